@@ -1,0 +1,41 @@
+#pragma once
+// Progress-to-geometry functions for the shell's animations; t runs from 0 to 1.
+#include <algorithm>
+#include <cmath>
+
+namespace core {
+
+inline constexpr int kPushDurationMs = 300;
+inline constexpr int kPressDepthMs = 100;
+inline constexpr int kPressScaleMs = 150;
+inline constexpr int kPressMinimumMs = 100;
+inline constexpr double kPressedScale = 0.98;
+inline constexpr int kTitledBarShownMs = 3000;
+inline constexpr int kTitledBarSlideMs = 1000;
+inline constexpr int kPlainBarShownMs = 4000;
+
+[[nodiscard]] constexpr double clamp01(double t) { return std::clamp(t, 0.0, 1.0); }
+[[nodiscard]] constexpr double easeOutQuad(double t) { t = clamp01(t); return 1.0 - (1.0 - t) * (1.0 - t); }
+[[nodiscard]] inline double easeOutCirc(double t) { t = clamp01(t); return std::sqrt(1.0 - (t - 1.0) * (t - 1.0)); }
+
+// The incoming screen slides in from the right over the one below it.
+[[nodiscard]] inline double pushedScreenX(double t, double width) { return width * (1.0 - easeOutQuad(t)); }
+
+// A pressed button sinks linearly: depth to 0 over 100 ms, size to 0.98 over 150 ms.
+struct PressFrame {
+    double depthFactor; // multiplies the button's own depth
+    double scale;
+};
+[[nodiscard]] constexpr PressFrame pressFrame(double elapsedMs, bool pressing)
+{
+    const double d = clamp01(elapsedMs / kPressDepthMs);
+    const double s = clamp01(elapsedMs / kPressScaleMs);
+    if (pressing)
+        return {1.0 - d, 1.0 - (1.0 - kPressedScale) * s};
+    return {d, kPressedScale + (1.0 - kPressedScale) * s};
+}
+
+// How far the titled bar has risen from below the window's bottom edge (0 hidden, 1 in place).
+[[nodiscard]] inline double titledBarVisibility(double t) { return easeOutCirc(t); }
+
+} // namespace core

@@ -1,0 +1,95 @@
+#include "core/spreadsheet/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace core {
+namespace {
+
+constexpr int kPlainMaxPoint = 21;  // 1e21 and above use an exponent
+constexpr int kPlainMinPoint = -6;  // below 1e-6 uses an exponent (point > this)
+
+} // namespace
+
+void appendDoubleText(std::string &out, double value)
+{
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-Infinity" : "Infinity";
+        return;
+    }
+    if (value == 0) {
+        out += std::signbit(value) ? "-0.0" : "0.0";
+        return;
+    }
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    // Shortest round-trip digits in the form d[.ddd]e[+-]x.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char *end = res.ptr;
+    const char *e = buf;
+    while (e < end && *e != 'e')
+        ++e;
+    char digits[24];
+    int digitCount = 0;
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.')
+            digits[digitCount++] = *p;
+    const int exponent = std::atoi(e + 1);
+    const int point = exponent + 1; // digits before the decimal point
+
+    if (point > 0 && point <= kPlainMaxPoint) {
+        if (digitCount <= point) {
+            out.append(digits, digitCount);
+            out.append(point - digitCount, '0');
+            out += ".0";
+        } else {
+            out.append(digits, point);
+            out += '.';
+            out.append(digits + point, digitCount - point);
+        }
+    } else if (point <= 0 && point > kPlainMinPoint) {
+        out += "0.";
+        out.append(-point, '0');
+        out.append(digits, digitCount);
+    } else {
+        out += digits[0];
+        if (digitCount > 1) {
+            out += '.';
+            out.append(digits + 1, digitCount - 1);
+        }
+        out += 'e';
+        out += exponent < 0 ? '-' : '+';
+        appendIntegerText(out, std::abs(exponent));
+    }
+}
+
+std::string doubleText(double value)
+{
+    std::string out;
+    appendDoubleText(out, value);
+    return out;
+}
+
+void appendIntegerText(std::string &out, std::int64_t value)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+
+std::string integerText(std::int64_t value)
+{
+    std::string out;
+    appendIntegerText(out, value);
+    return out;
+}
+
+} // namespace core

@@ -1,0 +1,122 @@
+#include "kit/shadow_painter.h"
+
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <cmath>
+
+namespace kit {
+namespace {
+
+qreal blurFor(double depth) { return std::abs(depth) * 2.0; }
+qreal offsetFor(double depth) { return std::abs(depth) * 0.6; }
+
+QColor scaledAlpha(QColor color, double factor)
+{
+    color.setAlphaF(float(std::clamp(color.alphaF() * factor, 0.0, 1.0)));
+    return color;
+}
+
+} // namespace
+
+QPainterPath surfacePath(const QRectF &rect, const ResolvedStyle &style)
+{
+    QPainterPath path;
+    if (style.shape == SurfaceShape::Circle)
+        path.addEllipse(rect);
+    else
+        path.addRoundedRect(rect, style.cornerRadius, style.cornerRadius);
+    return path;
+}
+
+qreal ShadowPainter::reach(double depth) { return offsetFor(depth) + blurFor(depth) + 1; }
+
+QImage ShadowPainter::blurred(const QImage &source, qreal radius)
+{
+    QGraphicsScene scene;
+    QGraphicsPixmapItem *item = scene.addPixmap(QPixmap::fromImage(source));
+    auto *effect = new QGraphicsBlurEffect;
+    effect->setBlurRadius(radius);
+    effect->setBlurHints(QGraphicsBlurEffect::QualityHint);
+    item->setGraphicsEffect(effect);
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    scene.render(&painter, QRectF(), QRectF(0, 0, source.width(), source.height()));
+    return out;
+}
+
+QPixmap ShadowPainter::ninePatch(qreal radius, qreal blur, const QColor &color)
+{
+    const QString key = QStringLiteral("soft-shadow:%1:%2:%3").arg(radius).arg(blur).arg(color.rgba());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const int margin = int(std::ceil(blur * 1.5));
+    const int corner = int(std::ceil(radius));
+    const int side = 2 * (margin + corner) + 2;
+    QImage source(side, side, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::transparent);
+    {
+        QPainter p(&source);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(margin, margin, 2 * corner + 2, 2 * corner + 2), radius, radius);
+    }
+    cached = QPixmap::fromImage(blur > 0 ? blurred(source, blur) : source);
+    QPixmapCache::insert(key, cached);
+    return cached;
+}
+
+void ShadowPainter::paintShadows(QPainter &painter, const QRectF &surface, const ResolvedStyle &style,
+                                 const SoftTheme &theme, double depthFactor)
+{
+    if (style.depth <= 0 || style.intensity <= 0 || depthFactor <= 0 || surface.isEmpty())
+        return;
+    const qreal radius = style.shape == SurfaceShape::Circle ? std::min(surface.width(), surface.height()) / 2
+                                                               : std::min<qreal>(style.cornerRadius,
+                                                                                 std::min(surface.width(), surface.height()) / 2);
+    const qreal blur = blurFor(style.depth);
+    const qreal offset = offsetFor(style.depth) * depthFactor;
+    const double opacity = style.intensity * depthFactor;
+    const int margin = int(std::ceil(blur * 1.5));
+    const int corner = int(std::ceil(radius));
+    const QMargins patch(margin + corner, margin + corner, margin + corner, margin + corner);
+
+    auto drawOne = [&](const QColor &color, QPointF shift) {
+        const QPixmap pix = ninePatch(radius, blur, color);
+        const QRect target = surface.translated(shift).adjusted(-margin, -margin, margin, margin).toAlignedRect();
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        qDrawBorderPixmap(&painter, target, patch, pix);
+        painter.restore();
+    };
+    // The light source sits top left: light falls towards it, dark away from it.
+    drawOne(theme.lightShadow, QPointF(-offset, -offset));
+    drawOne(theme.darkShadow, QPointF(offset, offset));
+}
+
+void ShadowPainter::paintSunken(QPainter &painter, const QRectF &surface, const ResolvedStyle &style,
+                                const SoftTheme &theme)
+{
+    if (style.depth >= 0 || style.intensity <= 0)
+        return;
+    const qreal reachIn = std::min<qreal>(std::abs(style.depth) * 1.5, std::min(surface.width(), surface.height()) / 2);
+    painter.save();
+    painter.setClipPath(surfacePath(surface, style), Qt::IntersectClip);
+    QLinearGradient dark(surface.topLeft(), surface.topLeft() + QPointF(reachIn, reachIn));
+    dark.setColorAt(0, scaledAlpha(theme.sunkenDarkShadow, style.intensity));
+    dark.setColorAt(1, Qt::transparent);
+    painter.fillRect(surface, dark);
+    QLinearGradient light(surface.bottomRight(), surface.bottomRight() - QPointF(reachIn, reachIn));
+    light.setColorAt(0, scaledAlpha(theme.sunkenLightShadow, style.intensity));
+    light.setColorAt(1, Qt::transparent);
+    painter.fillRect(surface, light);
+    painter.restore();
+}
+
+} // namespace kit

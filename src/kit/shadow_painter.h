@@ -1,0 +1,32 @@
+#pragma once
+// Draws the light and dark shadows of a soft surface from blurred nine-patch
+// pictures that are made once per (radius, depth, colour) and then only blitted.
+#include "kit/soft_style.h"
+
+#include <QPixmap>
+#include <QRectF>
+
+class QPainter;
+
+namespace kit {
+
+class ShadowPainter
+{
+public:
+    // `depthFactor` (0..1) sinks the surface: offsets and opacity follow it.
+    static void paintShadows(QPainter &painter, const QRectF &surface, const ResolvedStyle &style,
+                             const SoftTheme &theme, double depthFactor = 1.0);
+    static void paintSunken(QPainter &painter, const QRectF &surface, const ResolvedStyle &style,
+                            const SoftTheme &theme);
+    // How far shadows reach beyond the surface, for repaint rectangles.
+    [[nodiscard]] static qreal reach(double depth);
+
+    [[nodiscard]] static QImage blurred(const QImage &source, qreal radius);
+
+private:
+    [[nodiscard]] static QPixmap ninePatch(qreal radius, qreal blur, const QColor &color);
+};
+
+[[nodiscard]] QPainterPath surfacePath(const QRectF &rect, const ResolvedStyle &style);
+
+} // namespace kit

@@ -1,0 +1,46 @@
+#include "kit/soft_icon_button.h"
+
+#include "kit/icons.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace kit {
+
+SoftIconButton::SoftIconButton(const QString &icon, const QString &accessibleName, const SoftStyle &style,
+                               QWidget *parent)
+    : SoftButton(style, parent), m_icon(icon), m_iconColor(QColor::fromRgba(colors::kBlack54))
+{
+    setAccessibleName(accessibleName);
+    setToolTip(accessibleName);
+}
+
+void SoftIconButton::setIconSpec(const QString &icon, qreal size, const QColor &color)
+{
+    m_icon = icon;
+    m_iconSize = size;
+    m_iconColor = color;
+    updateGeometry();
+    update();
+}
+
+void SoftIconButton::setPadding(qreal padding)
+{
+    m_padding = padding;
+    updateGeometry();
+}
+
+QSize SoftIconButton::sizeHint() const
+{
+    const int side = int(std::ceil(m_iconSize + 2 * m_padding));
+    return {side, side};
+}
+
+void SoftIconButton::paintContent(QPainter &painter, const QRectF &face)
+{
+    const QPixmap pix = Icons::pixmap(m_icon, m_iconSize, m_iconColor, devicePixelRatioF());
+    const QRectF target(face.center() - QPointF(m_iconSize / 2, m_iconSize / 2), QSizeF(m_iconSize, m_iconSize));
+    painter.drawPixmap(target, pix, QRectF(pix.rect()));
+}
+
+} // namespace kit

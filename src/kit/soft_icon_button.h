@@ -1,0 +1,27 @@
+#pragma once
+// A soft-shadow button that shows one icon inside a uniform inner margin.
+#include "kit/soft_button.h"
+
+namespace kit {
+
+class SoftIconButton : public SoftButton
+{
+    Q_OBJECT
+public:
+    SoftIconButton(const QString &icon, const QString &accessibleName, const SoftStyle &style, QWidget *parent = nullptr);
+
+    void setIconSpec(const QString &icon, qreal size, const QColor &color);
+    void setPadding(qreal padding);
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &painter, const QRectF &face) override;
+
+private:
+    QString m_icon;
+    qreal m_iconSize = 24;
+    QColor m_iconColor;
+    qreal m_padding = 12;
+};
+
+} // namespace kit

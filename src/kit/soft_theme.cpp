@@ -1,0 +1,43 @@
+#include "kit/soft_theme.h"
+
+namespace kit {
+
+const SoftTheme &SoftTheme::light()
+{
+    static const SoftTheme theme{
+        .baseColor = QColor::fromRgba(0xFFEEEEEE),
+        .accentColor = QColor::fromRgba(0xFF2196F3),
+        .variantColor = QColor::fromRgba(0xFF00BCD4),
+        .disabledColor = QColor::fromRgba(0xFF9E9E9E),
+        .lightShadow = QColor::fromRgba(0xFFFFFFFF),
+        .darkShadow = QColor::fromRgba(0x8A000000),
+        .sunkenLightShadow = QColor::fromRgba(0x99FFFFFF),
+        .sunkenDarkShadow = QColor::fromRgba(0x73000000),
+        .borderColor = QColor::fromRgba(0x33000000),
+        .borderWidth = 0.3,
+        .defaultTextColor = QColor::fromRgba(0xFF000000),
+        .depth = 6,
+    };
+    return theme;
+}
+
+const SoftTheme &SoftTheme::dark()
+{
+    static const SoftTheme theme{
+        .baseColor = QColor::fromRgba(0xFF2D2F2F),
+        .accentColor = QColor::fromRgba(0xFF2196F3),
+        .variantColor = QColor::fromRgba(0xFF607D8B),
+        .disabledColor = QColor::fromRgba(0xB3FFFFFF),
+        .lightShadow = QColor::fromRgba(0xFFFFFFFF),
+        .darkShadow = QColor::fromRgba(0x8A000000),
+        .sunkenLightShadow = QColor::fromRgba(0x99FFFFFF),
+        .sunkenDarkShadow = QColor::fromRgba(0x73000000),
+        .borderColor = QColor::fromRgba(0x33FFFFFF),
+        .borderWidth = 0.3,
+        .defaultTextColor = QColor::fromRgba(0xB3FFFFFF),
+        .depth = 4,
+    };
+    return theme;
+}
+
+} // namespace kit

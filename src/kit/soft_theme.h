@@ -1,0 +1,51 @@
+#pragma once
+// The soft-shadow theme: every value the kit draws with, in a light and a dark variant.
+#include <QColor>
+#include <QtGlobal>
+
+namespace kit {
+
+enum class LightSource { TopLeft };
+
+struct SoftTheme {
+    QColor baseColor;
+    QColor accentColor;
+    QColor variantColor;
+    QColor disabledColor;
+    QColor lightShadow;
+    QColor darkShadow;
+    QColor sunkenLightShadow;
+    QColor sunkenDarkShadow;
+    QColor borderColor;
+    qreal borderWidth = 0.3;
+    QColor defaultTextColor;
+    double depth = 6;
+    double intensity = 0.7;
+    double surfaceIntensity = 0.25;
+    LightSource lightSource = LightSource::TopLeft;
+    bool disableDepth = false;
+    qreal cornerRadius = 8;
+
+    [[nodiscard]] static const SoftTheme &light();
+    [[nodiscard]] static const SoftTheme &dark();
+};
+
+// Colours that screens set on purpose, named once.
+namespace colors {
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+inline constexpr QRgb kBlack = 0xFF000000;
+inline constexpr QRgb kBlack54 = 0x8A000000;
+inline constexpr QRgb kBlack87 = 0xDD000000;
+inline constexpr QRgb kBlack45 = 0x73000000;
+inline constexpr QRgb kGrey100 = 0xFFF5F5F5;
+inline constexpr QRgb kGrey200 = 0xFFEEEEEE;
+inline constexpr QRgb kGrey400 = 0xFFBDBDBD;
+inline constexpr QRgb kGrey500 = 0xFF9E9E9E;
+inline constexpr QRgb kBlue = 0xFF2196F3;
+inline constexpr QRgb kBlueGrey = 0xFF607D8B;
+inline constexpr QRgb kRed = 0xFFF44336;
+inline constexpr QRgb kRedTint = 0x1AF44336;
+inline constexpr QRgb kAudioHeader = 0xFFF4F6F8;
+} // namespace colors
+
+} // namespace kit
