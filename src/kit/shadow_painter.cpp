@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QtWidgets/qdrawutil.h>
 #include <cmath>
 
 namespace kit {

@@ -1,0 +1,36 @@
+// An append-only sequence stored in fixed-size blocks: growing it never
+// copies what is already stored, so peak memory stays close to its size.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace core {
+
+template <typename T, std::size_t kBlockShift = 16>
+class ChunkedVector
+{
+public:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
+
+    void push_back(const T &value)
+    {
+        if (m_blocks.empty() || m_blocks.back().size() == kBlockSize) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kBlockSize);
+        }
+        m_blocks.back().push_back(value);
+        ++m_size;
+    }
+
+    [[nodiscard]] const T &operator[](std::size_t i) const { return m_blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
+    [[nodiscard]] T &operator[](std::size_t i) { return m_blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+
+private:
+    std::vector<std::vector<T>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+} // namespace core

@@ -1,0 +1,105 @@
+#include "core/spreadsheet/csv_reader.h"
+
+#include "core/spreadsheet/spreadsheet_messages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace core {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+
+std::string processingError(std::string_view detail)
+{
+    std::string message(kCsvProcessingPrefix);
+    message += detail;
+    return message;
+}
+
+} // namespace
+
+bool CsvReader::fail(std::string message)
+{
+    m_error = std::move(message);
+    return false;
+}
+
+bool CsvReader::parse(std::string_view block)
+{
+    if (!m_parser.feed(block))
+        return fail(processingError("A field is longer than 4 GiB"));
+    return true;
+}
+
+bool CsvReader::feed(std::string_view block)
+{
+    if (!m_error.empty())
+        return false;
+    if (!m_validator.feed(block))
+        return fail(processingError("Invalid UTF-8 sequence at byte offset " +
+                                    std::to_string(*m_validator.errorOffset())));
+    if (m_headDone)
+        return parse(block);
+    const std::size_t take = std::min(block.size(), kByteOrderMark.size() - m_head.size());
+    m_head.append(block.substr(0, take));
+    block.remove_prefix(take);
+    if (m_head.size() < kByteOrderMark.size())
+        return true;
+    m_headDone = true;
+    if (m_head != kByteOrderMark && !parse(m_head))
+        return false;
+    return parse(block);
+}
+
+CsvResult CsvReader::finish()
+{
+    CsvResult result;
+    if (m_error.empty() && !m_validator.finish())
+        fail(processingError("Invalid UTF-8 sequence at byte offset " +
+                             std::to_string(*m_validator.errorOffset())));
+    if (m_error.empty() && !m_headDone && m_head != kByteOrderMark) {
+        m_headDone = true;
+        parse(m_head);
+    }
+    if (m_error.empty() && !m_parser.finish())
+        fail(processingError("A field is longer than 4 GiB"));
+    if (!m_error.empty()) {
+        result.errorMessage = std::move(m_error);
+        return result;
+    }
+    result.table = m_parser.takeTable();
+    if (result.table.rowCount() == 0)
+        result.errorMessage = kCsvEmpty;
+    return result;
+}
+
+CsvResult readCsvFile(const std::string &path)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
+        return CsvResult{{}, std::string(kCsvFileMissing)};
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return CsvResult{{}, processingError(std::strerror(errno))};
+    CsvReader reader;
+    const auto buffer = std::make_unique<char[]>(kReadBlockBytes);
+    for (;;) {
+        const std::size_t n = std::fread(buffer.get(), 1, kReadBlockBytes, file.get());
+        if (n > 0 && !reader.feed(std::string_view(buffer.get(), n)))
+            break;
+        if (n < kReadBlockBytes) {
+            if (std::ferror(file.get()))
+                return CsvResult{{}, processingError(std::strerror(errno))};
+            break;
+        }
+    }
+    return reader.finish();
+}
+
+} // namespace core

@@ -1,0 +1,80 @@
+#include "core/spreadsheet/csv_table.h"
+
+#include "core/spreadsheet/number_text.h"
+
+#include <cstring>
+
+namespace core {
+
+CsvValue CsvTable::value(std::size_t row, std::size_t field) const
+{
+    const Cell &cell = m_cells[m_rowStarts[row] + field];
+    const std::uint64_t payload = (std::uint64_t{cell.high} << 32) | cell.low;
+    CsvValue v;
+    if (cell.lengthOrTag == kIntegerTag) {
+        v.kind = CsvValueKind::Integer;
+        v.integer = static_cast<std::int64_t>(payload);
+    } else if (cell.lengthOrTag == kDoubleTag) {
+        v.kind = CsvValueKind::Double;
+        std::memcpy(&v.number, &payload, sizeof v.number);
+    } else {
+        v.text = m_texts.view(TextRef{payload, cell.lengthOrTag});
+    }
+    return v;
+}
+
+void CsvTable::appendTextForm(std::string &out, std::size_t row, std::size_t field) const
+{
+    const CsvValue v = value(row, field);
+    switch (v.kind) {
+    case CsvValueKind::Text:
+        out += v.text;
+        break;
+    case CsvValueKind::Integer:
+        appendIntegerText(out, v.integer);
+        break;
+    case CsvValueKind::Double:
+        appendDoubleText(out, v.number);
+        break;
+    }
+}
+
+std::string CsvTable::textForm(std::size_t row, std::size_t field) const
+{
+    std::string out;
+    appendTextForm(out, row, field);
+    return out;
+}
+
+std::vector<std::string> CsvTable::rowTextForms(std::size_t row) const
+{
+    std::vector<std::string> texts;
+    texts.reserve(fieldCount(row));
+    for (std::size_t f = 0; f < fieldCount(row); ++f)
+        texts.push_back(textForm(row, f));
+    return texts;
+}
+
+void CsvTable::addText(TextRef ref)
+{
+    m_cells.push_back(makeCell(ref.location, ref.length));
+}
+
+void CsvTable::addInteger(std::int64_t value)
+{
+    m_cells.push_back(makeCell(static_cast<std::uint64_t>(value), kIntegerTag));
+}
+
+void CsvTable::addDouble(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    m_cells.push_back(makeCell(bits, kDoubleTag));
+}
+
+void CsvTable::endRow()
+{
+    m_rowStarts.push_back(m_cells.size());
+}
+
+} // namespace core

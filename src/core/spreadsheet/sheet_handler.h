@@ -1,0 +1,100 @@
+// Streams a worksheet part into a grid of display texts. Cells are placed by
+// their row entry's number and their own column letters; entries without
+// those are skipped, references beyond the format's limits fail the sheet.
+// The grid runs from A1 to the last row and column holding a cell entry;
+// merged ranges keep only their top-left value.
+#pragma once
+
+#include "core/spreadsheet/cell_reference.h"
+#include "core/spreadsheet/chunked_vector.h"
+#include "core/spreadsheet/excel_value_text.h"
+#include "core/spreadsheet/text_grid.h"
+#include "core/spreadsheet/text_pool.h"
+#include "core/spreadsheet/xml_handler.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+
+class SheetHandler : public XmlHandler
+{
+public:
+    // Bounds on what a sheet may make the reader hold or do.
+    static constexpr std::uint64_t kMaxCells = 20'000'000;             // stored cells, up to each row's last entry
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30; // all display texts together
+    static constexpr std::size_t kMaxMerges = 1'000'000;
+    static constexpr std::uint64_t kMaxMergedRowVisits = 50'000'000;   // rows summed over merged ranges
+
+    struct Context
+    {
+        std::size_t sharedStringCount = 0; // pool ids 1..count are the shared strings
+        std::vector<bool> dateStyles;
+        DateSystem dateSystem = DateSystem::From1899;
+        std::string partName;
+    };
+
+    SheetHandler(TextPool pool, Context context);
+
+    void startElement(std::string_view name, const char **attributes) override;
+    void endElement(std::string_view name) override;
+    void characters(std::string_view text) override
+    {
+        if (m_capture)
+            m_capture->append(text);
+    }
+
+    // The finished grid; call once, after a successful parse. Empty with
+    // failed() set when the merged ranges are too many to apply.
+    [[nodiscard]] TextGrid takeGrid();
+
+private:
+    enum class CellType : std::uint8_t { Number, SharedString, InlineString, String, Boolean, Error, IsoDate, Other };
+
+    struct Entry
+    {
+        std::uint32_t row;
+        std::uint32_t column;
+        std::uint32_t text;
+    };
+
+    void beginRow(const char **attributes);
+    void beginCell(const char **attributes);
+    void endCell();
+    [[nodiscard]] std::uint32_t cellText();
+    [[nodiscard]] std::uint32_t valueText();
+    [[nodiscard]] std::uint32_t commitText(std::size_t sizeBefore);
+    void addMerge(const char **attributes);
+    [[nodiscard]] bool clearMergedCells(const std::vector<std::uint64_t> &rowStarts, std::vector<std::uint32_t> &cells);
+
+    TextPool m_pool;
+    Context m_context;
+    std::uint32_t m_trueText;
+    std::uint32_t m_falseText;
+
+    ChunkedVector<Entry> m_entries;
+    std::vector<CellRange> m_merges;
+    std::uint32_t m_maxRow = 0;
+    std::uint32_t m_maxColumn = 0;
+    std::vector<std::uint32_t> m_rowWidths; // last column with an entry, per row
+    std::uint64_t m_storedCells = 0;        // sum of m_rowWidths
+
+    bool m_inSheetData = false;
+    std::uint32_t m_row = 0; // 0 while in a row entry without a number
+    bool m_inCell = false;
+    std::uint32_t m_column = 0;
+    CellType m_type = CellType::Number;
+    std::uint32_t m_style = 0;
+    bool m_hasValue = false;
+    bool m_hasFormula = false;
+    bool m_hasInline = false;
+    bool m_inInline = false;
+    int m_phoneticDepth = 0;
+    std::string m_value;
+    std::string m_formula;
+    std::string m_inline;
+    std::string *m_capture = nullptr;
+};
+
+} // namespace core

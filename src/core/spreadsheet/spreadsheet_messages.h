@@ -1,0 +1,19 @@
+// Texts the spreadsheet viewers show for their failures.
+#pragma once
+
+#include <string_view>
+
+namespace core {
+
+inline constexpr std::string_view kExcelFailurePrefix = "Failed to open Excel file: ";
+inline constexpr std::string_view kExcelUnsupported =
+    "Unsupported operation: Excel format unsupported. Only .xlsx files are supported";
+inline constexpr std::string_view kExcelNoSheets =
+    "Invalid argument(s): \nDamaged Excel file: Corrupted Excel file.\n";
+
+inline constexpr std::string_view kCsvPickFailurePrefix = "Failed to pick file: ";
+inline constexpr std::string_view kCsvFileMissing = "File does not exist";
+inline constexpr std::string_view kCsvEmpty = "CSV file is empty";
+inline constexpr std::string_view kCsvProcessingPrefix = "Error processing CSV: ";
+
+} // namespace core

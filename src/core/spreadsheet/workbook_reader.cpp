@@ -1,0 +1,134 @@
+#include "core/spreadsheet/workbook_reader.h"
+
+#include "core/spreadsheet/relationships_handler.h"
+#include "core/spreadsheet/shared_strings_handler.h"
+#include "core/spreadsheet/sheet_handler.h"
+#include "core/spreadsheet/spreadsheet_messages.h"
+#include "core/spreadsheet/styles_handler.h"
+#include "core/spreadsheet/workbook_part_handler.h"
+#include "core/spreadsheet/xlsx_package.h"
+#include "core/spreadsheet/xml_part_parser.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace core {
+namespace {
+
+constexpr std::string_view kWorkbookPart = "xl/workbook.xml";
+constexpr std::string_view kWorkbookRelationships = "xl/_rels/workbook.xml.rels";
+constexpr std::string_view kDefaultSharedStrings = "xl/sharedStrings.xml";
+constexpr std::string_view kDefaultStyles = "xl/styles.xml";
+constexpr std::string_view kDefaultFirstSheet = "xl/worksheets/sheet1.xml";
+
+WorkbookResult failure(std::string_view error)
+{
+    WorkbookResult result;
+    result.error = error;
+    return result;
+}
+
+// A relationship target of the workbook part as a part name: relative to
+// "xl/", or absolute from the package root; "." and ".." resolved.
+std::string resolveTarget(std::string_view target)
+{
+    std::string path = target.starts_with('/') ? std::string(target.substr(1)) : "xl/" + std::string(target);
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string segment = path.substr(start, slash - start);
+        if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string resolved;
+    for (const std::string &segment : segments)
+        resolved += (resolved.empty() ? "" : "/") + segment;
+    return resolved;
+}
+
+std::string partOfType(const RelationshipsHandler &relationships, std::string_view kind, std::string_view fallback)
+{
+    const std::string target = relationships.targetOfType(kind);
+    return target.empty() ? std::string(fallback) : resolveTarget(target);
+}
+
+} // namespace
+
+WorkbookResult readWorkbook(std::string_view bytes)
+{
+    const XlsxPackage package(bytes);
+    if (!package.isOpen() || !package.contains(kWorkbookPart) || package.contains("mimetype"))
+        return failure(kExcelUnsupported);
+
+    WorkbookPartHandler workbook;
+    if (std::string error = parseXmlPart(package, kWorkbookPart, workbook); !error.empty())
+        return failure(error);
+    if (workbook.sheets().empty())
+        return failure(kExcelNoSheets);
+
+    RelationshipsHandler relationships;
+    if (package.contains(kWorkbookRelationships))
+        if (std::string error = parseXmlPart(package, kWorkbookRelationships, relationships); !error.empty())
+            return failure(error);
+
+    TextPool pool;
+    SheetHandler::Context context;
+    context.dateSystem = workbook.dateSystem();
+    const std::string sharedStringsPart = partOfType(relationships, "sharedStrings", kDefaultSharedStrings);
+    if (package.contains(sharedStringsPart)) {
+        SharedStringsHandler sharedStrings(pool);
+        if (std::string error = parseXmlPart(package, sharedStringsPart, sharedStrings); !error.empty())
+            return failure(error);
+        context.sharedStringCount = sharedStrings.count();
+    }
+    const std::string stylesPart = partOfType(relationships, "styles", kDefaultStyles);
+    if (package.contains(stylesPart)) {
+        StylesHandler styles;
+        if (std::string error = parseXmlPart(package, stylesPart, styles); !error.empty())
+            return failure(error);
+        context.dateStyles = styles.dateStyles();
+    }
+
+    // Without a relationship for it, the first sheet is where writers put it.
+    const std::string target = relationships.targetOf(workbook.sheets().front().relationshipId);
+    context.partName = target.empty() ? std::string(kDefaultFirstSheet) : resolveTarget(target);
+    const std::string sheetPart = context.partName;
+    SheetHandler sheet(std::move(pool), std::move(context));
+    if (std::string error = parseXmlPart(package, sheetPart, sheet); !error.empty())
+        return failure(error);
+    WorkbookResult result;
+    result.firstSheet = sheet.takeGrid();
+    if (sheet.failed())
+        return failure(sheet.error());
+    for (const SheetEntry &entry : workbook.sheets())
+        result.sheetNames.push_back(entry.name);
+    return result;
+}
+
+WorkbookResult readWorkbookFile(const std::string &path)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return failure(std::string("Cannot open file: ") + std::strerror(errno));
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        bytes.append(buffer, n);
+        if (n < sizeof buffer)
+            break;
+    }
+    if (std::ferror(file.get()))
+        return failure(std::string("Cannot read file: ") + std::strerror(errno));
+    return readWorkbook(bytes);
+}
+
+} // namespace core

@@ -1,0 +1,31 @@
+// Decodes an XLSX workbook: the sheet names in workbook order and the display
+// texts of the first sheet. Only the first sheet's part is read, with the
+// workbook, its relationships, shared strings and styles.
+//
+// Pure function of its input: call it from any thread, for instance a worker
+// holding its own copy of the file's bytes. Never throws; failures come back
+// as the text the viewer shows after kExcelFailurePrefix.
+#pragma once
+
+#include "core/spreadsheet/text_grid.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+struct WorkbookResult
+{
+    std::vector<std::string> sheetNames;
+    TextGrid firstSheet;   // row 0 is the heading row; empty for a sheet without cells
+    std::string error;     // empty on success
+    [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+[[nodiscard]] WorkbookResult readWorkbook(std::string_view bytes);
+
+// Reads the file at path whole, then decodes it.
+[[nodiscard]] WorkbookResult readWorkbookFile(const std::string &path);
+
+} // namespace core

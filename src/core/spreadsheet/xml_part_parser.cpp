@@ -1,0 +1,85 @@
+#include "core/spreadsheet/xml_part_parser.h"
+
+#include <expat.h>
+#include <memory>
+
+namespace core {
+namespace {
+
+constexpr int kBlockBytes = 256 * 1024;
+
+struct ParseContext
+{
+    XML_Parser parser;
+    XmlHandler *handler;
+    bool entityDeclared = false;
+};
+
+void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attributes)
+{
+    auto *context = static_cast<ParseContext *>(data);
+    context->handler->startElement(XmlHandler::localName(name), attributes);
+    if (context->handler->failed())
+        XML_StopParser(context->parser, XML_FALSE);
+}
+
+void XMLCALL onEnd(void *data, const XML_Char *name)
+{
+    auto *context = static_cast<ParseContext *>(data);
+    context->handler->endElement(XmlHandler::localName(name));
+    if (context->handler->failed())
+        XML_StopParser(context->parser, XML_FALSE);
+}
+
+void XMLCALL onCharacters(void *data, const XML_Char *text, int length)
+{
+    static_cast<ParseContext *>(data)->handler->characters(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void XMLCALL onEntityDeclaration(void *data, const XML_Char *, int, const XML_Char *, int, const XML_Char *,
+                                 const XML_Char *, const XML_Char *, const XML_Char *)
+{
+    auto *context = static_cast<ParseContext *>(data);
+    context->entityDeclared = true;
+    XML_StopParser(context->parser, XML_FALSE);
+}
+
+} // namespace
+
+std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlHandler &handler)
+{
+    std::string error;
+    const std::unique_ptr<XlsxPart> part = package.openPart(name, error);
+    if (!part)
+        return error;
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
+    if (!parser)
+        return "Out of memory";
+    ParseContext context{parser.get(), &handler};
+    XML_SetUserData(parser.get(), &context);
+    XML_SetElementHandler(parser.get(), &onStart, &onEnd);
+    XML_SetCharacterDataHandler(parser.get(), &onCharacters);
+    XML_SetEntityDeclHandler(parser.get(), &onEntityDeclaration);
+    for (;;) {
+        void *buffer = XML_GetBuffer(parser.get(), kBlockBytes);
+        if (!buffer)
+            return "Out of memory";
+        const std::int64_t n = part->read(static_cast<char *>(buffer), kBlockBytes);
+        if (n < 0)
+            return part->error();
+        const bool last = n == 0;
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(n), last) != XML_STATUS_OK) {
+            if (handler.failed())
+                return handler.error();
+            if (context.entityDeclared)
+                return "Damaged Excel file: " + std::string(name) + " declares XML entities";
+            return "Damaged Excel file: malformed XML in " + std::string(name) + " (line " +
+                   std::to_string(XML_GetCurrentLineNumber(parser.get())) +
+                   "): " + XML_ErrorString(XML_GetErrorCode(parser.get()));
+        }
+        if (last)
+            return {};
+    }
+}
+
+} // namespace core

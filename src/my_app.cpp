@@ -1,0 +1,137 @@
+#include "my_app.h"
+
+#include "kit/scaling.h"
+#include "kit/soft_theme.h"
+#include "kit/theme_host.h"
+#include "shell/controller_registry.h"
+#include "shell/navigation_stack.h"
+#include "shell/navigator.h"
+#include "shell/titled_message_bar.h"
+#include "shell/viewer_catalog.h"
+#include "view/home/home_screen.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QTemporaryDir>
+
+static void initPelloryResources() { Q_INIT_RESOURCE(pellory_resources); }
+
+namespace {
+constexpr int kPreferredWidth = 1280;
+constexpr int kPreferredHeight = 800;
+} // namespace
+
+void MyApp::prepare()
+{
+    initPelloryResources();
+    for (const char *font : {":/fonts/caveat-brush-latin-400-normal.woff", ":/fonts/caveat-brush-latin-ext-400-normal.woff"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+    // Nothing is kept between runs: settings that Qt's own widgets write (the file
+    // dialog's history and layout) go to a folder that lives only as long as the process.
+    static QTemporaryDir runOnlySettings;
+    if (runOnlySettings.isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runOnlySettings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runOnlySettings.path());
+    }
+}
+
+MyApp::MyApp(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Pellory"));
+    setAccessibleName(QStringLiteral("Pellory"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    setAcceptDrops(true);
+    applyToolkitTheme();
+
+    m_registry = new shell::ControllerRegistry(this);
+    m_stack = new shell::NavigationStack(*m_registry, this);
+    m_bars = new shell::TitledMessageBarHost(this);
+    shell::Navigator::install(m_stack, m_registry, m_bars);
+    m_stack->pushScreen<HomeScreen>([] { return new HomeScreen; });
+    m_stack->installEventFilter(this);
+    installShortcuts();
+
+    QSize size(kPreferredWidth, kPreferredHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size.expandedTo(minimumSize()));
+}
+
+MyApp::~MyApp()
+{
+    delete m_stack; // screens go before the registry that holds their controllers
+    m_stack = nullptr;
+    shell::Navigator::install(nullptr, nullptr, nullptr);
+}
+
+void MyApp::applyToolkitTheme()
+{
+    // The ordinary parts stay light in every system mode; the soft-shadow theme follows the system.
+    QPalette pal = palette();
+    const QColor base = QColor::fromRgba(kit::colors::kGrey200);
+    pal.setColor(QPalette::Window, base);
+    pal.setColor(QPalette::Base, QColor::fromRgba(kit::colors::kWhite));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(kit::colors::kBlack));
+    pal.setColor(QPalette::Text, QColor::fromRgba(kit::colors::kBlack));
+    pal.setColor(QPalette::ButtonText, QColor::fromRgba(kit::colors::kBlack));
+    pal.setColor(QPalette::Button, base);
+    pal.setColor(QPalette::Highlight, QColor::fromRgba(kit::colors::kBlue));
+    setPalette(pal);
+}
+
+void MyApp::installShortcuts()
+{
+    auto onTop = [this](void (shell::Screen::*action)()) {
+        return [this, action] {
+            if (shell::Screen *top = m_stack->top())
+                (top->*action)();
+        };
+    };
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        auto *back = new QShortcut(keys, this);
+        connect(back, &QShortcut::activated, this, onTop(&shell::Screen::goBack));
+    }
+    auto *choose = new QShortcut(QKeySequence::Open, this);
+    connect(choose, &QShortcut::activated, this, onTop(&shell::Screen::chooseFile));
+}
+
+void MyApp::openFile(const QString &path) { shell::ViewerCatalog::openFile(path); }
+
+void MyApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_stack->setGeometry(rect());
+    kit::Scaling::instance().setWindowSize(width(), height());
+}
+
+void MyApp::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MyApp::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    openFile(urls.front().toLocalFile());
+}
+
+bool MyApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_painted && watched == m_stack && event->type() == QEvent::Paint) {
+        m_painted = true;
+        QMetaObject::invokeMethod(this, &MyApp::firstPainted, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}

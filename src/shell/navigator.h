@@ -1,0 +1,32 @@
+#pragma once
+// Application-wide access to the stack, the registry and the titled message bar,
+// the way screens and controllers reach them. MyApp installs the live instances.
+#include "shell/navigation_stack.h"
+
+#include <QColor>
+#include <optional>
+
+namespace shell {
+
+class ControllerRegistry;
+class TitledMessageBarHost;
+
+class Navigator
+{
+public:
+    static void install(NavigationStack *stack, ControllerRegistry *registry, TitledMessageBarHost *bars);
+
+    [[nodiscard]] static NavigationStack *stack();
+    [[nodiscard]] static ControllerRegistry *registry();
+    [[nodiscard]] static TitledMessageBarHost *messageBars();
+
+    static void pop();
+    // Pops only when something lies beneath the top screen.
+    static void popIfPossible();
+    // Closes a showing titled message bar first; otherwise pops when there is more than one screen.
+    static void back();
+    static void showError(const QString &message, std::optional<QColor> background = std::nullopt,
+                          std::optional<QColor> text = std::nullopt);
+};
+
+} // namespace shell

@@ -1,0 +1,85 @@
+#include "shell/pick_procedure.h"
+
+#include "core/files/file_kinds.h"
+#include "shell/file_dialog_service.h"
+#include "shell/navigator.h"
+#include "shell/screen.h"
+
+#include <QDebug>
+#include <string>
+#include <vector>
+
+namespace shell {
+namespace {
+
+bool passes(const QString &path, const QStringList &extensions)
+{
+    std::vector<std::string> storage;
+    for (const QString &ext : extensions)
+        storage.push_back(ext.toStdString());
+    std::vector<std::string_view> views(storage.begin(), storage.end());
+    return core::passesExtensionTest(path.toStdString(), views);
+}
+
+} // namespace
+
+void PickProcedure::diagnostic(const QString &prefix, const QString &error)
+{
+    qDebug().noquote() << prefix + error;
+}
+
+void PickProcedure::report(const FailureReport &failure, Screen *screen, const QString &error)
+{
+    const QString text = failure.prefix + error;
+    switch (failure.kind) {
+    case FailureReport::Kind::DiagnosticLine:
+        diagnostic(failure.prefix, error);
+        break;
+    case FailureReport::Kind::PlainBar:
+        if (screen)
+            screen->showPlainMessage(text);
+        break;
+    case FailureReport::Kind::TitledBar:
+        Navigator::showError(text, failure.background, failure.text);
+        break;
+    case FailureReport::Kind::ControllerError:
+        if (failure.setError)
+            failure.setError(text);
+        break;
+    }
+}
+
+void PickProcedure::run(QObject *context, Screen *screen, const PickParams &params, Chosen onChosen,
+                        Cancelled onCancelled)
+{
+    QPointer<QObject> alive(context);
+    QPointer<Screen> screenAlive(screen);
+    FileDialogService::instance().open(
+        {params.extensions},
+        [alive, screenAlive, params, onChosen = std::move(onChosen), onCancelled = std::move(onCancelled)](
+            const FileDialogResult &result) {
+            // The screen may have closed while the dialog was open: drop the result.
+            if (!alive)
+                return;
+            switch (result.status) {
+            case FileDialogResult::Status::Cancelled:
+                if (onCancelled)
+                    onCancelled();
+                return;
+            case FileDialogResult::Status::Failed:
+                report(params.failure, screenAlive, result.error);
+                return;
+            case FileDialogResult::Status::Chosen:
+                break;
+            }
+            if (params.extensionTest && !passes(result.path, params.extensions)) {
+                if (screenAlive)
+                    screenAlive->showPlainMessage(params.wrongTypeMessage, 4000);
+                return;
+            }
+            if (onChosen)
+                onChosen(result.path);
+        });
+}
+
+} // namespace shell

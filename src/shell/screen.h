@@ -1,0 +1,40 @@
+#pragma once
+// A page on the navigation stack. Screens are constructed by the stack's push and
+// deleted by its pop; they own their state and their plain message bar.
+#include <QWidget>
+
+namespace shell {
+
+class PlainMessageBar;
+
+class Screen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Screen(QWidget *parent = nullptr);
+    ~Screen() override;
+
+    // "/" followed by the screen's class name.
+    [[nodiscard]] QString routeName() const;
+    template <class T>
+    [[nodiscard]] static QString routeNameOf() { return QLatin1Char('/') + QLatin1String(T::staticMetaObject.className()); }
+
+    // What Esc and Alt+Left do: the screen's back button.
+    virtual void goBack();
+    // What Ctrl+O does: the screen's choose button, if it has one.
+    virtual void chooseFile() {}
+    // Opens a file as if it had just been chosen in this screen's dialog.
+    virtual void openFile(const QString &path) { Q_UNUSED(path) }
+
+    // Shows a one-line bar at the bottom of this screen; bars wait for each other.
+    void showPlainMessage(const QString &text, int shownMs = 4000);
+    [[nodiscard]] PlainMessageBar *plainMessageBar() const { return m_plainBar; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    PlainMessageBar *m_plainBar = nullptr;
+};
+
+} // namespace shell

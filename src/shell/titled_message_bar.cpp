@@ -1,0 +1,163 @@
+#include "shell/titled_message_bar.h"
+
+#include "core/layout/animation_curves.h"
+#include "kit/shadow_painter.h"
+#include "kit/text_style.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace shell {
+
+using namespace titled_bar;
+
+TitledMessageBar::TitledMessageBar(QWidget *parent)
+    : QWidget(parent), m_title(new QLabel(this)), m_message(new QLabel(this))
+{
+    m_title->setFont(kit::TextStyle{.weight = 800, .pixelSize = 16}.font());
+    m_message->setFont(kit::TextStyle{.weight = 300, .pixelSize = 14}.font());
+    m_message->setWordWrap(true);
+    m_title->setTextFormat(Qt::PlainText);
+    m_message->setTextFormat(Qt::PlainText);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(2);
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+    setAccessibleName(QStringLiteral("Message"));
+}
+
+void TitledMessageBar::setMessage(const TitledMessage &message)
+{
+    m_title->setText(message.title);
+    m_message->setText(message.message);
+    m_background = message.background.value_or(QColor::fromRgba(kDefaultBackground));
+    const QColor text = message.text.value_or(QColor::fromRgba(kDefaultText));
+    for (QLabel *label : {m_title, m_message}) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, text);
+        label->setPalette(pal);
+    }
+    setAccessibleDescription(message.title + QStringLiteral(": ") + message.message);
+}
+
+QString TitledMessageBar::title() const { return m_title->text(); }
+QString TitledMessageBar::message() const { return m_message->text(); }
+
+int TitledMessageBar::heightForWidth(int width) const { return layout()->heightForWidth(width); }
+
+void TitledMessageBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.setClipPath(shape);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(rect(), m_backdrop);
+    painter.fillPath(shape, m_background);
+}
+
+TitledMessageBarHost::TitledMessageBarHost(QWidget *parent) : QWidget(parent), m_bar(new TitledMessageBar(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_bar->hide();
+    hide();
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+    m_slide.setStartValue(0.0);
+    m_slide.setEndValue(1.0);
+    m_slide.setDuration(core::kTitledBarSlideMs);
+    connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toDouble();
+        placeBar(m_phase == Phase::Exiting ? 1.0 - core::titledBarVisibility(t) : core::titledBarVisibility(t));
+    });
+    connect(&m_slide, &QVariantAnimation::finished, this, &TitledMessageBarHost::onSlideFinished);
+    m_shownTimer.setSingleShot(true);
+    m_shownTimer.setInterval(core::kTitledBarShownMs);
+    connect(&m_shownTimer, &QTimer::timeout, this, &TitledMessageBarHost::closeCurrent);
+}
+
+void TitledMessageBarHost::enqueue(const QString &title, const QString &message, std::optional<QColor> background,
+                                   std::optional<QColor> text)
+{
+    m_queue.push_back({title, message, background, text});
+    if (m_phase == Phase::Idle)
+        showNext();
+}
+
+bool TitledMessageBarHost::closeCurrent()
+{
+    if (m_phase == Phase::Idle)
+        return false;
+    if (m_phase == Phase::Exiting)
+        return true;
+    m_shownTimer.stop();
+    m_slide.stop();
+    m_phase = Phase::Exiting;
+    m_slide.start();
+    return true;
+}
+
+void TitledMessageBarHost::showNext()
+{
+    if (m_queue.empty()) {
+        m_phase = Phase::Idle;
+        m_bar->hide();
+        hide();
+        return;
+    }
+    m_bar->setMessage(m_queue.front());
+    m_queue.pop_front();
+    m_phase = Phase::Entering;
+    setGeometry(parentWidget()->rect());
+    placeBar(1.0);
+    // The content behind the bar, blurred once, is what the bar lets through.
+    const QRect under = m_bar->geometry();
+    const QPixmap behind = parentWidget()->grab(under);
+    m_bar->setBackdrop(QPixmap::fromImage(kit::ShadowPainter::blurred(behind.toImage(), kBlurRadius)));
+    placeBar(0.0);
+    show();
+    raise();
+    m_bar->show();
+    QAccessibleEvent alert(m_bar, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    m_slide.start();
+}
+
+void TitledMessageBarHost::placeBar(double visibility)
+{
+    const int width = std::max(0, this->width() - 2 * kSideMargin);
+    const int height = m_bar->heightForWidth(width);
+    const int restingY = this->height() - kBottomMargin - height;
+    const int hiddenY = this->height();
+    m_bar->setGeometry(kSideMargin, int(hiddenY + (restingY - hiddenY) * visibility), width, height);
+}
+
+void TitledMessageBarHost::onSlideFinished()
+{
+    if (m_phase == Phase::Entering) {
+        m_phase = Phase::Showing;
+        m_shownTimer.start();
+    } else if (m_phase == Phase::Exiting) {
+        m_bar->hide();
+        showNext();
+    }
+}
+
+bool TitledMessageBarHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        if (m_phase == Phase::Showing)
+            placeBar(1.0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace shell

@@ -1,0 +1,121 @@
+#include "shell/viewer_frame.h"
+
+#include "core/files/file_kinds.h"
+#include "kit/icon_button.h"
+#include "kit/scaling.h"
+#include "kit/soft_label_button.h"
+#include "kit/soft_surface.h"
+#include "kit/styled_label.h"
+#include "shell/navigator.h"
+#include "view/utill/app_texts.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace shell {
+namespace {
+constexpr int kGapAfterBack = 12;
+constexpr int kGapBeforeChoose = 8;
+constexpr int kFinalGap = 12;
+} // namespace
+
+ViewerFrame::ViewerFrame(const ViewerFrameSpec &spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+{
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+
+    m_header = new kit::SoftSurface({.color = spec.headerColor, .depth = 4, .intensity = 0, .cornerRadius = 0}, this);
+    m_row = new QHBoxLayout(m_header);
+    m_row->setContentsMargins(spec.headerMargins);
+    m_row->setSpacing(0);
+
+    m_back = new kit::IconButton(QStringLiteral("filled/arrow_back_ios_new"), QStringLiteral("Back"), m_header);
+    connect(m_back, &QAbstractButton::clicked, this, &ViewerFrame::goBack);
+    m_row->addWidget(m_back);
+    if (spec.gapAfterBack)
+        m_row->addSpacing(kGapAfterBack);
+
+    auto *titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(0);
+    m_title = new kit::StyledLabel(spec.title, [color = spec.titleColor] { return AppTextStyles::headerTitle(color); },
+                                   m_header);
+    m_title->setElideMode(Qt::ElideRight);
+    m_title->setAccessibleName(spec.title);
+    m_fileName = new kit::StyledLabel(spec.emptyText, [] { return AppTextStyles::fileNameLine(); }, m_header);
+    m_fileName->setElideMode(Qt::ElideRight);
+    m_fileName->setAccessibleName(spec.emptyText);
+    titleBlock->addWidget(m_title);
+    titleBlock->addWidget(m_fileName);
+    m_row->addLayout(titleBlock, 1);
+
+    m_chooseGap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_row->addSpacerItem(m_chooseGap);
+
+    kit::SoftLabelButton::Look look{.icon = QStringLiteral("outlined/upload_file"),
+                                    .iconSize = [] { return kit::units(6); },
+                                    .label = [] { return AppTextStyles::buttonLabel(); }};
+    m_choose = new kit::SoftLabelButton(spec.chooseLabel, look, {.color = QColor::fromRgba(kit::colors::kWhite), .depth = 4},
+                                        m_header);
+    connect(m_choose, &QAbstractButton::clicked, this, &ViewerFrame::chooseRequested);
+    m_row->addWidget(m_choose);
+
+    m_trailing = new QHBoxLayout;
+    m_trailing->setSpacing(0);
+    m_row->addLayout(m_trailing);
+    if (spec.finalGap)
+        m_row->addSpacing(kFinalGap);
+
+    m_outer->addWidget(m_header);
+    m_outer->addStretch(1);
+    refreshChooseGap();
+}
+
+QString ViewerFrame::fileNameLineText() const { return m_fileName->fullText(); }
+
+void ViewerFrame::setCurrentFile(const QString &path)
+{
+    m_currentFile = path;
+    const std::string utf8 = path.toStdString();
+    const QString shown = path.isEmpty() ? m_spec.emptyText : QString::fromStdString(std::string(core::displayFileName(utf8)));
+    m_fileName->setFullText(shown);
+    refreshChooseGap();
+}
+
+void ViewerFrame::refreshChooseGap()
+{
+    const bool gap = m_spec.chooseGap == ChooseGap::Always ||
+                     (m_spec.chooseGap == ChooseGap::WhileFileShown && !m_currentFile.isEmpty());
+    m_chooseGap->changeSize(gap ? kGapBeforeChoose : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_row->invalidate();
+}
+
+void ViewerFrame::setBody(QWidget *body)
+{
+    if (m_body) {
+        m_outer->removeWidget(m_body);
+        m_body->deleteLater();
+    } else {
+        delete m_outer->takeAt(1); // the placeholder stretch
+    }
+    m_body = body;
+    body->setParent(this);
+    m_outer->addWidget(body, 1);
+}
+
+void ViewerFrame::addTrailingControl(QWidget *control)
+{
+    control->setParent(m_header);
+    m_trailing->addWidget(control);
+}
+
+void ViewerFrame::goBack()
+{
+    switch (m_spec.back) {
+    case BackAction::PopIfPossible: Navigator::popIfPossible(); break;
+    case BackAction::Pop: Navigator::pop(); break;
+    case BackAction::StateBack: Navigator::back(); break;
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,160 @@
+#include "view/home/info_screen_parts.h"
+
+#include "kit/icons.h"
+#include "kit/soft_icon_button.h"
+#include "kit/soft_theme.h"
+#include "product_config.h"
+#include "shell/navigator.h"
+
+#include <QDesktopServices>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QUrl>
+
+namespace info {
+namespace {
+constexpr int kInset = 8;
+constexpr int kGap = 12;
+constexpr int kRightSpace = 48;
+constexpr qreal kBackIconSize = 20;
+constexpr qreal kLinkIconSize = 18;
+constexpr int kLinkGap = 8;
+constexpr int kLinkPadding = 4;
+} // namespace
+
+QWidget *buildHeader(const QString &title, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(kInset, kInset, kInset, kInset);
+    layout->setSpacing(0);
+    auto *back = new kit::SoftIconButton(QStringLiteral("filled/arrow_back_ios_new"), QStringLiteral("Back"),
+                                         {.depth = 4, .shape = kit::SurfaceShape::Circle}, row);
+    back->setIconSpec(QStringLiteral("filled/arrow_back_ios_new"), kBackIconSize, QColor::fromRgba(kit::colors::kBlack54));
+    QObject::connect(back, &QAbstractButton::clicked, row, [] { shell::Navigator::pop(); });
+    layout->addWidget(back);
+    layout->addSpacing(kGap);
+    auto *label = new QLabel(title, row);
+    label->setFont(kit::TextStyle{.family = kit::kHandwritingFamily, .pixelSize = 24}.font());
+    label->setAlignment(Qt::AlignCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(kit::colors::kBlack));
+    label->setPalette(pal);
+    layout->addWidget(label, 1);
+    layout->addSpacing(kRightSpace);
+    return row;
+}
+
+kit::TextStyle sectionTitleStyle()
+{
+    return {.family = kit::kHandwritingFamily, .weight = 700, .pixelSize = 22, .color = QColor::fromRgba(kit::colors::kBlack87)};
+}
+
+kit::TextStyle sectionBodyStyle()
+{
+    return {.pixelSize = 15, .color = QColor::fromRgba(kit::colors::kBlack54), .lineHeight = 1.5};
+}
+
+kit::TextStyle responseNoteStyle()
+{
+    return {.pixelSize = 13, .color = QColor::fromRgba(kit::colors::kBlack45), .italic = true};
+}
+
+kit::TextStyle footerStyle()
+{
+    return {.weight = 500, .pixelSize = 12, .color = QColor::fromRgba(kit::colors::kBlack54)};
+}
+
+QLabel *styledText(const QString &text, const kit::TextStyle &style, Qt::Alignment alignment, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(style.font());
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, style.color.value_or(QColor::fromRgba(kit::colors::kBlack)));
+    label->setPalette(pal);
+    if (style.lineHeight > 0) {
+        // Rich text is the only way a label takes a line height; the text itself stays plain.
+        QString html = text.toHtmlEscaped();
+        html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>").arg(int(style.lineHeight * 100)).arg(html));
+    } else {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+    }
+    label->setAccessibleName(text);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+ContactLink::ContactLink(const QString &icon, const QString &text, QWidget *parent) : QAbstractButton(parent), m_icon(icon)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(kit::TextStyle{.pixelSize = 15}.font());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ContactLink::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {int(kLinkIconSize + kLinkGap + metrics.horizontalAdvance(text())) + 1,
+            int(std::max<qreal>(metrics.height(), kLinkIconSize)) + 2 * kLinkPadding};
+}
+
+void ContactLink::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (isDown())
+        painter.fillRect(rect(), QColor(0, 0, 0, 25));
+    else if (hasFocus())
+        painter.fillRect(rect(), QColor(0, 0, 0, 10));
+    const QFontMetricsF metrics(font());
+    const qreal contentWidth = kLinkIconSize + kLinkGap + metrics.horizontalAdvance(text());
+    const qreal x = (width() - contentWidth) / 2;
+    const QColor colour = QColor::fromRgba(kit::colors::kBlack54);
+    const QPixmap icon = kit::Icons::pixmap(m_icon, kLinkIconSize, colour, devicePixelRatioF());
+    painter.drawPixmap(QRectF(x, (height() - kLinkIconSize) / 2, kLinkIconSize, kLinkIconSize), icon, QRectF(icon.rect()));
+    painter.setFont(font());
+    painter.setPen(colour);
+    painter.drawText(QRectF(x + kLinkIconSize + kLinkGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void openSupportEmail() { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + product::kSupportEmail)); }
+
+void openWebsite() { QDesktopServices::openUrl(QUrl(product::kWebsite + QLatin1Char('/'))); }
+
+} // namespace info
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace info {
+
+QVBoxLayout *buildScrollingPage(QWidget *screen, const QString &title, int inset)
+{
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader(title, screen));
+    auto *scroll = new QScrollArea(screen);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(0);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    return column;
+}
+
+} // namespace info
