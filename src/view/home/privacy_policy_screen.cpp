@@ -6,6 +6,7 @@
 #include "view/home/info_screen_parts.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +36,18 @@ protected:
         }
     }
 };
+
+// The engine's sandbox refuses to start under the administrator account and takes the
+// whole process down with it; there the web view is reported as failed instead.
+QString webEngineStartProblem()
+{
+    const bool administrator = QFileInfo(QStringLiteral("/proc/self")).ownerId() == 0;
+    const bool sandboxOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+                            qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QStringLiteral("--no-sandbox"));
+    if (administrator && !sandboxOff)
+        return QStringLiteral("the web view cannot start its sandbox under the administrator account");
+    return {};
+}
 
 } // namespace
 
@@ -69,6 +82,10 @@ void PrivacyPolicyScreen::initState()
 
 void PrivacyPolicyScreen::_initWindowsWebView()
 {
+    if (const QString problem = webEngineStartProblem(); !problem.isEmpty()) {
+        shell::PickProcedure::diagnostic(kErrorPrefix, problem);
+        return;
+    }
     m_profile = new QWebEngineProfile(this); // no storage name: off the record
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);

@@ -1,0 +1,240 @@
+// Arithmetic and text rules of the application shell that screens rely on.
+#include "core/files/file_kinds.h"
+#include "core/layout/animation_curves.h"
+#include "core/layout/home_grid.h"
+#include "core/layout/scaled_units.h"
+
+#include <QtTest>
+
+using namespace core;
+
+class TestShellRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scaledUnits_data();
+    void scaledUnits();
+    void gridLayout_data();
+    void gridLayout();
+    void gridColumnStepsAtMultiplesOf236();
+    void gridPlacesCardsRowByRow();
+    void cardLabelSizeIsClamped_data();
+    void cardLabelSizeIsClamped();
+    void dialogFilterTexts_data();
+    void dialogFilterTexts();
+    void extensionTest_data();
+    void extensionTest();
+    void displayFileName_data();
+    void displayFileName();
+    void kindKeysAreExact();
+    void kindForPath_data();
+    void kindForPath();
+    void pressFrames();
+    void pushSlideAndBarCurves();
+};
+
+void TestShellRules::scaledUnits_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("units");
+    QTest::addColumn<double>("pixels");
+    QTest::newRow("360 wide: one unit is one pixel") << 360.0 << 10.0 << 10.0;
+    QTest::newRow("1080 wide: title is 30") << 1080.0 << 10.0 << 30.0;
+    QTest::newRow("1280 wide: 10 units") << 1280.0 << 10.0 << 35.5556;
+    QTest::newRow("1280 wide: 6 units") << 1280.0 << 6.0 << 21.3333;
+    QTest::newRow("1280 wide: 12 units") << 1280.0 << 12.0 << 42.6667;
+}
+
+void TestShellRules::scaledUnits()
+{
+    QFETCH(double, width);
+    QFETCH(double, units);
+    QFETCH(double, pixels);
+    QVERIFY(qAbs(core::scaledUnits(units, width) - pixels) < 1e-3);
+}
+
+void TestShellRules::gridLayout_data()
+{
+    QTest::addColumn<double>("available");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<double>("areaWidth");
+    QTest::addColumn<double>("areaLeft");
+    QTest::addColumn<double>("cardWidth");
+    QTest::addColumn<double>("cardHeight");
+    QTest::newRow("1264: five columns, 1164 wide, centred") << 1264.0 << 5 << 1164.0 << 50.0 << 216.8 << 180.6667;
+    QTest::newRow("455: one column") << 455.0 << 1 << 220.0 << 117.5 << 204.0 << 170.0;
+    QTest::newRow("456: two columns") << 456.0 << 2 << 456.0 << 0.0 << 212.0 << 176.6667;
+    QTest::newRow("200: one column as wide as the space") << 200.0 << 1 << 200.0 << 0.0 << 184.0 << 153.3333;
+}
+
+void TestShellRules::gridLayout()
+{
+    QFETCH(double, available);
+    const HomeGridLayout grid = homeGrid(available);
+    QTEST(grid.columns, "columns");
+    QFETCH(double, areaWidth);
+    QFETCH(double, areaLeft);
+    QFETCH(double, cardWidth);
+    QFETCH(double, cardHeight);
+    QVERIFY(qAbs(grid.areaWidth - areaWidth) < 1e-3);
+    QVERIFY(qAbs(grid.areaLeft - areaLeft) < 1e-3);
+    QVERIFY(qAbs(grid.cardWidth - cardWidth) < 1e-3);
+    QVERIFY(qAbs(grid.cardHeight - cardHeight) < 1e-3);
+}
+
+void TestShellRules::gridColumnStepsAtMultiplesOf236()
+{
+    for (int n = 1; n < 10; ++n) {
+        const double step = n * 236.0 - 16.0;
+        QCOMPARE(gridColumns(step - 0.5), std::max(1, n - 1));
+        QCOMPARE(gridColumns(step), n);
+    }
+    QCOMPARE(gridColumns(100000), 99);
+}
+
+void TestShellRules::gridPlacesCardsRowByRow()
+{
+    const HomeGridLayout grid = homeGrid(1264);
+    const CardRect sixth = grid.card(5);
+    QCOMPARE(sixth.x, 8.0);
+    QVERIFY(qAbs(sixth.y - (8 + grid.cardHeight + 16)) < 1e-9);
+    const CardRect fifth = grid.card(4);
+    QVERIFY(qAbs(fifth.x + fifth.width - (grid.areaWidth - 8)) < 1e-9);
+    QVERIFY(qAbs(grid.contentHeight(7) - (16 + 2 * grid.cardHeight + 16)) < 1e-9);
+}
+
+void TestShellRules::cardLabelSizeIsClamped_data()
+{
+    QTest::addColumn<double>("cardHeight");
+    QTest::addColumn<double>("size");
+    QTest::newRow("small card floors at 12") << 100.0 << 12.0;
+    QTest::newRow("180.7 high card") << 180.6667 << 14.4533;
+    QTest::newRow("large card caps at 18") << 400.0 << 18.0;
+}
+
+void TestShellRules::cardLabelSizeIsClamped()
+{
+    QFETCH(double, cardHeight);
+    QFETCH(double, size);
+    QVERIFY(qAbs(cardLabelPixelSize(cardHeight) - size) < 1e-3);
+}
+
+void TestShellRules::dialogFilterTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("pdf") << int(DocumentKind::Pdf) << "Files (*.pdf)" << "*.pdf";
+    QTest::newRow("excel") << int(DocumentKind::Excel) << "Files (*.xlsx,*.xls)" << "*.xlsx;*.xls";
+    QTest::newRow("image") << int(DocumentKind::Image) << "Files (*.jpg,*.jpeg,*.png,*.bmp,*.tiff)"
+                           << "*.jpg;*.jpeg;*.png;*.bmp;*.tiff";
+    QTest::newRow("audio") << int(DocumentKind::Audio) << "Files (*.mp3,*.wav,*.m4a,*.aac,*.flac,*.ogg,*.wma)"
+                           << "*.mp3;*.wav;*.m4a;*.aac;*.flac;*.ogg;*.wma";
+}
+
+void TestShellRules::dialogFilterTexts()
+{
+    QFETCH(int, kind);
+    const auto exts = acceptedExtensions(DocumentKind(kind));
+    QTEST(QString::fromStdString(dialogFilterLabel(exts)), "label");
+    QTEST(QString::fromStdString(dialogFilterPattern(exts)), "pattern");
+}
+
+void TestShellRules::extensionTest_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("upper-case Windows path") << R"(C:\Docs\Report.PDF)" << true;
+    QTest::newRow("plain") << "/home/a/report.pdf" << true;
+    QTest::newRow("other kind") << "/home/a/notes.txt" << false;
+    QTest::newRow("dot only in a folder name") << "/home/a.pdf/report" << false;
+    QTest::newRow("no dot") << "/home/a/report" << false;
+    QTest::newRow("name is only the extension") << "/home/a/.pdf" << true;
+    QTest::newRow("longer extension") << "/home/a/x.pdfx" << false;
+}
+
+void TestShellRules::extensionTest()
+{
+    QFETCH(QString, path);
+    QTEST(passesExtensionTest(path.toStdString(), acceptedExtensions(DocumentKind::Pdf)), "pdf");
+}
+
+void TestShellRules::displayFileName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("backslashes") << R"(C:\Docs\Report.PDF)" << "Report.PDF";
+    QTest::newRow("slashes") << "/home/ann/Budget 2026.xlsx" << "Budget 2026.xlsx";
+    QTest::newRow("no separator shows it whole") << "Report.pdf" << "Report.pdf";
+    QTest::newRow("mixed, last one wins") << R"(C:\Docs/sub\a.csv)" << "a.csv";
+    QTest::newRow("non-ASCII name") << "/home/ann/Überblick ✓.txt" << "Überblick ✓.txt";
+}
+
+void TestShellRules::displayFileName()
+{
+    QFETCH(QString, path);
+    const std::string utf8 = path.toStdString();
+    QTEST(QString::fromStdString(std::string(core::displayFileName(utf8))), "name");
+}
+
+void TestShellRules::kindKeysAreExact()
+{
+    QCOMPARE(documentKindFromKey("pdf"), std::optional(DocumentKind::Pdf));
+    QCOMPARE(documentKindFromKey("excel"), std::optional(DocumentKind::Excel));
+    QVERIFY(!documentKindFromKey("PDF"));
+    QVERIFY(!documentKindFromKey(""));
+    QVERIFY(!documentKindFromKey("spreadsheet"));
+    for (DocumentKind kind : kAllDocumentKinds)
+        QCOMPARE(documentKindFromKey(documentKindKey(kind)), std::optional(kind));
+}
+
+void TestShellRules::kindForPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("kind"); // -1: none
+    QTest::newRow("xls goes to the Excel viewer") << "/d/old.XLS" << int(DocumentKind::Excel);
+    QTest::newRow("markdown") << "/d/readme.markdown" << int(DocumentKind::Text);
+    QTest::newRow("tiff") << "/d/scan.TIFF" << int(DocumentKind::Image);
+    QTest::newRow("tif is not offered") << "/d/scan.tif" << -1;
+    QTest::newRow("mkv") << "/d/film.mkv" << int(DocumentKind::Video);
+    QTest::newRow("flac") << "/d/song.flac" << int(DocumentKind::Audio);
+    QTest::newRow("dot in folder only") << "/d/x.pdf/file" << -1;
+    QTest::newRow("no extension") << "/d/Makefile" << -1;
+}
+
+void TestShellRules::kindForPath()
+{
+    QFETCH(QString, path);
+    QFETCH(int, kind);
+    const auto found = documentKindForPath(path.toStdString());
+    QCOMPARE(found ? int(*found) : -1, kind);
+}
+
+void TestShellRules::pressFrames()
+{
+    const PressFrame start = pressFrame(0, true);
+    QCOMPARE(start.depthFactor, 1.0);
+    QCOMPARE(start.scale, 1.0);
+    const PressFrame half = pressFrame(50, true);
+    QVERIFY(qAbs(half.depthFactor - 0.5) < 1e-9);
+    QVERIFY(qAbs(half.scale - (1 - 0.02 / 3)) < 1e-9);
+    const PressFrame sunk = pressFrame(150, true);
+    QCOMPARE(sunk.depthFactor, 0.0);
+    QVERIFY(qAbs(sunk.scale - 0.98) < 1e-12);
+    const PressFrame risen = pressFrame(150, false);
+    QCOMPARE(risen.depthFactor, 1.0);
+    QCOMPARE(risen.scale, 1.0);
+}
+
+void TestShellRules::pushSlideAndBarCurves()
+{
+    QCOMPARE(pushedScreenX(0, 800), 800.0);
+    QCOMPARE(pushedScreenX(0.5, 800), 200.0); // ease-out quad: 75 % of the way at half time
+    QCOMPARE(pushedScreenX(1, 800), 0.0);
+    QCOMPARE(titledBarVisibility(0), 0.0);
+    QVERIFY(qAbs(titledBarVisibility(0.5) - std::sqrt(0.75)) < 1e-12);
+    QCOMPARE(titledBarVisibility(1), 1.0);
+}
+
+QTEST_APPLESS_MAIN(TestShellRules)
+#include "tst_shell_rules.moc"

@@ -1,0 +1,188 @@
+// The navigation stack, the controller registry and the two message bars.
+#include "app_fixture.h"
+
+#include "shell/controller_registry.h"
+#include "shell/plain_message_bar.h"
+#include "view/home/home_screen.h"
+
+class ProbeController : public shell::Controller
+{
+public:
+    explicit ProbeController(QStringList *log) : m_log(log) {}
+    ~ProbeController() override { *m_log << QStringLiteral("deleted"); }
+    void onInit() override { *m_log << QStringLiteral("init"); }
+    void onClose() override { *m_log << QStringLiteral("close"); }
+
+private:
+    QStringList *m_log;
+};
+
+class ControllerScreen : public shell::Screen
+{
+    Q_OBJECT
+public:
+    explicit ControllerScreen(QStringList *log)
+    {
+        shell::Navigator::registry()->put(new ProbeController(log));
+    }
+};
+
+class OtherScreen : public shell::Screen
+{
+    Q_OBJECT
+};
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void homeIsTheFirstScreen();
+    void pushOfTheClassOnTopIsIgnored();
+    void pushCompletesWhenItsScreenIsPopped();
+    void pushSlidesInOver300ms();
+    void registryClosesControllersWhenTheirRouteLeaves();
+    void popIfPossibleKeepsTheLastScreen();
+    void titledBarsQueueAndShowOneAtATime();
+    void backClosesAShowingBarFirst();
+    void plainBarsWaitForEachOther();
+    void escapeRunsTheTopScreensBack();
+};
+
+void TestNavigation::homeIsTheFirstScreen()
+{
+    auto app = makeApp();
+    QCOMPARE(app->stack()->depth(), 1);
+    QVERIFY(qobject_cast<HomeScreen *>(app->stack()->top()));
+    QCOMPARE(app->stack()->top()->routeName(), QStringLiteral("/HomeScreen"));
+    QCOMPARE(app->windowTitle(), QStringLiteral("Pellory"));
+}
+
+void TestNavigation::pushOfTheClassOnTopIsIgnored()
+{
+    auto app = makeApp();
+    int made = 0;
+    bool completedAtOnce = false;
+    QVERIFY(app->stack()->pushScreen<OtherScreen>([&] { ++made; return new OtherScreen; }));
+    QVERIFY(!app->stack()->pushScreen<OtherScreen>([&] { ++made; return new OtherScreen; },
+                                                    [&] { completedAtOnce = true; }));
+    QCOMPARE(made, 1);
+    QVERIFY(completedAtOnce);
+    QCOMPARE(app->stack()->depth(), 2);
+}
+
+void TestNavigation::pushCompletesWhenItsScreenIsPopped()
+{
+    auto app = makeApp();
+    bool completed = false;
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; }, [&] { completed = true; });
+    QPointer<shell::Screen> pushed = app->stack()->top();
+    QVERIFY(!completed);
+    app->stack()->pop();
+    QVERIFY(completed);
+    QVERIFY(!pushed); // disposed
+    QVERIFY(qobject_cast<HomeScreen *>(app->stack()->top()));
+}
+
+void TestNavigation::pushSlidesInOver300ms()
+{
+    auto app = makeApp();
+    app->stack()->setAnimationsEnabled(true);
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
+    shell::Screen *top = app->stack()->top();
+    QVERIFY(app->stack()->isAnimating());
+    QVERIFY(top->x() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->stack()->isAnimating(), 1000);
+    QCOMPARE(top->x(), 0);
+    QVERIFY(!app->stack()->screenAt(0)->isVisible()); // covered, but kept with its state
+}
+
+void TestNavigation::registryClosesControllersWhenTheirRouteLeaves()
+{
+    QStringList log; // outlives the app, whose teardown closes the last controller
+    auto app = makeApp();
+    app->stack()->pushScreen<ControllerScreen>([&] { return new ControllerScreen(&log); });
+    QCOMPARE(log, QStringList{"init"});
+    QCOMPARE(app->registry()->countFor(app->stack()->topRouteId()), 1);
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
+    QCOMPARE(log, QStringList{"init"}); // covered is not closed
+    app->stack()->pop();
+    QCOMPARE(log, QStringList{"init"});
+    app->stack()->pop();
+    QCOMPARE(log, (QStringList{"init", "close", "deleted"}));
+    QCOMPARE(app->registry()->count(), 0);
+    // A later visit starts with a fresh controller.
+    app->stack()->pushScreen<ControllerScreen>([&] { return new ControllerScreen(&log); });
+    QCOMPARE(log.count(QStringLiteral("init")), 2);
+}
+
+void TestNavigation::popIfPossibleKeepsTheLastScreen()
+{
+    auto app = makeApp();
+    shell::Navigator::popIfPossible();
+    QCOMPARE(app->stack()->depth(), 1);
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
+    shell::Navigator::popIfPossible();
+    QCOMPARE(app->stack()->depth(), 1);
+}
+
+void TestNavigation::titledBarsQueueAndShowOneAtATime()
+{
+    auto app = makeApp();
+    shell::TitledMessageBarHost *bars = app->messageBars();
+    shell::Navigator::showError(QStringLiteral("first"));
+    shell::Navigator::showError(QStringLiteral("second"));
+    QVERIFY(bars->isShowing());
+    QCOMPARE(bars->bar()->title(), QStringLiteral("Error"));
+    QCOMPARE(bars->bar()->message(), QStringLiteral("first"));
+    QCOMPARE(bars->queuedCount(), 1);
+    // 1 s in, 3 s shown, 1 s out, then the next one.
+    QTest::qWait(4500);
+    QCOMPARE(bars->bar()->message(), QStringLiteral("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(bars->bar()->message(), QStringLiteral("second"), 2000);
+    QCOMPARE(bars->queuedCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!bars->isShowing(), 6000);
+}
+
+void TestNavigation::backClosesAShowingBarFirst()
+{
+    auto app = makeApp();
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
+    shell::Navigator::showError(QStringLiteral("message"));
+    shell::Navigator::back();
+    QCOMPARE(app->stack()->depth(), 2); // the bar went, the screen stayed
+    QTRY_VERIFY_WITH_TIMEOUT(!app->messageBars()->isShowing(), 2000);
+    shell::Navigator::back();
+    QCOMPARE(app->stack()->depth(), 1);
+    shell::Navigator::back();
+    QCOMPARE(app->stack()->depth(), 1);
+}
+
+void TestNavigation::plainBarsWaitForEachOther()
+{
+    auto app = makeApp();
+    shell::Screen *home = app->stack()->top();
+    home->showPlainMessage(QStringLiteral("one"), 300);
+    home->showPlainMessage(QStringLiteral("two"), 300);
+    shell::PlainMessageBar *bar = home->plainMessageBar();
+    QVERIFY(bar->isShowing());
+    QCOMPARE(bar->accessibleName(), QStringLiteral("one"));
+    QCOMPARE(bar->queuedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->accessibleName(), QStringLiteral("two"), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isShowing(), 1000);
+    QCOMPARE(bar->geometry().bottom(), home->height() - 1);
+}
+
+void TestNavigation::escapeRunsTheTopScreensBack()
+{
+    auto app = makeApp();
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
+    QTest::keyClick(app.get(), Qt::Key_Escape);
+    QCOMPARE(app->stack()->depth(), 1);
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
+    QTest::keyClick(app.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(app->stack()->depth(), 1);
+}
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
