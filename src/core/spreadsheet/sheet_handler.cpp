@@ -127,6 +127,9 @@ void SheetHandler::endCell()
         return fail("Sheet too large: more than 20000000 cells");
     m_maxRow = std::max(m_maxRow, m_row);
     m_maxColumn = std::max(m_maxColumn, m_column);
+    if (std::uint64_t{m_maxRow} * m_maxColumn > kMaxGridCells)
+        return fail("Sheet too large: its cells reach row " + std::to_string(m_maxRow) + " and column " +
+                    std::to_string(m_maxColumn) + ", more than 50000000 positions");
     if (m_rowWidths.size() < m_row)
         m_rowWidths.resize(std::max<std::size_t>(m_row, m_rowWidths.size() * 2), 0);
     std::uint32_t &width = m_rowWidths[m_row - 1];

@@ -23,6 +23,7 @@ class SheetHandler : public XmlHandler
 public:
     // Bounds on what a sheet may make the reader hold or do.
     static constexpr std::uint64_t kMaxCells = 20'000'000;             // stored cells, up to each row's last entry
+    static constexpr std::uint64_t kMaxGridCells = 50'000'000;         // the whole rectangle, empty positions included
     static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30; // all display texts together
     static constexpr std::size_t kMaxMerges = 1'000'000;
     static constexpr std::uint64_t kMaxMergedRowVisits = 50'000'000;   // rows summed over merged ranges

@@ -1,0 +1,35 @@
+// Writes JSON to a stdio stream through a large buffer.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class JsonWriter
+{
+public:
+    explicit JsonWriter(std::FILE *out) : m_out(out) { m_buffer.reserve(kFlushBytes + 4096); }
+    ~JsonWriter() { flush(); }
+    JsonWriter(const JsonWriter &) = delete;
+    JsonWriter &operator=(const JsonWriter &) = delete;
+
+    void raw(std::string_view text)
+    {
+        m_buffer += text;
+        flushIfFull();
+    }
+    void string(std::string_view text);
+    void flush();
+
+private:
+    static constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= kFlushBytes)
+            flush();
+    }
+
+    std::FILE *m_out;
+    std::string m_buffer;
+};
