@@ -1,0 +1,247 @@
+#include "xlsx_fixture.h"
+
+#include "core/spreadsheet/spreadsheet_messages.h"
+#include "core/spreadsheet/workbook_reader.h"
+#include "core/spreadsheet/xlsx_part.h"
+
+#include <QtTest>
+
+namespace {
+
+QList<QStringList> rowsOf(const core::TextGrid &grid)
+{
+    QList<QStringList> rows;
+    for (std::size_t r = 0; r < grid.rowCount(); ++r) {
+        QStringList row;
+        for (std::size_t c = 0; c < grid.columnCount(); ++c)
+            row << QString::fromStdString(std::string(grid.cell(r, c)));
+        rows << row;
+    }
+    return rows;
+}
+
+QString readSingleCell(const std::string &cellXml)
+{
+    const auto result = core::readWorkbook(fixture::singleSheet(
+        "<row r=\"1\">" + cellXml + "</row>",
+        {"<t>plain</t>", "<r><t>Bold</t></r><r><rPr/><t xml:space=\"preserve\"> Normal</t></r><rPh><t>ruby</t></rPh>",
+         "<t>a_x000D_b</t>"}));
+    if (!result.ok())
+        return "error: " + QString::fromStdString(result.error);
+    if (result.firstSheet.rowCount() != 1 || result.firstSheet.columnCount() != 1)
+        return "not one cell";
+    return QString::fromStdString(std::string(result.firstSheet.cell(0, 0)));
+}
+
+} // namespace
+
+class TestWorkbookReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void displayText_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("expected");
+        // Numbers without a date format: the stored value, no format applied.
+        QTest::newRow("decimal") << R"(<c r="A1"><v>0.1</v></c>)" << "0.1";
+        QTest::newRow("whole decimal shows as integer") << R"(<c r="A1"><v>3.0</v></c>)" << "3";
+        QTest::newRow("integer with leading zeros") << R"(<c r="A1"><v>007</v></c>)" << "7";
+        QTest::newRow("exponent form") << R"(<c r="A1"><v>1E+3</v></c>)" << "1000.0";
+        QTest::newRow("small exponent") << R"(<c r="A1"><v>1.5E-3</v></c>)" << "0.0015";
+        QTest::newRow("tiny value keeps an exponent") << R"(<c r="A1"><v>4.27335427525861E-007</v></c>)" << "4.27335427525861e-7";
+        QTest::newRow("binary noise rounds to shortest") << R"(<c r="A1"><v>60.564999999999998</v></c>)" << "60.565";
+        QTest::newRow("percent format ignored") << R"(<c r="A1" s="3"><v>0.25</v></c>)" << "0.25";
+        QTest::newRow("colour tag is no date") << R"(<c r="A1" s="4"><v>2.5</v></c>)" << "2.5";
+        QTest::newRow("quoted d is no date") << R"(<c r="A1" s="5"><v>7</v></c>)" << "7";
+        QTest::newRow("style beyond the table") << R"(<c r="A1" s="99"><v>45356</v></c>)" << "45356";
+        // Dates and times.
+        QTest::newRow("built-in date") << R"(<c r="A1" s="1"><v>45356</v></c>)" << "2024-03-05T00:00:00.000Z";
+        QTest::newRow("date with time") << R"(<c r="A1" s="1"><v>45356.5</v></c>)" << "2024-03-05T12:00:00.000Z";
+        QTest::newRow("date stored with .0") << R"(<c r="A1" s="6"><v>45356.0</v></c>)" << "2024-03-05T00:00:00.000Z";
+        QTest::newRow("custom time format") << R"(<c r="A1" s="2"><v>0.75</v></c>)" << "18:00:00";
+        QTest::newRow("zero in a date format") << R"(<c r="A1" s="1"><v>0</v></c>)" << "00:00:00";
+        QTest::newRow("ISO date cell") << R"(<c r="A1" t="d"><v>2021-01-01T10:10:10</v></c>)" << "2021-01-01T10:10:10.000Z";
+        // Other value types.
+        QTest::newRow("boolean") << R"(<c r="A1" t="b"><v>1</v></c>)" << "true";
+        QTest::newRow("error") << R"(<c r="A1" t="e"><v>#DIV/0!</v></c>)" << "#DIV/0!";
+        QTest::newRow("shared string") << R"(<c r="A1" t="s"><v>0</v></c>)" << "plain";
+        QTest::newRow("rich shared string, phonetic runs left out") << R"(<c r="A1" t="s"><v>1</v></c>)" << "Bold Normal";
+        QTest::newRow("escaped carriage return") << R"(<c r="A1" t="s"><v>2</v></c>)" << "a\rb";
+        QTest::newRow("shared string index out of range") << R"(<c r="A1" t="s"><v>9</v></c>)" << "";
+        QTest::newRow("inline string runs joined")
+            << R"(<c r="A1" t="inlineStr"><is><r><t>one </t></r><r><t>two</t></r></is></c>)" << "one two";
+        QTest::newRow("cell without value") << R"(<c r="A1" s="1"/>)" << "";
+        // Formulas show their cached result by its type; only without one, their text.
+        QTest::newRow("formula with cached number") << R"(<c r="A1"><f>A2*2</f><v>4</v></c>)" << "4";
+        QTest::newRow("formula with cached date") << R"(<c r="A1" s="1"><f>TODAY()</f><v>45356</v></c>)" << "2024-03-05T00:00:00.000Z";
+        QTest::newRow("formula with cached string") << R"(<c r="A1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>)" << "ab";
+        QTest::newRow("formula with cached boolean") << R"(<c r="A1" t="b"><f>TRUE()</f><v>1</v></c>)" << "true";
+        QTest::newRow("formula with cached error") << R"(<c r="A1" t="e"><f>1/0</f><v>#DIV/0!</v></c>)" << "#DIV/0!";
+        QTest::newRow("shared formula with cached value") << R"(<c r="A1"><f t="shared" si="0"/><v>6</v></c>)" << "6";
+        QTest::newRow("formula without cached value") << R"(<c r="A1"><f>SUM(A2:A3)</f></c>)" << "SUM(A2:A3)";
+        QTest::newRow("shared formula without cached value") << R"(<c r="A1"><f t="shared" si="0"/></c>)" << "";
+    }
+    void displayText()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, expected);
+        QCOMPARE(readSingleCell(cell.toStdString()), expected);
+    }
+
+    void date1904CountsFrom1904()
+    {
+        auto parts = fixture::workbookParts({"S"}, {fixture::sheetXml(R"(<row r="1"><c r="A1" s="1"><v>1</v></c></row>)")},
+                                            "<workbookPr date1904=\"1\"/>");
+        const auto result = core::readWorkbook(fixture::zipBytes(parts));
+        QVERIFY(result.ok());
+        QCOMPARE(result.firstSheet.cell(0, 0), std::string_view("1904-01-02T00:00:00.000Z"));
+    }
+
+    void grid_data()
+    {
+        QTest::addColumn<QString>("sheetData");
+        QTest::addColumn<QString>("afterData");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::newRow("data from C3 keeps leading empty rows and columns")
+            << R"(<row r="3"><c r="C3"><v>1</v></c><c r="D3"><v>2</v></c></row>)" << ""
+            << QList<QStringList>{{"", "", "", ""}, {"", "", "", ""}, {"", "", "1", "2"}};
+        QTest::newRow("widest row sets the columns; empty entries extend")
+            << R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="C2" s="1"/></row>)" << ""
+            << QList<QStringList>{{"1", "", ""}, {"", "", ""}};
+        QTest::newRow("placed by the row entry's number and the cell's letters")
+            << R"(<row r="2"><c r="B7"><v>5</v></c></row>)" << ""
+            << QList<QStringList>{{"", ""}, {"", "5"}};
+        QTest::newRow("entries without references are skipped")
+            << R"(<row r="1"><c r="A1"><v>1</v></c><c><v>2</v></c></row><row><c r="C2"><v>3</v></c></row>)" << ""
+            << QList<QStringList>{{"1"}};
+        QTest::newRow("merged range keeps its top-left value")
+            << R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c></row>)"
+               R"(<row r="2"><c r="A2"><v>4</v></c><c r="B2"><v>5</v></c><c r="C2"><v>6</v></c></row>)"
+            << R"(<mergeCells><mergeCell ref="A1:B2"/><mergeCell ref="C1:C9"/></mergeCells>)"
+            << QList<QStringList>{{"1", "", "3"}, {"", "", ""}};
+        QTest::newRow("one heading row only") << R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)" << ""
+                                              << QList<QStringList>{{"plain"}};
+        QTest::newRow("no cells") << "" << "" << QList<QStringList>{};
+    }
+    void grid()
+    {
+        QFETCH(QString, sheetData);
+        QFETCH(QString, afterData);
+        QFETCH(QList<QStringList>, expected);
+        const auto result = core::readWorkbook(
+            fixture::singleSheet(sheetData.toStdString(), {"<t>plain</t>"}, afterData.toStdString()));
+        QVERIFY2(result.ok(), result.error.c_str());
+        QCOMPARE(rowsOf(result.firstSheet), expected);
+    }
+
+    void onlyTheFirstSheetIsShownAndAllAreListed()
+    {
+        const std::string broken = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"";
+        const auto parts = fixture::workbookParts(
+            {"First", "Hidden", "Broken"},
+            {fixture::sheetXml(""), fixture::sheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"), broken});
+        const auto result = core::readWorkbook(fixture::zipBytes(parts));
+        QVERIFY2(result.ok(), result.error.c_str());
+        QCOMPARE(result.sheetNames, (std::vector<std::string>{"First", "Hidden", "Broken"}));
+        QVERIFY(result.firstSheet.empty());
+    }
+
+    void sheetFoundThroughRelationshipsAndBackslashNames()
+    {
+        std::map<std::string, std::string> parts;
+        parts["xl\\workbook.xml"] = R"(<workbook xmlns:r="r"><sheets><sheet name="Data" r:id="rId7"/></sheets></workbook>)";
+        parts["xl\\_rels\\workbook.xml.rels"] =
+            R"(<Relationships><Relationship Id="rId7" Type="t/worksheet" Target="/xl/data/../sheets/main.xml"/></Relationships>)";
+        parts["xl\\sheets\\main.xml"] = R"(<x:worksheet xmlns:x="s"><x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>hi</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)";
+        const auto result = core::readWorkbook(fixture::zipBytes(parts));
+        QVERIFY2(result.ok(), result.error.c_str());
+        QCOMPARE(result.firstSheet.cell(0, 0), std::string_view("hi"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error"); // the exact text, or its start when it ends in "..."
+        const QString unsupported = QString::fromUtf8(core::kExcelUnsupported.data(), core::kExcelUnsupported.size());
+        const auto withSheet = [](const std::string &sheet) {
+            return QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts({"S"}, {sheet})));
+        };
+        auto odsLike = fixture::workbookParts({"S"}, {fixture::sheetXml("")});
+        odsLike["mimetype"] = "application/vnd.oasis.opendocument.spreadsheet";
+
+        QTest::newRow("not a zip") << QByteArray("Name,Age\r\nAnn,31\r\n") << unsupported;
+        QTest::newRow("old binary workbook") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12) << unsupported;
+        QTest::newRow("empty file") << QByteArray() << unsupported;
+        QTest::newRow("zip without workbook part")
+            << QByteArray::fromStdString(fixture::zipBytes({{"word/document.xml", "<w/>"}})) << unsupported;
+        QTest::newRow("zip with a mimetype part") << QByteArray::fromStdString(fixture::zipBytes(odsLike)) << unsupported;
+        QTest::newRow("no sheets") << QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts({}, {})))
+                                   << QString::fromUtf8(core::kExcelNoSheets.data(), core::kExcelNoSheets.size());
+        QTest::newRow("missing sheet part")
+            << QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts({"S"}, {})))
+            << "Damaged Excel file: missing part xl/worksheets/sheet1.xml";
+        QTest::newRow("malformed sheet XML") << withSheet("foo<worksheet/>")
+                                             << "Damaged Excel file: malformed XML in xl/worksheets/sheet1.xml (line 1): ...";
+        QTest::newRow("truncated sheet XML") << withSheet("<worksheet><sheetData><row r=\"1\">")
+                                             << "Damaged Excel file: malformed XML in xl/worksheets/sheet1.xml ...";
+        QTest::newRow("row past the last sheet row")
+            << withSheet(fixture::sheetXml(R"(<row r="1"><c r="XFD1048577"><v>1</v></c></row>)"))
+            << R"(Damaged Excel file: invalid cell reference "XFD1048577" in xl/worksheets/sheet1.xml)";
+        QTest::newRow("column past XFD") << withSheet(fixture::sheetXml(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"))
+                                         << R"(Damaged Excel file: invalid cell reference "XFE1" in xl/worksheets/sheet1.xml)";
+        QTest::newRow("20-digit row number")
+            << withSheet(fixture::sheetXml(R"(<row r="12345678901234567890"><c r="A1"><v>1</v></c></row>)"))
+            << R"(Damaged Excel file: invalid row number "12345678901234567890" in xl/worksheets/sheet1.xml)";
+        QTest::newRow("grid too large to show")
+            << withSheet(fixture::sheetXml(R"(<row r="1"><c r="XFD1"/></row><row r="1048576"><c r="A1048576"/></row>)"))
+            << "Sheet too large: ...";
+        QTest::newRow("entity expansion")
+            << withSheet(R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]><worksheet>&b;</worksheet>)")
+            << "Damaged Excel file: xl/worksheets/sheet1.xml declares XML entities";
+    }
+    void failures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const auto result = core::readWorkbook(std::string_view(bytes.constData(), bytes.size()));
+        QVERIFY(!result.ok());
+        QVERIFY(result.sheetNames.empty() && result.firstSheet.empty());
+        const QString actual = QString::fromStdString(result.error);
+        if (error.endsWith("..."))
+            QVERIFY2(actual.startsWith(error.chopped(3)), qPrintable(actual));
+        else
+            QCOMPARE(actual, error);
+    }
+
+    void inflationBounds_data()
+    {
+        QTest::addColumn<quint64>("inflated");
+        QTest::addColumn<quint64>("packed");
+        QTest::addColumn<bool>("refused");
+        constexpr quint64 MiB = 1 << 20;
+        QTest::newRow("small part, any ratio") << 60 * MiB << quint64(1000) << false;
+        QTest::newRow("large part, ordinary ratio") << 1500 * MiB << 200 * MiB << false;
+        QTest::newRow("large part, bomb ratio") << 100 * MiB << MiB / 2 << true;
+        QTest::newRow("beyond 2 GiB whatever the ratio") << 2049 * MiB << 1500 * MiB << true;
+    }
+    void inflationBounds()
+    {
+        QFETCH(quint64, inflated);
+        QFETCH(quint64, packed);
+        QFETCH(bool, refused);
+        QCOMPARE(core::XlsxPart::exceedsBounds(inflated, packed), refused);
+    }
+
+    void decompressionBombIsRefused()
+    {
+        // 80 MiB of blanks packs into well under 1% of that.
+        const std::string sheet = "<worksheet>" + std::string(80u << 20, ' ') + "</worksheet>";
+        const auto result = core::readWorkbook(fixture::zipBytes(fixture::workbookParts({"S"}, {sheet})));
+        QVERIFY(QString::fromStdString(result.error).contains("inflates beyond the limit"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestWorkbookReader)
+#include "tst_workbook_reader.moc"
