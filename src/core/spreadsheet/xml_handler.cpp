@@ -6,8 +6,13 @@ namespace core {
 
 std::string_view XmlHandler::localName(const char *qualified)
 {
-    const char *colon = std::strrchr(qualified, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(qualified);
+    // One pass: names are short and rarely prefixed.
+    const char *start = qualified;
+    const char *p = qualified;
+    for (; *p; ++p)
+        if (*p == ':')
+            start = p + 1;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 std::string_view XmlHandler::attribute(const char **attributes, std::string_view name)

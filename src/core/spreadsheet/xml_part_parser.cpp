@@ -1,12 +1,12 @@
 #include "core/spreadsheet/xml_part_parser.h"
 
+#include "core/spreadsheet/prefetching_part_reader.h"
+
 #include <expat.h>
 #include <memory>
 
 namespace core {
 namespace {
-
-constexpr int kBlockBytes = 256 * 1024;
 
 struct ParseContext
 {
@@ -49,9 +49,10 @@ void XMLCALL onEntityDeclaration(void *data, const XML_Char *, int, const XML_Ch
 std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlHandler &handler)
 {
     std::string error;
-    const std::unique_ptr<XlsxPart> part = package.openPart(name, error);
+    std::unique_ptr<XlsxPart> part = package.openPart(name, error);
     if (!part)
         return error;
+    PrefetchingPartReader reader(std::move(part));
     const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser)
         return "Out of memory";
@@ -61,14 +62,12 @@ std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlH
     XML_SetCharacterDataHandler(parser.get(), &onCharacters);
     XML_SetEntityDeclHandler(parser.get(), &onEntityDeclaration);
     for (;;) {
-        void *buffer = XML_GetBuffer(parser.get(), kBlockBytes);
-        if (!buffer)
-            return "Out of memory";
-        const std::int64_t n = part->read(static_cast<char *>(buffer), kBlockBytes);
-        if (n < 0)
-            return part->error();
+        std::string_view block;
+        if (!reader.next(block))
+            return reader.error();
+        const std::size_t n = block.size();
         const bool last = n == 0;
-        if (XML_ParseBuffer(parser.get(), static_cast<int>(n), last) != XML_STATUS_OK) {
+        if (XML_Parse(parser.get(), block.data(), static_cast<int>(n), last) != XML_STATUS_OK) {
             if (handler.failed())
                 return handler.error();
             if (context.entityDeclared)
