@@ -8,6 +8,7 @@
 #include "shell/navigator.h"
 #include "shell/titled_message_bar.h"
 #include "shell/viewer_catalog.h"
+#include "view/doc/doc_viewer/viewers.h"
 #include "view/home/home_screen.h"
 
 #include <QDir>
@@ -40,6 +41,7 @@ void MyApp::prepare()
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runOnlySettings.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runOnlySettings.path());
     }
+    registerViewers();
 }
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent)
@@ -55,7 +57,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     m_bars = new shell::TitledMessageBarHost(this);
     shell::Navigator::install(m_stack, m_registry, m_bars);
     m_stack->pushScreen<HomeScreen>([] { return new HomeScreen; });
-    m_stack->installEventFilter(this);
+    m_stack->top()->installEventFilter(this);
     installShortcuts();
 
     QSize size(kPreferredWidth, kPreferredHeight);
@@ -129,7 +131,7 @@ void MyApp::dropEvent(QDropEvent *event)
 
 bool MyApp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_painted && watched == m_stack && event->type() == QEvent::Paint) {
+    if (!m_painted && event->type() == QEvent::Paint) {
         m_painted = true;
         QMetaObject::invokeMethod(this, &MyApp::firstPainted, Qt::QueuedConnection);
     }
