@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace core {
 namespace {
@@ -81,8 +81,8 @@ CsvResult CsvReader::finish()
 
 CsvResult readCsvFile(const std::string &path)
 {
-    struct stat info{};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::path(path), missing) && !missing)
         return CsvResult{{}, std::string(kCsvFileMissing)};
     const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file)
