@@ -1,0 +1,54 @@
+#include "core/pdf/render_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace core::pdf {
+
+RectF detailClip(const PageLayout &layout, int index, const RectF &visible)
+{
+    const RectF page = layout.pageRect(index);
+    const RectF grown{visible.x - visible.width / 4, visible.y - visible.height / 4, visible.width * 1.5,
+                      visible.height * 1.5};
+    const RectF part = page.intersected(grown);
+    return {part.x - page.x, part.y - page.y, part.width, part.height};
+}
+
+bool sameScale(double have, double want) { return want > 0 && std::abs(have - want) <= want * 0.01; }
+
+std::vector<RenderRequest> planRenders(const PageLayout &layout, const RectF &visible, double deviceScale)
+{
+    std::vector<RenderRequest> wanted;
+    if (layout.isEmpty() || !(deviceScale > 0))
+        return wanted;
+    const PageLayout::Range range = layout.pagesBetween(visible.y - visible.height, visible.bottom() + visible.height);
+    const PointF centre = visible.center();
+    std::vector<RenderRequest> near;
+    for (int i = range.first; i <= range.last; ++i) {
+        const RectF page = layout.pageRect(i);
+        if (page.area() <= 0)
+            continue;
+        const bool inView = page.intersected(visible).area() > 0;
+        const double cap = std::sqrt(kMaxFullPagePixels / page.area());
+        const double scale = std::min(deviceScale, cap);
+        RenderRequest full{i, scale, false, {0, 0, page.width, page.height}, inView};
+        if (!inView) {
+            near.push_back(full);
+            continue;
+        }
+        wanted.push_back(full);
+        if (scale < deviceScale * 0.99)
+            wanted.push_back({i, deviceScale, true, detailClip(layout, i, visible), true});
+    }
+    const auto distance = [&](const RenderRequest &r) {
+        return std::abs(layout.pageRect(r.page).center().y - centre.y);
+    };
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [&](const RenderRequest &a, const RenderRequest &b) { return distance(a) < distance(b); });
+    std::stable_sort(near.begin(), near.end(),
+                     [&](const RenderRequest &a, const RenderRequest &b) { return distance(a) < distance(b); });
+    wanted.insert(wanted.end(), near.begin(), near.end());
+    return wanted;
+}
+
+} // namespace core::pdf

@@ -1,0 +1,246 @@
+// Page layout, zoom stops, going to a page, holding the view and the current-page rule.
+#include "core/pdf/pdf_viewport.h"
+#include "core/pdf/render_plan.h"
+
+#include <QtTest>
+
+using namespace core::pdf;
+
+Q_DECLARE_METATYPE(SizeF)
+Q_DECLARE_METATYPE(Viewport)
+
+namespace {
+
+constexpr SizeF kA4{595, 842};
+
+PageLayout layoutOf(std::vector<SizeF> sizes) { return PageLayout::compute(sizes); }
+
+bool near(double a, double b, double tolerance = 0.005) { return std::abs(a - b) <= tolerance; }
+
+} // namespace
+
+class TestPdfGeometry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void columnIsCentredWithMarginsAroundEveryPage()
+    {
+        const PageLayout layout = layoutOf({{100, 200}, {300, 100}, {200, 50}});
+        QCOMPARE(layout.documentSize(), (SizeF{364, 32 + 200 + 32 + 100 + 32 + 50 + 32}));
+        QCOMPARE(layout.pageRect(0), (RectF{132, 32, 100, 200}));
+        QCOMPARE(layout.pageRect(1), (RectF{32, 264, 300, 100}));
+        QCOMPARE(layout.pageRect(2), (RectF{82, 396, 200, 50}));
+        QVERIFY(layoutOf({}).isEmpty());
+        QCOMPARE(layoutOf({}).documentSize(), (SizeF{64, 0}));
+    }
+
+    void pagesBetweenIncludesTheMargins()
+    {
+        const PageLayout layout = layoutOf({{100, 100}, {100, 100}, {100, 100}}); // tops 32, 164, 296
+        auto range = layout.pagesBetween(140, 150);                                // gap between 0 and 1
+        QCOMPARE(range.first, 0);
+        QCOMPARE(range.last, 1);
+        range = layout.pagesBetween(290, 10000); // page 1's band ends at 296
+        QCOMPARE(range.first, 1);
+        QCOMPARE(range.last, 2);
+        QVERIFY(layout.pagesBetween(1000, 2000).isEmpty());
+    }
+
+    void scalesAndStops_data()
+    {
+        QTest::addColumn<SizeF>("view");
+        QTest::addColumn<SizeF>("page");
+        QTest::addColumn<double>("cover");
+        QTest::addColumn<double>("pageFit"); // 0: none
+        QTest::addColumn<QList<double>>("stops");
+        QTest::newRow("A4 in 1200x700") << SizeF{1200, 700} << kA4 << 1200.0 / 659 << 636.0 / 842
+                                        << QList<double>{636.0 / 842, 1200.0 / 659, 2400.0 / 659, 4800.0 / 659, 8};
+        // Document 200x100 (page 136x36): cover exactly 1, page fit equal within 0.01.
+        QTest::newRow("cover 1, fit the same") << SizeF{200, 100} << SizeF{136, 36} << 1.0 << 1.0
+                                               << QList<double>{1, 2, 4, 8};
+        // View no larger than twice the margin: no page fit.
+        QTest::newRow("tiny view, no page fit") << SizeF{60, 60} << SizeF{596, 936} << 60.0 / 660 << 0.0
+                                                << QList<double>{60.0 / 660, 120.0 / 660, 240.0 / 660, 480.0 / 660,
+                                                                 960.0 / 660, 1920.0 / 660, 3840.0 / 660, 8};
+        QTest::newRow("cover below 1/128") << SizeF{1, 1} << SizeF{100000, 100000} << 1.0 / 100064 << 0.0
+                                           << QList<double>{1};
+        // Document 80 x 80, cover 1.99875: its third doubling, 7.995, stands for 8.
+        QTest::newRow("last doubling within 0.01 of 8") << SizeF{159.9, 50} << SizeF{16, 16} << 1.99875 << 0.0
+                                                        << QList<double>{1.99875, 3.9975, 7.995};
+    }
+    void scalesAndStops()
+    {
+        QFETCH(SizeF, view);
+        QFETCH(SizeF, page);
+        QFETCH(double, cover);
+        QFETCH(double, pageFit);
+        QFETCH(QList<double>, stops);
+        const PageLayout layout = layoutOf({page});
+        const ZoomScales scales = zoomScales(view, layout.documentSize(), page);
+        QVERIFY2(near(scales.cover, cover, 1e-9), qPrintable(QString::number(scales.cover)));
+        QCOMPARE(scales.pageFit.has_value(), pageFit > 0);
+        if (pageFit > 0)
+            QVERIFY(near(*scales.pageFit, pageFit, 1e-9));
+        QVERIFY(near(scales.minimum, pageFit > 0 ? std::min(cover, pageFit) : cover, 1e-9));
+        const std::vector<double> got = zoomStops(scales);
+        QCOMPARE(int(got.size()), int(stops.size()));
+        for (size_t i = 0; i < got.size(); ++i)
+            QVERIFY2(near(got[i], stops[int(i)], 1e-9), qPrintable(QString::number(got[i])));
+    }
+
+    void a4NumbersAsWritten()
+    {
+        const PageLayout layout = layoutOf({kA4});
+        QCOMPARE(layout.documentSize(), (SizeF{659, 906}));
+        const ZoomScales scales = zoomScales({1200, 700}, layout.documentSize(), kA4);
+        QVERIFY(near(scales.cover, 1.82, 0.01));
+        QVERIFY(near(*scales.pageFit, 0.755, 0.001));
+        const std::vector<double> stops = zoomStops(scales);
+        const std::vector<double> rounded{0.755, 1.82, 3.64, 7.28, 8};
+        for (size_t i = 0; i < stops.size(); ++i)
+            QVERIFY(near(stops[i], rounded[i], 0.01));
+    }
+
+    void steppingThroughStops_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("in");
+        QTest::addColumn<double>("out");
+        QTest::newRow("on a stop") << 2.0 << 4.0 << 1.0;
+        QTest::newRow("within 0.01 of a stop counts as on it") << 2.005 << 4.0 << 1.0;
+        QTest::newRow("between stops") << 3.0 << 4.0 << 2.0;
+        QTest::newRow("top stays at the last") << 8.0 << 8.0 << 4.0;
+        QTest::newRow("bottom stays at the first") << 1.0 << 2.0 << 1.0;
+    }
+    void steppingThroughStops()
+    {
+        QFETCH(double, zoom);
+        QFETCH(double, in);
+        QFETCH(double, out);
+        const std::vector<double> stops{1, 2, 4, 8};
+        QCOMPARE(nextZoomStop(stops, zoom), in);
+        QCOMPARE(previousZoomStop(stops, zoom), out);
+    }
+
+    void goingToPages_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("bottom");
+        QTest::newRow("page up on page 1 stays on 1") << 0 << 0 << false;
+        QTest::newRow("negative is page 1") << -5 << 0 << false;
+        QTest::newRow("middle page by its top") << 2 << 1 << false;
+        QTest::newRow("the count is the last page by its bottom") << 3 << 2 << true;
+        QTest::newRow("beyond the count too") << 40 << 2 << true;
+    }
+    void goingToPages()
+    {
+        QFETCH(int, n);
+        QFETCH(int, page);
+        QFETCH(bool, bottom);
+        const PageLayout layout = layoutOf({kA4, kA4, kA4});
+        const SizeF view{1200, 700};
+        const double zoom = 1.5;
+        const PageTarget target = goToPage(layout, n, view, zoom);
+        QCOMPARE(target.page, page);
+        QCOMPARE(target.viewport.zoom, zoom); // the grown page does not fit at 1.5
+        const RectF area = layout.pageRect(page).grown(kPageMargin);
+        const RectF visible = target.viewport.visibleRect(view);
+        QVERIFY(near(visible.center().x, area.center().x));
+        if (bottom)
+            QVERIFY(near(visible.bottom(), area.bottom())); // the bottom margin shows at the view's bottom
+        else
+            QVERIFY(near(visible.y, area.y));
+        // Held inside the document, the target does not move.
+        const Viewport held = constrained(target.viewport, view, layout.documentSize(), 0.1);
+        QVERIFY(near(held.origin.y, target.viewport.origin.y));
+    }
+
+    void aPageThatFitsMakesTheZoomFillOneDirection()
+    {
+        const PageLayout layout = layoutOf({kA4, kA4});
+        const PageTarget target = goToPage(layout, 2, {1200, 700}, 0.5); // 659x906 at 0.5 fits
+        QVERIFY(near(target.viewport.zoom, 700.0 / 906, 1e-9));
+        QVERIFY(near(target.viewport.visibleRect({1200, 700}).y, layout.pageRect(1).y - kPageMargin));
+    }
+
+    void viewIsHeldInsideTheDocument_data()
+    {
+        QTest::addColumn<Viewport>("in");
+        QTest::addColumn<Viewport>("out");
+        // Document 659 x 1812 (two A4 pages), view 1200 x 700.
+        QTest::newRow("zoom raised to the minimum") << Viewport{0.1, {0, 0}} << Viewport{0.5, {-870.5, 0}};
+        QTest::newRow("narrow axis centred, tall axis clamped above")
+            << Viewport{1.0, {30, -50}} << Viewport{1.0, {-270.5, 0}};
+        QTest::newRow("clamped at the bottom") << Viewport{2.0, {100, 5000}} << Viewport{2.0, {59, 1462}};
+        QTest::newRow("zoom held at 8") << Viewport{20, {100, 100}} << Viewport{8, {100, 100}};
+    }
+    void viewIsHeldInsideTheDocument()
+    {
+        QFETCH(Viewport, in);
+        QFETCH(Viewport, out);
+        const Viewport got = constrained(in, {1200, 700}, {659, 1812}, 0.5);
+        QVERIFY2(near(got.zoom, out.zoom) && near(got.origin.x, out.origin.x) && near(got.origin.y, out.origin.y),
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(got.zoom).arg(got.origin.x).arg(got.origin.y)));
+    }
+
+    void zoomKeepsThePointUnderTheAnchor()
+    {
+        const Viewport v{2, {100, 200}};
+        const Viewport z = zoomedAbout(v, 4, {600, 350});
+        QCOMPARE(z.toDocument({600, 350}).x, v.toDocument({600, 350}).x);
+        QCOMPARE(z.toDocument({600, 350}).y, v.toDocument({600, 350}).y);
+        const Viewport half = blended(v, z, 0.5, {1200, 700});
+        QCOMPARE(half.zoom, 3.0);
+    }
+
+    void currentPageRule_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("current");
+        // Pages of 100 x 100 at y 32, 164, 296, 428; the visible band is 100 high.
+        QTest::newRow("last page still 30 % visible stays") << 94.0 << 0 << 0;  // page 0: 38 %, page 1: 30 %
+        QTest::newRow("last page 20 % visible gives way") << 112.0 << 0 << 1;   // page 0: 20 %, page 1: 48 %
+        QTest::newRow("largest fraction wins") << 250.0 << 0 << 2;
+        QTest::newRow("tie goes to the first") << 214.0 << 3 << 1;             // pages 1 and 2: 50 % each
+    }
+    void currentPageRule()
+    {
+        QFETCH(double, top);
+        QFETCH(int, last);
+        QFETCH(int, current);
+        const PageLayout layout = layoutOf({{100, 100}, {100, 100}, {100, 100}, {100, 100}});
+        QCOMPARE(core::pdf::currentPage(layout, {0, top, 164, 100}, last), current);
+    }
+
+    void renderPlanPutsVisiblePagesFirstAndBoundsPageSize()
+    {
+        std::vector<SizeF> sizes(50, kA4);
+        const PageLayout layout = PageLayout::compute(sizes);
+        const RectF visible = Viewport{1.0, {0, layout.pageRect(10).y}}.visibleRect({659, 800});
+        const auto plan = planRenders(layout, visible, 1.0);
+        QVERIFY(!plan.empty());
+        QCOMPARE(plan.front().page, 10);
+        QVERIFY(plan.front().inView);
+        for (const RenderRequest &r : plan)
+            QVERIFY(r.page >= 8 && r.page <= 12); // in view or within one view height
+        // At zoom 8 on a 2x screen the whole page would be 32 M pixels: capped, plus a sharp part.
+        const RectF close = Viewport{8.0, {100, layout.pageRect(10).y + 100}}.visibleRect({659, 800});
+        const auto zoomed = planRenders(layout, close, 16.0);
+        QCOMPARE(std::count_if(zoomed.begin(), zoomed.end(), [](const RenderRequest &r) { return r.detail; }), 1);
+        for (const RenderRequest &r : zoomed) {
+            if (r.detail) {
+                QCOMPARE(r.page, 10);
+                QCOMPARE(r.scale, 16.0);
+                QVERIFY(r.clip.area() < kA4.width * kA4.height);
+            } else {
+                QVERIFY(r.scale * r.scale * kA4.width * kA4.height <= kMaxFullPagePixels * 1.0001);
+            }
+        }
+    }
+};
+
+
+QTEST_APPLESS_MAIN(TestPdfGeometry)
+#include "tst_pdf_geometry.moc"
