@@ -36,6 +36,8 @@ public:
     [[nodiscard]] TableTransformation *transformation() { return &m_transformation; }
 
     void pickAndConvertToJson();
+    // The name of the chosen file, shown as soon as it is chosen.
+    void setFileName(const QString &name);
     void processCsvFile(const QString &path);
     void setError(const QString &message);
     void resetState();
@@ -56,7 +58,6 @@ private:
     void apply(const Table &table);
     void setTable(Table table);
     void setLoading(bool loading);
-    void setFileName(const QString &name);
 
     bool m_isLoading = false;
     QString m_fileName;

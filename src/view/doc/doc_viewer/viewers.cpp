@@ -1,8 +1,15 @@
 #include "view/doc/doc_viewer/viewers.h"
 
 #include "shell/viewer_catalog.h"
+#include "view/doc/doc_viewer/new_csv.h"
+#include "view/doc/doc_viewer/new_excel.h"
 
 void registerViewers()
 {
-    // One line per viewer: shell::ViewerCatalog::registerViewer(kind, {routeName, factory}).
+    using shell::Screen;
+    using shell::ViewerCatalog;
+    ViewerCatalog::registerViewer(core::DocumentKind::Excel, {Screen::routeNameOf<UpdatedExelFileViewerScreen>(),
+                                                               [] { return new UpdatedExelFileViewerScreen; }});
+    ViewerCatalog::registerViewer(core::DocumentKind::Csv, {Screen::routeNameOf<UpdateCsvViewerScreen>(),
+                                                             [] { return new UpdateCsvViewerScreen; }});
 }

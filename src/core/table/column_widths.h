@@ -1,0 +1,36 @@
+#pragma once
+// The width of each column's widest text, measured once per table. Plain ASCII is summed
+// from a per-font advance table; other text goes to the font's own measure.
+#include "core/table/table_source.h"
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+struct TextAdvances {
+    std::array<float, 128> ascii{};                // control characters measure as a space
+    std::function<double(std::string_view)> other; // full layout; called from worker threads
+
+    [[nodiscard]] double measure(std::string_view utf8) const;
+};
+
+struct ColumnFonts {
+    const TextAdvances &heading;   // the heading row
+    const TextAdvances &cell;      // data cells
+    const TextAdvances &rowNumber; // the "No" column's numbers
+};
+
+inline constexpr std::string_view kRowNumberHeading = "No";
+
+// Widths of the widest text per column, the "No" column first. Splits the rows over
+// `threads` threads; `source` must allow concurrent reads.
+[[nodiscard]] std::vector<double> measureColumnWidths(const TableSource &source, const ColumnFonts &fonts,
+                                                      unsigned threads);
+
+// Display text of a cell on its one line: line breaks and tabs become spaces.
+[[nodiscard]] bool needsOneLineForm(std::string_view text);
+
+} // namespace core

@@ -1,0 +1,23 @@
+#pragma once
+// What the data table shows: a heading row and data rows of display texts.
+// Implementations are read-only after construction, so several threads may read at once.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+class TableSource
+{
+public:
+    virtual ~TableSource() = default;
+    // Columns after the row-number column; one per heading.
+    [[nodiscard]] virtual std::size_t columnCount() const = 0;
+    [[nodiscard]] virtual std::size_t rowCount() const = 0;
+    // The text of a heading or a data cell. The view points into the table or into
+    // `scratch`; it stays valid until `scratch` changes. Missing cells are empty.
+    [[nodiscard]] virtual std::string_view heading(std::size_t column, std::string &scratch) const = 0;
+    [[nodiscard]] virtual std::string_view cell(std::size_t row, std::size_t column, std::string &scratch) const = 0;
+};
+
+} // namespace core

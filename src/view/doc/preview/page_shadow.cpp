@@ -1,0 +1,41 @@
+#include "view/doc/preview/page_shadow.h"
+
+#include "kit/shadow_painter.h"
+#include "kit/soft_theme.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace {
+constexpr double kBlur = 4;
+constexpr double kSpread = 2;
+constexpr QPointF kOffset{2, 2};
+constexpr int kReach = int(2 * kBlur); // how far the blur spreads beyond the shape
+} // namespace
+
+const QPixmap &PageShadow::ninePatch()
+{
+    static const QPixmap patch = [] {
+        const int side = 4 * kReach + 1;
+        QImage shape(side, side, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter p(&shape);
+        p.fillRect(QRect(kReach, kReach, side - 2 * kReach, side - 2 * kReach), QColor::fromRgba(kit::colors::kBlack54));
+        p.end();
+        return QPixmap::fromImage(kit::ShadowPainter::blurred(shape, kBlur));
+    }();
+    return patch;
+}
+
+void PageShadow::paint(QPainter &painter, const QRectF &sheet)
+{
+    const QRectF shape = sheet.translated(kOffset).adjusted(-kSpread, -kSpread, kSpread, kSpread);
+    const QRect target = shape.adjusted(-kReach, -kReach, kReach, kReach).toAlignedRect();
+    const int corner = 2 * kReach;
+    if (target.width() <= 2 * corner || target.height() <= 2 * corner) {
+        painter.fillRect(shape, QColor::fromRgba(kit::colors::kBlack54));
+        return;
+    }
+    const QMargins margins(corner, corner, corner, corner);
+    qDrawBorderPixmap(&painter, target, margins, ninePatch());
+}

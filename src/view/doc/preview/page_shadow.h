@@ -1,0 +1,16 @@
+#pragma once
+// The drop shadow under a PDF page sheet: black at 54 %, offset 2 right and 2 down, blur
+// radius 4, spread 2. Blurred once into a nine-patch; painting only stretches it.
+#include <QPixmap>
+#include <QRectF>
+
+class QPainter;
+
+class PageShadow
+{
+public:
+    static void paint(QPainter &painter, const QRectF &sheet);
+
+private:
+    [[nodiscard]] static const QPixmap &ninePatch();
+};

@@ -1,0 +1,23 @@
+#include "view/doc/preview/pdf_key_map.h"
+
+PdfKeyAction pdfKeyAction(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    switch (key) {
+    case Qt::Key_PageUp: return PdfKeyAction::PreviousPage;
+    case Qt::Key_PageDown:
+    case Qt::Key_Space: return PdfKeyAction::NextPage;
+    case Qt::Key_Home: return PdfKeyAction::FirstPage;
+    case Qt::Key_End: return PdfKeyAction::LastPage;
+    // Shift on the same keys gives "+" and "_" on most layouts.
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return ctrl ? PdfKeyAction::ZoomIn : PdfKeyAction::None;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return ctrl ? PdfKeyAction::ZoomOut : PdfKeyAction::None;
+    case Qt::Key_Down: return PdfKeyAction::ScrollDown;
+    case Qt::Key_Up: return PdfKeyAction::ScrollUp;
+    case Qt::Key_Right: return PdfKeyAction::ScrollRight;
+    case Qt::Key_Left: return PdfKeyAction::ScrollLeft;
+    default: return PdfKeyAction::None;
+    }
+}

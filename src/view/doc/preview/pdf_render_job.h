@@ -1,0 +1,16 @@
+#pragma once
+// One page rendering the PDF view asks its worker for.
+#include <QMetaType>
+
+struct PdfRenderJob {
+    int page = 0;        // 0-based
+    double scale = 1;    // device pixels per point
+    bool inView = false; // rendered before anything else
+
+    friend bool operator==(const PdfRenderJob &a, const PdfRenderJob &b)
+    {
+        return a.page == b.page && a.scale == b.scale;
+    }
+};
+
+Q_DECLARE_METATYPE(PdfRenderJob)

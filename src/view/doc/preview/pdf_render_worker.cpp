@@ -1,0 +1,138 @@
+#include "view/doc/preview/pdf_render_worker.h"
+
+#include <QPdfDocument>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct LoadFailure {
+    QString message;
+    QString details;
+};
+
+LoadFailure describe(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::FileNotFound:
+        return {QStringLiteral("File not found"), QStringLiteral("The file could not be opened for reading.")};
+    case QPdfDocument::Error::InvalidFileFormat:
+        return {QStringLiteral("Invalid file format"),
+                QStringLiteral("The file is not a PDF document, or it is damaged.")};
+    case QPdfDocument::Error::IncorrectPassword:
+        return {QStringLiteral("Incorrect password"),
+                QStringLiteral("The document is protected by a password; it cannot be opened without one.")};
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return {QStringLiteral("Unsupported security scheme"),
+                QStringLiteral("The document is encrypted in a way that cannot be read.")};
+    case QPdfDocument::Error::DataNotYetAvailable:
+    case QPdfDocument::Error::Unknown:
+    case QPdfDocument::Error::None:
+        break;
+    }
+    return {QStringLiteral("Unknown error"), QStringLiteral("The document could not be opened.")};
+}
+
+} // namespace
+
+PdfRenderWorker *PdfRenderWorker::start()
+{
+    auto *thread = new QThread;
+    thread->setObjectName(QStringLiteral("pdf-render"));
+    auto *worker = new PdfRenderWorker;
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return worker;
+}
+
+PdfRenderWorker::~PdfRenderWorker() = default;
+
+void PdfRenderWorker::open(const QString &path, quint64 generation)
+{
+    m_generation = generation;
+    m_queue.clear();
+    m_sizesRead = 0;
+    m_pageCount = 0;
+    m_document = std::make_unique<QPdfDocument>();
+    const QPdfDocument::Error error = m_document->load(path);
+    if (error != QPdfDocument::Error::None) {
+        m_document.reset();
+        const LoadFailure failure = describe(error);
+        emit failed(generation, failure.message, failure.details);
+        return;
+    }
+    m_pageCount = m_document->pageCount();
+    if (m_pageCount <= 0) {
+        m_document.reset();
+        emit failed(generation, QStringLiteral("No pages"),
+                    QStringLiteral("The document has no pages that can be shown; its page tree may be damaged."));
+        return;
+    }
+    emit opened(generation, m_pageCount, m_document->pagePointSize(0));
+    m_sizesRead = 1;
+    post();
+}
+
+void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs)
+{
+    if (generation != m_generation || !m_document)
+        return;
+    m_queue = jobs;
+    post();
+}
+
+void PdfRenderWorker::shutdown()
+{
+    m_queue.clear();
+    m_document.reset();
+    thread()->quit();
+}
+
+void PdfRenderWorker::post()
+{
+    if (m_posted)
+        return;
+    m_posted = true;
+    QMetaObject::invokeMethod(this, &PdfRenderWorker::step, Qt::QueuedConnection);
+}
+
+void PdfRenderWorker::step()
+{
+    m_posted = false;
+    if (!m_document)
+        return;
+    // Pages in view come first; then the remaining page sizes; then the pages near the view.
+    if (!m_queue.isEmpty() && m_queue.front().inView) {
+        render(m_queue.takeFirst());
+    } else if (m_sizesRead < m_pageCount) {
+        const int first = m_sizesRead;
+        const int end = std::min(m_pageCount, first + kSizeBatch);
+        QList<QSizeF> sizes;
+        sizes.reserve(end - first);
+        for (int page = first; page < end; ++page)
+            sizes.append(m_document->pagePointSize(page));
+        m_sizesRead = end;
+        emit pageSizesRead(m_generation, first, sizes);
+    } else if (!m_queue.isEmpty()) {
+        render(m_queue.takeFirst());
+    }
+    if (!m_queue.isEmpty() || m_sizesRead < m_pageCount)
+        post();
+}
+
+void PdfRenderWorker::render(const PdfRenderJob &job)
+{
+    if (job.page < 0 || job.page >= m_pageCount)
+        return;
+    const QSizeF points = m_document->pagePointSize(job.page);
+    const QSize whole(std::max(1, int(std::lround(points.width() * job.scale))),
+                      std::max(1, int(std::lround(points.height() * job.scale))));
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    const QImage image = m_document->render(job.page, whole, options);
+    if (!image.isNull())
+        emit rendered(m_generation, job, image);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Opens one PDF document and renders its pages, on its own thread. The view talks to it only
+// through queued calls and signals: the worker owns its QPdfDocument, which the interface
+// thread never touches, so the interface never waits on the renderer.
+//
+// Work runs one unit per event (one page rendering, or one batch of page sizes), so a newer
+// wish list replaces the queue between two renderings and stale ones are dropped unrendered.
+#include "view/doc/preview/pdf_render_job.h"
+
+#include <QList>
+#include <QObject>
+#include <QSizeF>
+#include <memory>
+
+class QPdfDocument;
+class QThread;
+
+class PdfRenderWorker : public QObject
+{
+    Q_OBJECT
+public:
+    // Starts a thread that owns the worker; shutdown() ends both, whenever the current unit ends.
+    [[nodiscard]] static PdfRenderWorker *start();
+    ~PdfRenderWorker() override;
+
+    // Each of these is to be called through a queued invocation, on the worker's thread.
+    void open(const QString &path, quint64 generation);
+    void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs);
+    void shutdown();
+
+    // Page sizes read per unit of work, after the first.
+    static constexpr int kSizeBatch = 100;
+
+signals:
+    void opened(quint64 generation, int pageCount, QSizeF firstPageSize);
+    void failed(quint64 generation, const QString &message, const QString &details);
+    void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
+    void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image);
+
+private:
+    PdfRenderWorker() = default;
+    void post();
+    void step();
+    void render(const PdfRenderJob &job);
+
+    std::unique_ptr<QPdfDocument> m_document;
+    quint64 m_generation = 0;
+    int m_pageCount = 0;
+    int m_sizesRead = 0;
+    QList<PdfRenderJob> m_queue;
+    bool m_posted = false;
+};

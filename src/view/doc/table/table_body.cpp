@@ -1,0 +1,66 @@
+#include "view/doc/table/table_body.h"
+
+#include "kit/scaling.h"
+#include "kit/soft_theme.h"
+#include "kit/spinner.h"
+#include "kit/text_style.h"
+#include "view/doc/table/table_view.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+TableBody::TableBody(TableTransformation *transformation, QWidget *parent)
+    : QWidget(parent), m_pages(new QStackedLayout(this)), m_nothing(new QWidget(this)), m_spinnerPage(new QWidget(this)),
+      m_table(new TableView(transformation, this)), m_error(new QLabel(this))
+{
+    auto *centre = new QVBoxLayout(m_spinnerPage);
+    centre->addWidget(new kit::Spinner(m_spinnerPage), 0, Qt::AlignCenter);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto restyle = [this] {
+        m_error->setFont(kit::TextStyle{.pixelSize = kit::units(12)}.font());
+        QPalette pal = m_error->palette();
+        pal.setColor(QPalette::WindowText, QColor::fromRgba(kit::colors::kRed));
+        m_error->setPalette(pal);
+    };
+    restyle();
+    connect(&kit::Scaling::instance(), &kit::Scaling::changed, this, restyle);
+    for (QWidget *page : {m_nothing, m_spinnerPage, static_cast<QWidget *>(m_table), static_cast<QWidget *>(m_error)})
+        m_pages->addWidget(page);
+    show(Shows::Nothing);
+}
+
+void TableBody::show(Shows what)
+{
+    m_shows = what;
+    switch (what) {
+    case Shows::Nothing: m_pages->setCurrentWidget(m_nothing); break;
+    case Shows::Spinner: m_pages->setCurrentWidget(m_spinnerPage); break;
+    case Shows::Table: m_pages->setCurrentWidget(m_table); break;
+    case Shows::Error: m_pages->setCurrentWidget(m_error); break;
+    }
+}
+
+void TableBody::showNothing() { show(Shows::Nothing); }
+void TableBody::showSpinner() { show(Shows::Spinner); }
+
+void TableBody::showTable(const std::shared_ptr<const core::TableSource> &source)
+{
+    if (source != m_source) {
+        m_source = source;
+        m_table->setSource(source);
+    }
+    show(Shows::Table);
+}
+
+void TableBody::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setAccessibleName(text);
+    show(Shows::Error);
+}
+
+QString TableBody::errorText() const { return m_error->text(); }

@@ -1,0 +1,42 @@
+#pragma once
+// The body of the table viewers: a spinner, the table view, a red error text or nothing.
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QStackedLayout;
+class TableTransformation;
+class TableView;
+namespace core {
+class TableSource;
+}
+
+class TableBody : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Shows { Nothing, Spinner, Table, Error };
+
+    TableBody(TableTransformation *transformation, QWidget *parent = nullptr);
+
+    void showNothing();
+    void showSpinner();
+    // A new source is measured again; the same one keeps the table as it is.
+    void showTable(const std::shared_ptr<const core::TableSource> &source);
+    void showError(const QString &text);
+
+    [[nodiscard]] Shows shows() const { return m_shows; }
+    [[nodiscard]] TableView *tableView() const { return m_table; }
+    [[nodiscard]] QString errorText() const;
+
+private:
+    void show(Shows what);
+
+    QStackedLayout *m_pages;
+    QWidget *m_nothing;
+    QWidget *m_spinnerPage;
+    TableView *m_table;
+    QLabel *m_error;
+    std::shared_ptr<const core::TableSource> m_source;
+    Shows m_shows = Shows::Nothing;
+};

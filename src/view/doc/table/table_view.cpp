@@ -1,0 +1,230 @@
+#include "view/doc/table/table_view.h"
+
+#include "core/table/column_widths.h"
+#include "kit/spinner.h"
+#include "view/doc/table/table_fonts.h"
+#include "view/doc/table/table_transformation.h"
+
+#include <QFontMetricsF>
+#include <QFutureWatcher>
+#include <QGestureEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPinchGesture>
+#include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+namespace {
+constexpr double kWheelStepFactor = 1.2; // one notch of the wheel
+constexpr unsigned kMeasureThreads = 2;
+} // namespace
+
+TableView::TableView(TableTransformation *transformation, QWidget *parent)
+    : QWidget(parent), m_transformation(transformation), m_spinner(new kit::Spinner(this)),
+      m_headingFont(table_style::headingFont()), m_cellFont(table_style::cellFont()),
+      m_numberFont(table_style::numberFont())
+{
+    setAccessibleName(QStringLiteral("Data table"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::OpenHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    grabGesture(Qt::PinchGesture);
+    // Text sits vertically centred in its row; baselines are fixed per font.
+    auto baseline = [](const QFont &font, double rowHeight) {
+        const QFontMetricsF metrics(font);
+        return (rowHeight - metrics.height()) / 2 + metrics.ascent();
+    };
+    m_headingBaseline = baseline(m_headingFont, core::kTableHeadingHeight);
+    m_cellBaseline = baseline(m_cellFont, core::kTableRowHeight);
+    m_numberBaseline = baseline(m_numberFont, core::kTableRowHeight);
+    m_spinner->hide();
+    connect(m_transformation, &TableTransformation::changed, this, qOverload<>(&QWidget::update));
+}
+
+void TableView::setSource(std::shared_ptr<const core::TableSource> source)
+{
+    m_source = std::move(source);
+    m_ready = false;
+    m_geometry = {};
+    const int generation = ++m_generation;
+    m_spinner->show();
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    update();
+    if (!m_source)
+        return;
+    // Advance tables are read on the interface thread; measuring runs on workers.
+    struct Fonts {
+        core::TextAdvances heading, cell, number;
+    };
+    auto fonts = std::make_shared<Fonts>(Fonts{table_style::advancesFor(m_headingFont), table_style::advancesFor(m_cellFont),
+                                               table_style::advancesFor(m_numberFont)});
+    auto *watcher = new QFutureWatcher<core::TableGeometry>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_geometry = watcher->result();
+        m_ready = true;
+        m_spinner->hide();
+        update();
+        emit ready();
+    });
+    watcher->setFuture(QtConcurrent::run([source = m_source, fonts] {
+        const std::vector<double> widths =
+            core::measureColumnWidths(*source, {fonts->heading, fonts->cell, fonts->number}, kMeasureThreads);
+        return core::TableGeometry(widths, source->rowCount());
+    }));
+}
+
+core::PanZoom TableView::panZoom() const
+{
+    const QTransform t = m_transformation->toTransform();
+    return {m_transformation->scale(), t.dx(), t.dy()};
+}
+
+core::VisibleRange TableView::visibleRange() const
+{
+    const core::PanZoom view = panZoom();
+    if (!m_ready || view.scale <= 0)
+        return {};
+    return m_geometry.visible({-view.tx / view.scale, -view.ty / view.scale, width() / view.scale, height() / view.scale});
+}
+
+void TableView::apply(const core::PanZoom &view)
+{
+    m_transformation->setFromTransform(QTransform(view.scale, 0, 0, view.scale, view.tx, view.ty));
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+}
+
+void TableView::paintEvent(QPaintEvent *)
+{
+    if (!m_ready)
+        return;
+    const core::VisibleRange range = visibleRange();
+    if (range.empty())
+        return;
+    QPainter painter(this);
+    const core::PanZoom view = panZoom();
+    painter.setTransform(QTransform(view.scale, 0, 0, view.scale, view.tx, view.ty));
+    paintTable(painter, range);
+}
+
+void TableView::paintTable(QPainter &painter, const core::VisibleRange &range)
+{
+    using core::kTableCellPadding;
+    using core::kTableGridLine;
+    const double left = m_geometry.columnLeft(range.firstColumn);
+    const double right = m_geometry.columnLeft(range.endColumn) + kTableGridLine;
+    const double top = range.heading ? 0 : m_geometry.rowTop(range.firstRow) - kTableGridLine;
+    const double bottom = m_geometry.rowTop(range.endRow);
+    painter.fillRect(QRectF(left, top, right - left, bottom - top), QColor::fromRgba(table_style::kRowColor));
+
+    // Grid lines: every visible column's left line and the right one after them; the lines above
+    // and below every visible row.
+    const QColor grid = QColor::fromRgba(table_style::kGridColor);
+    for (size_t c = range.firstColumn; c <= range.endColumn; ++c)
+        painter.fillRect(QRectF(m_geometry.columnLeft(c), top, kTableGridLine, bottom - top), grid);
+    if (range.heading) {
+        painter.fillRect(QRectF(left, 0, right - left, kTableGridLine), grid);
+        painter.fillRect(QRectF(left, m_geometry.rowTop(0) - kTableGridLine, right - left, kTableGridLine), grid);
+    }
+    for (size_t r = range.firstRow; r < range.endRow; ++r)
+        painter.fillRect(QRectF(left, m_geometry.rowTop(r + 1) - kTableGridLine, right - left, kTableGridLine), grid);
+
+    auto drawRow = [&](double rowTop, const QFont &font, double baseline, const QFont &firstFont, double firstBaseline,
+                       const QColor &color, auto textOf) {
+        std::string scratch;
+        painter.setPen(color);
+        for (size_t c = range.firstColumn; c < range.endColumn; ++c) {
+            painter.setFont(c == 0 ? firstFont : font);
+            const QString text = textOf(c, scratch);
+            if (!text.isEmpty())
+                painter.drawText(QPointF(m_geometry.columnLeft(c) + kTableGridLine + kTableCellPadding,
+                                         rowTop + (c == 0 ? firstBaseline : baseline)),
+                                 text);
+        }
+    };
+    if (range.heading)
+        drawRow(kTableGridLine, m_headingFont, m_headingBaseline, m_headingFont, m_headingBaseline,
+                QColor::fromRgba(table_style::kHeadingColor), [&](size_t c, std::string &scratch) {
+                    return c == 0 ? QString::fromLatin1(core::kRowNumberHeading.data(), qsizetype(core::kRowNumberHeading.size()))
+                                  : table_style::oneLine(m_source->heading(c - 1, scratch));
+                });
+    const QColor cellColor = QColor::fromRgba(table_style::kCellColor);
+    for (size_t r = range.firstRow; r < range.endRow; ++r)
+        drawRow(m_geometry.rowTop(r), m_cellFont, m_cellBaseline, m_numberFont, m_numberBaseline, cellColor,
+                [&](size_t c, std::string &scratch) {
+                    return c == 0 ? QString::number(qulonglong(r + 1)) : table_style::oneLine(m_source->cell(r, c - 1, scratch));
+                });
+}
+
+void TableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_ready)
+        return QWidget::mousePressEvent(event);
+    m_dragging = true;
+    m_dragFrom = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return QWidget::mouseMoveEvent(event);
+    const QPointF delta = event->position() - m_dragFrom;
+    m_dragFrom = event->position();
+    apply(core::panBy(panZoom(), delta.x(), delta.y(), tableSize(), viewSize()));
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    setCursor(Qt::OpenHandCursor);
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TableView::wheelEvent(QWheelEvent *event)
+{
+    if (!m_ready)
+        return;
+    // A touch-pad's two-finger scroll pans; a mouse wheel zooms around the pointer.
+    if (!event->pixelDelta().isNull() && !(event->modifiers() & Qt::ControlModifier)) {
+        apply(core::panBy(panZoom(), event->pixelDelta().x(), event->pixelDelta().y(), tableSize(), viewSize()));
+    } else {
+        const double notches = event->angleDelta().y() / 120.0;
+        if (notches == 0)
+            return;
+        const QPointF at = event->position();
+        apply(core::zoomAround(panZoom(), std::pow(kWheelStepFactor, notches), at.x(), at.y(), tableSize(), viewSize()));
+    }
+    event->accept();
+}
+
+bool TableView::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture && m_ready) {
+        auto *native = static_cast<QNativeGestureEvent *>(event);
+        if (native->gestureType() == Qt::ZoomNativeGesture) {
+            const QPointF at = native->position();
+            apply(core::zoomAround(panZoom(), 1.0 + native->value(), at.x(), at.y(), tableSize(), viewSize()));
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Gesture && m_ready) {
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture))) {
+            const QPointF at = mapFromGlobal(pinch->centerPoint());
+            apply(core::zoomAround(panZoom(), pinch->scaleFactor(), at.x(), at.y(), tableSize(), viewSize()));
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
