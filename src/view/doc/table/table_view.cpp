@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPinchGesture>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
@@ -126,17 +127,26 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range)
     const double bottom = m_geometry.rowTop(range.endRow);
     painter.fillRect(QRectF(left, top, right - left, bottom - top), QColor::fromRgba(table_style::kRowColor));
 
-    // Grid lines: every visible column's left line and the right one after them; the lines above
-    // and below every visible row.
-    const QColor grid = QColor::fromRgba(table_style::kGridColor);
-    for (size_t c = range.firstColumn; c <= range.endColumn; ++c)
-        painter.fillRect(QRectF(m_geometry.columnLeft(c), top, kTableGridLine, bottom - top), grid);
-    if (range.heading) {
-        painter.fillRect(QRectF(left, 0, right - left, kTableGridLine), grid);
-        painter.fillRect(QRectF(left, m_geometry.rowTop(0) - kTableGridLine, right - left, kTableGridLine), grid);
+    // Grid lines stay one device pixel wide at every scale, so none vanish when zoomed out:
+    // every visible column's left line and the one after them, the lines above and below every visible row.
+    QVector<QLineF> lines;
+    lines.reserve(int(range.endColumn - range.firstColumn + range.endRow - range.firstRow) + 4);
+    const double half = kTableGridLine / 2;
+    for (size_t c = range.firstColumn; c <= range.endColumn; ++c) {
+        const double x = m_geometry.columnLeft(c) + half;
+        lines.append(QLineF(x, top, x, bottom));
     }
-    for (size_t r = range.firstRow; r < range.endRow; ++r)
-        painter.fillRect(QRectF(left, m_geometry.rowTop(r + 1) - kTableGridLine, right - left, kTableGridLine), grid);
+    if (range.heading) {
+        lines.append(QLineF(left, half, right, half));
+        lines.append(QLineF(left, m_geometry.rowTop(0) - half, right, m_geometry.rowTop(0) - half));
+    }
+    for (size_t r = range.firstRow; r < range.endRow; ++r) {
+        const double y = m_geometry.rowTop(r + 1) - half;
+        lines.append(QLineF(left, y, right, y));
+    }
+    QPen gridPen(QColor::fromRgba(table_style::kGridColor), 0); // cosmetic
+    painter.setPen(gridPen);
+    painter.drawLines(lines);
 
     auto drawRow = [&](double rowTop, const QFont &font, double baseline, const QFont &firstFont, double firstBaseline,
                        const QColor &color, auto textOf) {

@@ -1,0 +1,210 @@
+// The data table's arithmetic: geometry, visible ranges, pan limits, zoom around a point,
+// column widths and the two table sources.
+#include "core/spreadsheet/csv_reader.h"
+#include "core/table/column_widths.h"
+#include "core/table/csv_table_source.h"
+#include "core/table/pan_zoom.h"
+#include "core/table/table_geometry.h"
+
+#include <QtTest>
+
+using namespace core;
+
+namespace {
+
+// 10 columns 100 wide (132 with padding and line), 1000 rows.
+TableGeometry sampleGeometry() { return TableGeometry(std::vector<double>(10, 100.0), 1000); }
+
+class VectorSource final : public TableSource
+{
+public:
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+    std::size_t columnCount() const override { return headings.size(); }
+    std::size_t rowCount() const override { return rows.size(); }
+    std::string_view heading(std::size_t c, std::string &) const override { return headings[c]; }
+    std::string_view cell(std::size_t r, std::size_t c, std::string &) const override
+    {
+        return c < rows[r].size() ? std::string_view(rows[r][c]) : std::string_view();
+    }
+};
+
+TextAdvances unitAdvances()
+{
+    TextAdvances a;
+    a.ascii.fill(1.0f);
+    a.other = [](std::string_view text) { return 100.0 + double(text.size()); };
+    return a;
+}
+
+} // namespace
+
+class TestTableLayout : public QObject
+{
+    Q_OBJECT
+private slots:
+    void geometrySizes();
+    void visibleRanges_data();
+    void visibleRanges();
+    void panStopsThirtyPixelsBeyondEachEdge_data();
+    void panStopsThirtyPixelsBeyondEachEdge();
+    void zoomAroundKeepsThePointStill();
+    void gestureBringsAButtonScaleBackInside_data();
+    void gestureBringsAButtonScaleBackInside();
+    void columnWidthsTakeTheWidestText();
+    void columnWidthsSplitOverThreadsAgree();
+    void csvRowsAreCutOrPaddedToTheHeadings();
+};
+
+void TestTableLayout::geometrySizes()
+{
+    const TableGeometry g = sampleGeometry();
+    QCOMPARE(g.columnCount(), size_t(10));
+    QCOMPARE(g.columnWidth(0), 133.0); // line + 16 + 100 + 16
+    QCOMPARE(g.width(), 10 * 133.0 + 1);
+    QCOMPARE(g.rowTop(0), 58.0);
+    QCOMPARE(g.height(), 58.0 + 1000 * 49);
+    const TableGeometry empty(std::vector<double>{20.0, 30.0}, 0);
+    QCOMPARE(empty.height(), 58.0); // headings only
+}
+
+void TestTableLayout::visibleRanges_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("w");
+    QTest::addColumn<double>("h");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("endRow");
+    QTest::addColumn<int>("firstColumn");
+    QTest::addColumn<int>("endColumn");
+    QTest::addColumn<bool>("heading");
+    QTest::newRow("identity, 1920x1080") << 0.0 << 0.0 << 1920.0 << 1080.0 << 0 << 21 << 0 << 10 << true;
+    QTest::newRow("scrolled down") << 0.0 << 5000.0 << 500.0 << 490.0 << 100 << 111 << 0 << 4 << false;
+    QTest::newRow("exact row edge") << 0.0 << 58.0 + 49 * 10 << 100.0 << 49.0 << 10 << 11 << 0 << 1 << false;
+    QTest::newRow("right part") << 700.0 << 0.0 << 300.0 << 100.0 << 0 << 1 << 5 << 8 << true;
+    QTest::newRow("past the end") << 0.0 << 58.0 + 49 * 995 << 200.0 << 1000.0 << 995 << 1000 << 0 << 2 << false;
+    QTest::newRow("zoomed out to 0.5") << 0.0 << 0.0 << 3840.0 << 2160.0 << 0 << 43 << 0 << 10 << true;
+}
+
+void TestTableLayout::visibleRanges()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, w);
+    QFETCH(double, h);
+    const VisibleRange r = sampleGeometry().visible({x, y, w, h});
+    QTEST(int(r.firstRow), "firstRow");
+    QTEST(int(r.endRow), "endRow");
+    QTEST(int(r.firstColumn), "firstColumn");
+    QTEST(int(r.endColumn), "endColumn");
+    QTEST(r.heading, "heading");
+}
+
+void TestTableLayout::panStopsThirtyPixelsBeyondEachEdge_data()
+{
+    QTest::addColumn<double>("tx");
+    QTest::addColumn<double>("ty");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("expectedTx");
+    QTest::addColumn<double>("expectedTy");
+    // Table 2000 x 5000 in an 800 x 600 view.
+    QTest::newRow("identity stays") << 0.0 << 0.0 << 1.0 << 0.0 << 0.0;
+    QTest::newRow("dragged far right and down") << 500.0 << 400.0 << 1.0 << 30.0 << 30.0;
+    QTest::newRow("dragged far left: right edge 30 inside") << -5000.0 << -9000.0 << 1.0 << 800 - 30 - 2000.0
+                                                             << 600 - 30 - 5000.0;
+    QTest::newRow("zoomed in") << -9000.0 << 0.0 << 2.0 << 800 - 30 - 4000.0 << 0.0;
+}
+
+void TestTableLayout::panStopsThirtyPixelsBeyondEachEdge()
+{
+    QFETCH(double, tx);
+    QFETCH(double, ty);
+    QFETCH(double, scale);
+    const PanZoom out = clampPan({scale, tx, ty}, {2000, 5000}, {800, 600});
+    QTEST(out.tx, "expectedTx");
+    QTEST(out.ty, "expectedTy");
+    // A table smaller than the view keeps the identity and 30 of play either way.
+    const PanZoom small = clampPan({1, -100, 100}, {200, 100}, {800, 600});
+    QCOMPARE(small.tx, -30.0);
+    QCOMPARE(small.ty, 30.0);
+}
+
+void TestTableLayout::zoomAroundKeepsThePointStill()
+{
+    const PanZoom start{1, -100, -200};
+    const PanZoom out = zoomAround(start, 2, 400, 300, {4000, 4000}, {800, 600});
+    QCOMPARE(out.scale, 2.0);
+    // The table point under (400, 300) stays under it.
+    QCOMPARE((400 - start.tx) / start.scale, (400 - out.tx) / out.scale);
+    QCOMPARE((300 - start.ty) / start.scale, (300 - out.ty) / out.scale);
+    const PanZoom limited = zoomAround(start, 100, 0, 0, {4000, 4000}, {800, 600});
+    QCOMPARE(limited.scale, 3.0);
+    QCOMPARE(zoomAround(start, 0, 0, 0, {4000, 4000}, {800, 600}).scale, 1.0); // nonsense factor ignored
+}
+
+void TestTableLayout::gestureBringsAButtonScaleBackInside_data()
+{
+    QTest::addColumn<double>("buttonScale");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("3.25 then a small zoom out") << 3.25 << 0.95 << 3.0;
+    QTest::newRow("3.25 then zoom in") << 3.25 << 1.2 << 3.0;
+    QTest::newRow("0.25 then zoom in a little") << 0.25 << 1.1 << 0.5;
+    QTest::newRow("inside stays free") << 1.0 << 1.2 << 1.2;
+}
+
+void TestTableLayout::gestureBringsAButtonScaleBackInside()
+{
+    QFETCH(double, buttonScale);
+    QFETCH(double, factor);
+    const PanZoom out = zoomAround({buttonScale, 0, 0}, factor, 0, 0, {4000, 4000}, {800, 600});
+    QTEST(out.scale, "expected");
+}
+
+void TestTableLayout::columnWidthsTakeTheWidestText()
+{
+    VectorSource source;
+    source.headings = {"Name", "A"};
+    source.rows = {{"Ann", "123456"}, {"Bartholomew", ""}, {"x"}, {"Zoë", "1"}};
+    const TextAdvances unit = unitAdvances();
+    TextAdvances wideHeading = unit;
+    wideHeading.ascii.fill(2.0f);
+    const std::vector<double> widths = measureColumnWidths(source, {wideHeading, unit, unit}, 1);
+    QCOMPARE(widths.size(), size_t(3));
+    QCOMPARE(widths[0], 4.0);          // "No" in the heading font beats the one-digit numbers
+    QCOMPARE(widths[1], 100.0 + 4.0);  // "Zoë" needs the full layout
+    QCOMPARE(widths[2], 6.0);          // "123456" beats the heading "A" (2)
+}
+
+void TestTableLayout::columnWidthsSplitOverThreadsAgree()
+{
+    VectorSource source;
+    source.headings = {"a", "b", "c"};
+    for (int i = 0; i < 50000; ++i)
+        source.rows.push_back({std::string(size_t(i % 97), 'x'), std::to_string(i), i == 40000 ? std::string(500, 'w') : ""});
+    const TextAdvances unit = unitAdvances();
+    QCOMPARE(measureColumnWidths(source, {unit, unit, unit}, 2), measureColumnWidths(source, {unit, unit, unit}, 1));
+    QCOMPARE(measureColumnWidths(source, {unit, unit, unit}, 2)[3], 500.0);
+}
+
+void TestTableLayout::csvRowsAreCutOrPaddedToTheHeadings()
+{
+    CsvReader reader;
+    reader.feed("h1,h2,h3\r\na,b,c,d\r\n\r\n1,0x10\r\n");
+    CsvResult result = reader.finish();
+    QVERIFY(result.ok());
+    auto table = std::make_shared<CsvTable>(std::move(result.table));
+    CsvTableSource source(table);
+    QCOMPARE(source.columnCount(), size_t(3));
+    QCOMPARE(source.rowCount(), size_t(3));
+    std::string scratch;
+    QCOMPARE(source.cell(0, 2, scratch), std::string_view("c")); // "d" is beyond the headings
+    QCOMPARE(source.cell(1, 0, scratch), std::string_view(""));  // the empty line's one empty field
+    QCOMPARE(source.cell(1, 1, scratch), std::string_view(""));
+    QCOMPARE(source.cell(2, 1, scratch), std::string_view("16")); // numbers in their text form
+    QCOMPARE(source.cell(2, 2, scratch), std::string_view(""));
+}
+
+QTEST_APPLESS_MAIN(TestTableLayout)
+#include "tst_table_layout.moc"
