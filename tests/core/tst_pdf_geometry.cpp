@@ -225,22 +225,16 @@ private slots:
         QVERIFY(plan.front().inView);
         for (const RenderRequest &r : plan)
             QVERIFY(r.page >= 8 && r.page <= 12); // in view or within one view height
-        // At zoom 8 on a 2x screen the whole page would be 32 M pixels: capped, plus a sharp part.
+        // At zoom 8 on a 2x screen a whole page would be 32 M pixels: the scale is capped.
         const RectF close = Viewport{8.0, {100, layout.pageRect(10).y + 100}}.visibleRect({659, 800});
         const auto zoomed = planRenders(layout, close, 16.0);
-        QCOMPARE(std::count_if(zoomed.begin(), zoomed.end(), [](const RenderRequest &r) { return r.detail; }), 1);
+        QVERIFY(!zoomed.empty());
         for (const RenderRequest &r : zoomed) {
-            if (r.detail) {
-                QCOMPARE(r.page, 10);
-                QCOMPARE(r.scale, 16.0);
-                QVERIFY(r.clip.area() < kA4.width * kA4.height);
-            } else {
-                QVERIFY(r.scale * r.scale * kA4.width * kA4.height <= kMaxFullPagePixels * 1.0001);
-            }
+            const double cap = r.inView ? kMaxInViewPagePixels : kMaxNearPagePixels;
+            QVERIFY(r.scale * r.scale * kA4.width * kA4.height <= cap * 1.0001);
         }
     }
 };
-
 
 QTEST_APPLESS_MAIN(TestPdfGeometry)
 #include "tst_pdf_geometry.moc"

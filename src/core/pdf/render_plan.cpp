@@ -5,15 +5,6 @@
 
 namespace core::pdf {
 
-RectF detailClip(const PageLayout &layout, int index, const RectF &visible)
-{
-    const RectF page = layout.pageRect(index);
-    const RectF grown{visible.x - visible.width / 4, visible.y - visible.height / 4, visible.width * 1.5,
-                      visible.height * 1.5};
-    const RectF part = page.intersected(grown);
-    return {part.x - page.x, part.y - page.y, part.width, part.height};
-}
-
 bool sameScale(double have, double want) { return want > 0 && std::abs(have - want) <= want * 0.01; }
 
 std::vector<RenderRequest> planRenders(const PageLayout &layout, const RectF &visible, double deviceScale)
@@ -29,16 +20,8 @@ std::vector<RenderRequest> planRenders(const PageLayout &layout, const RectF &vi
         if (page.area() <= 0)
             continue;
         const bool inView = page.intersected(visible).area() > 0;
-        const double cap = std::sqrt(kMaxFullPagePixels / page.area());
-        const double scale = std::min(deviceScale, cap);
-        RenderRequest full{i, scale, false, {0, 0, page.width, page.height}, inView};
-        if (!inView) {
-            near.push_back(full);
-            continue;
-        }
-        wanted.push_back(full);
-        if (scale < deviceScale * 0.99)
-            wanted.push_back({i, deviceScale, true, detailClip(layout, i, visible), true});
+        const double cap = std::sqrt((inView ? kMaxInViewPagePixels : kMaxNearPagePixels) / page.area());
+        (inView ? wanted : near).push_back({i, std::min(deviceScale, cap), inView});
     }
     const auto distance = [&](const RenderRequest &r) {
         return std::abs(layout.pageRect(r.page).center().y - centre.y);

@@ -1,8 +1,10 @@
 #include "view/doc/doc_viewer/viewers.h"
 
 #include "shell/viewer_catalog.h"
+#include "view/doc/doc_viewer/image_viewer.h"
 #include "view/doc/doc_viewer/new_csv.h"
 #include "view/doc/doc_viewer/new_excel.h"
+#include "view/doc/doc_viewer/pdf_viewer.h"
 
 void registerViewers()
 {
@@ -12,4 +14,8 @@ void registerViewers()
                                                                [] { return new UpdatedExelFileViewerScreen; }});
     ViewerCatalog::registerViewer(core::DocumentKind::Csv, {Screen::routeNameOf<UpdateCsvViewerScreen>(),
                                                              [] { return new UpdateCsvViewerScreen; }});
+    ViewerCatalog::registerViewer(core::DocumentKind::Pdf,
+                                  {Screen::routeNameOf<PdfViewerScreen>(), [] { return new PdfViewerScreen; }});
+    ViewerCatalog::registerViewer(core::DocumentKind::Image,
+                                  {Screen::routeNameOf<ImageViewerScreen>(), [] { return new ImageViewerScreen; }});
 }

@@ -1,0 +1,59 @@
+#include "view/doc/doc_viewer/image_viewer.h"
+
+#include "core/files/file_kinds.h"
+#include "kit/soft_theme.h"
+#include "shell/pick_procedure.h"
+#include "view/doc/preview/file_preview.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QStringList imageExtensions()
+{
+    QStringList out;
+    for (std::string_view ext : core::acceptedExtensions(core::DocumentKind::Image))
+        out << QString::fromLatin1(ext.data(), qsizetype(ext.size()));
+    return out;
+}
+
+} // namespace
+
+ImageViewerScreen::ImageViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::image(), parent) {}
+
+void ImageViewerScreen::pickFile()
+{
+    // This viewer has no failure report of its own: a dialog error goes to the log and changes nothing.
+    shell::PickProcedure::run(this, this,
+                              {.extensions = imageExtensions(), .extensionTest = true,
+                               .wrongTypeMessage = kWrongTypeMessage,
+                               .failure = shell::FailureReport::diagnostic(QString())},
+                              [this](const QString &path) { accept(path); });
+}
+
+void ImageViewerScreen::openFile(const QString &path)
+{
+    if (!core::passesExtensionTest(path.toStdString(), core::acceptedExtensions(core::DocumentKind::Image))) {
+        showPlainMessage(kWrongTypeMessage, 4000);
+        return;
+    }
+    accept(path);
+}
+
+void ImageViewerScreen::accept(const QString &path)
+{
+    _selectedFile = QFileInfo(path).isRelative() ? QFileInfo(path).absoluteFilePath() : path;
+    build();
+}
+
+void ImageViewerScreen::build()
+{
+    frame()->setCurrentFile(_selectedFile);
+    if (_selectedFile.isEmpty())
+        return;
+    if (!m_preview) {
+        m_preview = new FilePreview;
+        frame()->setBody(m_preview);
+    }
+    m_preview->setFile(_selectedFile, kInset, QColor::fromRgba(kit::colors::kGrey200));
+}

@@ -1,0 +1,64 @@
+#include "view/doc/doc_viewer/pdf_viewer.h"
+
+#include "core/files/file_kinds.h"
+#include "kit/soft_theme.h"
+#include "shell/pick_procedure.h"
+#include "view/doc/preview/file_preview.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QStringList pdfExtensions()
+{
+    QStringList out;
+    for (std::string_view ext : core::acceptedExtensions(core::DocumentKind::Pdf))
+        out << QString::fromLatin1(ext.data(), qsizetype(ext.size()));
+    return out;
+}
+
+} // namespace
+
+PdfViewerScreen::PdfViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::pdf(), parent) {}
+
+void PdfViewerScreen::pickFile()
+{
+    shell::PickProcedure::run(this, this,
+                              {.extensions = pdfExtensions(), .extensionTest = true,
+                               .wrongTypeMessage = kWrongTypeMessage,
+                               .failure = shell::FailureReport::diagnostic(kErrorPrefix)},
+                              [this](const QString &path) { accept(path); });
+}
+
+void PdfViewerScreen::openFile(const QString &path)
+{
+    if (!core::passesExtensionTest(path.toStdString(), core::acceptedExtensions(core::DocumentKind::Pdf))) {
+        showPlainMessage(kWrongTypeMessage, 4000);
+        return;
+    }
+    accept(path);
+}
+
+void PdfViewerScreen::accept(const QString &path)
+{
+    // The path as returned, made absolute; never lower-cased.
+    _selectedFile = QFileInfo(path).isRelative() ? QFileInfo(path).absoluteFilePath() : path;
+    build();
+}
+
+void PdfViewerScreen::build()
+{
+    frame()->setCurrentFile(_selectedFile);
+    if (_selectedFile.isEmpty())
+        return;
+    if (!m_preview) {
+        m_preview = new FilePreview;
+        m_preview->setAutoFillBackground(true);
+        QPalette pal = m_preview->palette();
+        pal.setColor(QPalette::Window, QColor::fromRgba(kit::colors::kWhite));
+        m_preview->setPalette(pal);
+        frame()->setBody(m_preview);
+    }
+    // Background white, no inset; the PDF view ignores both.
+    m_preview->setFile(_selectedFile, std::nullopt, QColor::fromRgba(kit::colors::kWhite));
+}

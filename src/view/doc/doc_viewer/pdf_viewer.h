@@ -1,0 +1,32 @@
+#pragma once
+// The PDF viewer: the shared frame, and the file-preview component for the picked file.
+#include "shell/viewer_screen.h"
+
+class FilePreview;
+
+class PdfViewerScreen : public shell::ViewerScreen
+{
+    Q_OBJECT
+public:
+    explicit PdfViewerScreen(QWidget *parent = nullptr);
+
+    // A file from the command line or a drop, as if just chosen in the dialog.
+    void openFile(const QString &path) override;
+
+    [[nodiscard]] QString selectedFile() const { return _selectedFile; }
+    [[nodiscard]] FilePreview *preview() const { return m_preview; }
+
+    static inline const QString kWrongTypeMessage = QStringLiteral("Please select a valid PDF file");
+    static inline const QString kErrorPrefix = QStringLiteral("Error picking file: ");
+
+protected:
+    void pickFile() override;
+
+private:
+    // Takes a path that passed the extension test.
+    void accept(const QString &path);
+    void build();
+
+    QString _selectedFile; // absolute path; empty until the first accepted pick
+    FilePreview *m_preview = nullptr;
+};

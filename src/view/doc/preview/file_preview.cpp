@@ -1,0 +1,69 @@
+#include "view/doc/preview/file_preview.h"
+
+#include "view/doc/preview/pdf_view.h"
+#include "view/doc/preview/picture_view.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+
+FilePreview::FilePreview(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QStackedLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void FilePreview::setFile(const QString &path, std::optional<int> inset, std::optional<QColor> background)
+{
+    if (path == m_path && (m_pdf || m_picture || m_unsupported)) {
+        if (m_picture) {
+            m_picture->setInset(inset.value_or(0));
+            m_picture->setBackground(background.value_or(QColor()));
+        }
+        return;
+    }
+    m_path = path;
+    m_kind = core::previewKindForPath(path.toStdString());
+    switch (m_kind) {
+    case core::PreviewKind::Pdf:
+        if (!m_pdf)
+            m_pdf = new PdfView(this);
+        m_pdf->setPath(path);
+        showOnly(m_pdf);
+        break;
+    case core::PreviewKind::Picture:
+        if (!m_picture)
+            m_picture = new PictureView(this);
+        m_picture->setInset(inset.value_or(0));
+        m_picture->setBackground(background.value_or(QColor()));
+        m_picture->setPath(path);
+        showOnly(m_picture);
+        break;
+    case core::PreviewKind::Unsupported:
+        if (!m_unsupported) {
+            m_unsupported = new QLabel(kUnsupportedText, this);
+            m_unsupported->setAlignment(Qt::AlignCenter);
+            m_unsupported->setAccessibleName(kUnsupportedText);
+        }
+        showOnly(m_unsupported);
+        break;
+    }
+}
+
+void FilePreview::showOnly(QWidget *widget)
+{
+    auto *stack = static_cast<QStackedLayout *>(layout());
+    // A preview of another kind is dropped, closing its document.
+    const auto drop = [&](auto *&member) {
+        if (member && member != widget) {
+            stack->removeWidget(member);
+            delete member;
+            member = nullptr;
+        }
+    };
+    drop(m_pdf);
+    drop(m_picture);
+    drop(m_unsupported);
+    if (stack->indexOf(widget) < 0)
+        stack->addWidget(widget);
+    stack->setCurrentWidget(widget);
+}

@@ -1,0 +1,520 @@
+#include "view/doc/preview/pdf_view.h"
+
+#include "core/pdf/fling.h"
+#include "core/pdf/render_plan.h"
+#include "kit/soft_theme.h"
+#include "view/doc/preview/page_shadow.h"
+#include "view/doc/preview/pdf_error_banner.h"
+#include "view/doc/preview/pdf_render_worker.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPinchGesture>
+#include <QStyleHints>
+#include <cmath>
+#include <unordered_set>
+
+using namespace core::pdf;
+
+namespace {
+constexpr int kFlingTickMs = 16;
+constexpr int kVelocityWindowMs = 80;
+constexpr double kMinFlingSpeed = 100; // logical pixels per second
+constexpr int kZoomSettleMs = 80;      // renders wait this long after a zoom change
+constexpr double kScrollPixelsPerLine = 20;
+
+} // namespace
+
+PdfView::PdfView(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("PDF document"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+
+    m_banner = new PdfErrorBanner(this);
+    m_banner->hide();
+
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        setViewport(blended(m_animationFrom, m_animationTo, value.toDouble(), viewSize()));
+    });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        updateCurrentPage();
+        scheduleRenders();
+    });
+
+    m_renderTimer.setSingleShot(true);
+    connect(&m_renderTimer, &QTimer::timeout, this, &PdfView::requestRenders);
+    m_flingTimer.setInterval(kFlingTickMs);
+    connect(&m_flingTimer, &QTimer::timeout, this, &PdfView::flingStep);
+    connect(&m_repeatTimer, &QTimer::timeout, this, [this] {
+        m_repeatTimer.setInterval(kRepeatMs);
+        act(m_repeating);
+    });
+    m_clock.start();
+}
+
+PdfView::~PdfView() { closeDocument(); }
+
+void PdfView::setPath(const QString &path)
+{
+    if (path == m_path && m_worker)
+        return;
+    closeDocument();
+    m_path = path;
+    ++m_generation;
+    setState(State::Opening);
+    m_worker = PdfRenderWorker::start();
+    connect(m_worker, &PdfRenderWorker::opened, this, &PdfView::onOpened);
+    connect(m_worker, &PdfRenderWorker::failed, this, &PdfView::onFailed);
+    connect(m_worker, &PdfRenderWorker::pageSizesRead, this, &PdfView::onPageSizes);
+    connect(m_worker, &PdfRenderWorker::rendered, this, &PdfView::onRendered);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), path, generation = m_generation] {
+        worker->open(path, generation);
+    }, Qt::QueuedConnection);
+}
+
+void PdfView::closeDocument()
+{
+    stopMotion();
+    m_renderTimer.stop();
+    if (m_worker) {
+        // The worker ends with its thread once its current rendering is done; nothing waits for it.
+        disconnect(m_worker, nullptr, this, nullptr);
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker.data()] { worker->shutdown(); }, Qt::QueuedConnection);
+        m_worker = nullptr;
+    }
+    m_cache.clear();
+    m_pageSizes.clear();
+    m_sizesKnown = 0;
+    m_layout = {};
+    m_current = 0;
+    m_sharp = false;
+    m_firstDisplayPending = false;
+}
+
+void PdfView::setState(State state)
+{
+    m_banner->setVisible(state == State::Failed);
+    if (state == State::Failed)
+        m_banner->setGeometry(rect());
+    if (m_state == state)
+        return;
+    m_state = state;
+    update();
+    emit stateChanged(state);
+}
+
+void PdfView::onOpened(quint64 generation, int pageCount, QSizeF firstPageSize)
+{
+    if (generation != m_generation)
+        return;
+    // Until their sizes are read, the other pages take the first page's size.
+    m_pageSizes.assign(size_t(pageCount), SizeF{firstPageSize.width(), firstPageSize.height()});
+    m_sizesKnown = 1;
+    m_layout = PageLayout::compute(m_pageSizes);
+    setState(State::Shown);
+    m_firstDisplayPending = true;
+    showFirstDisplay();
+}
+
+void PdfView::onFailed(quint64 generation, const QString &message, const QString &details)
+{
+    if (generation != m_generation)
+        return;
+    m_banner->setFailure(message, details);
+    setState(State::Failed);
+}
+
+void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes)
+{
+    if (generation != m_generation || first < 0 || first + sizes.size() > qsizetype(m_pageSizes.size()))
+        return;
+    const RectF before = m_layout.pageRect(m_current);
+    const double beforeWidth = m_layout.documentSize().width;
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        m_pageSizes[size_t(first + i)] = {sizes[i].width(), sizes[i].height()};
+    // Pages not read yet take the size of the last page read.
+    const int known = first + int(sizes.size());
+    for (size_t i = size_t(known); i < m_pageSizes.size(); ++i)
+        m_pageSizes[i] = m_pageSizes[size_t(known - 1)];
+    m_sizesKnown = known;
+    m_layout = PageLayout::compute(m_pageSizes);
+    // Keep the current page where it was on screen.
+    const RectF after = m_layout.pageRect(m_current);
+    Viewport moved = m_viewport;
+    moved.origin.y += after.y - before.y;
+    moved.origin.x += (m_layout.documentSize().width - beforeWidth) / 2;
+    recomputeScales();
+    if (m_firstDisplayPending)
+        return;
+    if (isAnimating()) {
+        m_animationFrom.origin.y += after.y - before.y;
+        m_animationTo.origin.y += after.y - before.y;
+    }
+    setViewport(moved);
+}
+
+void PdfView::onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image)
+{
+    if (generation != m_generation)
+        return;
+    m_cache.store(job.page, image, job.scale);
+    refreshSharpness();
+    update();
+    emit pageRendered(job.page);
+}
+
+SizeF PdfView::viewSize() const { return {double(width()), double(height())}; }
+
+void PdfView::recomputeScales()
+{
+    if (m_layout.isEmpty())
+        return;
+    m_scales = zoomScales(viewSize(), m_layout.documentSize(), {m_layout.pageRect(m_current).width,
+                                                                m_layout.pageRect(m_current).height});
+    m_stops = core::pdf::zoomStops(m_scales);
+}
+
+void PdfView::showFirstDisplay()
+{
+    if (!m_firstDisplayPending || m_layout.isEmpty() || width() <= 0 || height() <= 0)
+        return;
+    m_firstDisplayPending = false;
+    m_current = 0;
+    recomputeScales();
+    const PageTarget target = alignPage(m_layout, 0, PageAlignment::Top, viewSize(), m_scales.cover);
+    setViewport({m_scales.cover, target.viewport.origin});
+}
+
+void PdfView::setViewport(const Viewport &viewport)
+{
+    m_viewport = constrained(viewport, viewSize(), m_layout.documentSize(), m_scales.minimum);
+    if (!isAnimating())
+        updateCurrentPage();
+    refreshSharpness();
+    scheduleRenders();
+    update();
+    emit viewportChanged();
+}
+
+void PdfView::updateCurrentPage()
+{
+    if (m_layout.isEmpty())
+        return;
+    const int current = core::pdf::currentPage(m_layout, m_viewport.visibleRect(viewSize()), m_current);
+    if (current != m_current) {
+        m_current = current;
+        recomputeScales();
+    }
+}
+
+void PdfView::stopMotion()
+{
+    m_animation.stop();
+    m_flingTimer.stop();
+}
+
+void PdfView::animateTo(const Viewport &target, int durationMs)
+{
+    stopMotion();
+    m_animationFrom = m_viewport;
+    m_animationTo = constrained(target, viewSize(), m_layout.documentSize(), m_scales.minimum);
+    m_animation.setDuration(durationMs);
+    m_animation.setEasingCurve(QEasingCurve::InOutCubic);
+    m_animation.start();
+}
+
+void PdfView::goToPage(int n)
+{
+    if (m_state != State::Shown || m_layout.isEmpty())
+        return;
+    const PageTarget target = core::pdf::goToPage(m_layout, n, viewSize(), m_viewport.zoom);
+    m_current = target.page;
+    recomputeScales();
+    animateTo(target.viewport, kKeyAnimationMs);
+}
+
+void PdfView::zoomTo(double zoom)
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    animateTo(zoomedAbout(m_viewport, zoom, {centre.x(), centre.y()}), kKeyAnimationMs);
+}
+
+void PdfView::panBy(double dxView, double dyView)
+{
+    Viewport v = m_viewport;
+    v.origin.x += dxView / v.zoom;
+    v.origin.y += dyView / v.zoom;
+    setViewport(v);
+}
+
+void PdfView::act(PdfKeyAction action)
+{
+    if (m_state != State::Shown || m_layout.isEmpty())
+        return;
+    switch (action) {
+    case PdfKeyAction::None: return;
+    case PdfKeyAction::PreviousPage: goToPage(m_current); return; // m_current is 0-based
+    case PdfKeyAction::NextPage: goToPage(m_current + 2); return;
+    case PdfKeyAction::FirstPage: goToPage(1); return;
+    case PdfKeyAction::LastPage: goToPage(pageCount()); return;
+    case PdfKeyAction::ZoomIn: zoomTo(nextZoomStop(m_stops, m_viewport.zoom)); return;
+    case PdfKeyAction::ZoomOut: zoomTo(previousZoomStop(m_stops, m_viewport.zoom)); return;
+    default: break;
+    }
+    stopMotion();
+    const double step = kArrowStep * m_viewport.zoom; // in view pixels
+    switch (action) {
+    case PdfKeyAction::ScrollDown: panBy(0, step); break;
+    case PdfKeyAction::ScrollUp: panBy(0, -step); break;
+    case PdfKeyAction::ScrollRight: panBy(step, 0); break;
+    case PdfKeyAction::ScrollLeft: panBy(-step, 0); break;
+    default: break;
+    }
+}
+
+void PdfView::scheduleRenders()
+{
+    if (m_state != State::Shown || m_firstDisplayPending)
+        return;
+    const double deviceScale = m_viewport.zoom * devicePixelRatioF();
+    // While the zoom moves, wait for it to settle; plain scrolling asks at once.
+    const bool zoomMoved = !sameScale(m_plannedScale, deviceScale);
+    if (zoomMoved && m_plannedScale > 0) {
+        m_renderTimer.start(kZoomSettleMs);
+    } else if (!m_renderTimer.isActive()) {
+        m_renderTimer.start(0);
+    }
+}
+
+void PdfView::requestRenders()
+{
+    if (!m_worker || m_state != State::Shown)
+        return;
+    const double deviceScale = m_viewport.zoom * devicePixelRatioF();
+    m_plannedScale = deviceScale;
+    const RectF visible = m_viewport.visibleRect(viewSize());
+    const std::vector<RenderRequest> plan = planRenders(m_layout, visible, deviceScale);
+    QList<PdfRenderJob> jobs;
+    std::unordered_set<int> planned;
+    for (const RenderRequest &request : plan) {
+        planned.insert(request.page);
+        const PdfPageCache::Entry *have = m_cache.find(request.page);
+        if (have && sameScale(have->scale, request.scale))
+            continue;
+        jobs.append({request.page, request.scale, request.inView});
+    }
+    const double centre = visible.center().y;
+    m_cache.trim([&](int page) { return std::abs(m_layout.pageRect(page).center().y - centre); },
+                 [&](int page) { return planned.count(page) > 0; });
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), generation = m_generation, jobs] {
+        worker->setWanted(generation, jobs);
+    }, Qt::QueuedConnection);
+}
+
+void PdfView::refreshSharpness()
+{
+    bool sharp = m_state == State::Shown && !m_layout.isEmpty() && !m_firstDisplayPending;
+    if (sharp) {
+        const RectF visible = m_viewport.visibleRect(viewSize());
+        const double deviceScale = m_viewport.zoom * devicePixelRatioF();
+        const PageLayout::Range range = m_layout.pagesBetween(visible.y, visible.bottom());
+        for (int i = range.first; sharp && i <= range.last; ++i) {
+            const RectF page = m_layout.pageRect(i);
+            if (page.intersected(visible).area() <= 0)
+                continue;
+            const PdfPageCache::Entry *have = m_cache.find(i);
+            const double wanted = std::min(deviceScale, std::sqrt(kMaxInViewPagePixels / page.area()));
+            sharp = have && sameScale(have->scale, wanted);
+        }
+    }
+    m_sharp = sharp;
+}
+
+void PdfView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(kit::colors::kGrey500));
+    if (m_state != State::Shown || m_layout.isEmpty() || m_firstDisplayPending) {
+        emit painted(false);
+        return;
+    }
+    const RectF visible = m_viewport.visibleRect(viewSize());
+    const PageLayout::Range range = m_layout.pagesBetween(visible.y, visible.bottom());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int i = range.first; i <= range.last; ++i) {
+        const RectF page = m_layout.pageRect(i);
+        const PointF topLeft = m_viewport.toView({page.x, page.y});
+        const QRectF sheet(topLeft.x, topLeft.y, page.width * m_viewport.zoom, page.height * m_viewport.zoom);
+        PageShadow::paint(painter, sheet);
+        painter.fillRect(sheet, QColor::fromRgba(kit::colors::kWhite));
+        if (const PdfPageCache::Entry *rendering = m_cache.find(i))
+            painter.drawImage(sheet, rendering->image);
+    }
+    emit painted(m_sharp);
+}
+
+void PdfView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_banner->setGeometry(rect());
+    if (m_state != State::Shown || m_layout.isEmpty())
+        return;
+    if (m_firstDisplayPending) {
+        showFirstDisplay();
+        return;
+    }
+    recomputeScales();
+    // Hold the view inside the document at once, then glide back to the current page.
+    setViewport(m_viewport);
+    const PageTarget target = alignPage(m_layout, m_current, PageAlignment::Top, viewSize(), m_viewport.zoom);
+    animateTo(target.viewport, kResizeAnimationMs);
+}
+
+void PdfView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    stopMotion();
+    m_dragging = true;
+    m_lastDragPos = event->position();
+    m_samples = {{m_clock.elapsed(), event->position()}};
+}
+
+void PdfView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return QWidget::mouseMoveEvent(event);
+    const QPointF delta = event->position() - m_lastDragPos;
+    m_lastDragPos = event->position();
+    panBy(-delta.x(), -delta.y());
+    const qint64 now = m_clock.elapsed();
+    m_samples.push_back({now, event->position()});
+    while (m_samples.size() > 2 && now - m_samples.front().ms > kVelocityWindowMs)
+        m_samples.erase(m_samples.begin());
+}
+
+void PdfView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    m_dragging = false;
+    const qint64 now = m_clock.elapsed();
+    if (m_samples.size() < 2 || now - m_samples.back().ms > kVelocityWindowMs)
+        return;
+    const DragSample &first = m_samples.front();
+    const double seconds = std::max<qint64>(1, m_samples.back().ms - first.ms) / 1000.0;
+    const QPointF velocity = (m_samples.back().pos - first.pos) / seconds;
+    if (std::hypot(velocity.x(), velocity.y()) < kMinFlingSpeed)
+        return;
+    m_flingVelocity = velocity;
+    m_flingLastMs = now;
+    m_flingTimer.start();
+}
+
+void PdfView::flingStep()
+{
+    const qint64 now = m_clock.elapsed();
+    const double seconds = (now - m_flingLastMs) / 1000.0;
+    m_flingLastMs = now;
+    const QPointF moved(flingDistance(m_flingVelocity.x(), seconds), flingDistance(m_flingVelocity.y(), seconds));
+    m_flingVelocity = {flingVelocityAfter(m_flingVelocity.x(), seconds),
+                       flingVelocityAfter(m_flingVelocity.y(), seconds)};
+    const Viewport before = m_viewport;
+    panBy(-moved.x(), -moved.y());
+    const bool stuck = m_viewport == before && seconds > 0;
+    if (stuck || std::hypot(m_flingVelocity.x(), m_flingVelocity.y()) < kFlingStopSpeed)
+        m_flingTimer.stop();
+}
+
+void PdfView::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    if (m_state != State::Shown)
+        return;
+    stopMotion();
+    const bool touchpad = !event->pixelDelta().isNull() && event->phase() != Qt::NoScrollPhase;
+    if (touchpad) {
+        panBy(-event->pixelDelta().x(), -event->pixelDelta().y());
+        return;
+    }
+    // The wheel's scroll distance: the system's lines per notch, in logical pixels.
+    const double perNotch = QApplication::wheelScrollLines() * kScrollPixelsPerLine;
+    const QPointF distance = QPointF(event->angleDelta()) / 120.0 * perNotch;
+    panBy(-distance.x() * kWheelFactor, -distance.y() * kWheelFactor);
+}
+
+void PdfView::keyPressEvent(QKeyEvent *event)
+{
+    const PdfKeyAction action = pdfKeyAction(event->key(), event->modifiers());
+    if (action == PdfKeyAction::None)
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    if (event->isAutoRepeat())
+        return; // our own timer repeats, at the view's own pace
+    act(action);
+    m_repeating = action;
+    m_repeatKey = event->key();
+    m_repeatTimer.start(kFirstRepeatMs);
+}
+
+void PdfView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() && event->key() == m_repeatKey)
+        m_repeatTimer.stop();
+    QWidget::keyReleaseEvent(event);
+}
+
+void PdfView::focusOutEvent(QFocusEvent *event)
+{
+    m_repeatTimer.stop();
+    QWidget::focusOutEvent(event);
+}
+
+bool PdfView::event(QEvent *event)
+{
+    if (event->type() == QEvent::Gesture) {
+        handleGesture(static_cast<QGestureEvent *>(event));
+        return true;
+    }
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && m_state == State::Shown) {
+            stopMotion();
+            const QPointF at = gesture->position();
+            setViewport(zoomedAbout(m_viewport, m_viewport.zoom * (1 + gesture->value()), {at.x(), at.y()}));
+            return true;
+        }
+    }
+    // Tab must not leave the view while it takes keys; Space and arrows are ours.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (pdfKeyAction(key->key(), key->modifiers()) != PdfKeyAction::None) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void PdfView::handleGesture(QGestureEvent *event)
+{
+    auto *pinch = static_cast<QPinchGesture *>(event->gesture(Qt::PinchGesture));
+    if (!pinch || m_state != State::Shown)
+        return;
+    event->accept(pinch);
+    stopMotion();
+    if (pinch->changeFlags().testFlag(QPinchGesture::ScaleFactorChanged)) {
+        const QPointF at = mapFromGlobal(pinch->centerPoint());
+        setViewport(zoomedAbout(m_viewport, m_viewport.zoom * pinch->scaleFactor(), {at.x(), at.y()}));
+    }
+}

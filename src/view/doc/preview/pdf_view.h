@@ -1,0 +1,142 @@
+#pragma once
+// A scrollable, zoomable column of rendered PDF pages. The document is opened and its pages
+// rendered by a PdfRenderWorker on its own thread; this widget lays the pages out, holds the
+// view transform, takes the user's input and draws the renderings it has.
+//
+// States: opening (a plain grey field), shown (pages), failed (the error banner).
+#include "core/pdf/pdf_viewport.h"
+#include "view/doc/preview/pdf_key_map.h"
+#include "view/doc/preview/pdf_page_cache.h"
+#include "view/doc/preview/pdf_render_job.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <vector>
+
+class PdfErrorBanner;
+class PdfRenderWorker;
+class QGestureEvent;
+
+class PdfView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State { Opening, Shown, Failed };
+
+    explicit PdfView(QWidget *parent = nullptr);
+    ~PdfView() override;
+
+    // Opens the document at `path`, closing the one shown; the same path again changes nothing.
+    void setPath(const QString &path);
+    [[nodiscard]] QString path() const { return m_path; }
+
+    [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] int pageCount() const { return m_layout.pageCount(); }
+    [[nodiscard]] int currentPage() const { return m_current + 1; } // 1-based
+    [[nodiscard]] const core::pdf::Viewport &viewport() const { return m_viewport; }
+    [[nodiscard]] const core::pdf::PageLayout &pageLayout() const { return m_layout; }
+    [[nodiscard]] const core::pdf::ZoomScales &scales() const { return m_scales; }
+    [[nodiscard]] const std::vector<double> &zoomStops() const { return m_stops; }
+    [[nodiscard]] bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+    [[nodiscard]] PdfErrorBanner *errorBanner() const { return m_banner; }
+    [[nodiscard]] const PdfPageCache &cache() const { return m_cache; }
+    // Every page in view has a rendering at the view's current scale.
+    [[nodiscard]] bool isSharp() const { return m_sharp; }
+
+    void act(PdfKeyAction action);
+
+    static constexpr double kWheelFactor = 0.2;
+    static constexpr double kArrowStep = 25;
+    static constexpr int kKeyAnimationMs = 100;
+    static constexpr int kResizeAnimationMs = 200;
+    static constexpr int kFirstRepeatMs = 500;
+    static constexpr int kRepeatMs = 100;
+
+signals:
+    void stateChanged(PdfView::State state);
+    void viewportChanged();
+    void pageRendered(int page);
+    // After each paint, with whether every page in view was drawn at the current scale.
+    void painted(bool sharp);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void closeDocument();
+    void onOpened(quint64 generation, int pageCount, QSizeF firstPageSize);
+    void onFailed(quint64 generation, const QString &message, const QString &details);
+    void onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes);
+    void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image);
+    void setState(State state);
+
+    [[nodiscard]] core::pdf::SizeF viewSize() const;
+    void recomputeScales();
+    void showFirstDisplay();
+    void setViewport(const core::pdf::Viewport &viewport);
+    void animateTo(const core::pdf::Viewport &target, int durationMs);
+    void stopMotion();
+    void goToPage(int n);
+    void zoomTo(double zoom);
+    void panBy(double dxView, double dyView);
+    void updateCurrentPage();
+    void scheduleRenders();
+    void requestRenders();
+    void refreshSharpness();
+    void flingStep();
+    void handleGesture(QGestureEvent *event);
+
+    QString m_path;
+    State m_state = State::Opening;
+    quint64 m_generation = 0;
+    QPointer<PdfRenderWorker> m_worker;
+    PdfErrorBanner *m_banner = nullptr;
+
+    std::vector<core::pdf::SizeF> m_pageSizes;
+    int m_sizesKnown = 0;
+    core::pdf::PageLayout m_layout;
+    core::pdf::ZoomScales m_scales;
+    std::vector<double> m_stops;
+    core::pdf::Viewport m_viewport;
+    int m_current = 0;
+    bool m_firstDisplayPending = false;
+
+    QVariantAnimation m_animation;
+    core::pdf::Viewport m_animationFrom;
+    core::pdf::Viewport m_animationTo;
+
+    PdfPageCache m_cache;
+    QTimer m_renderTimer;
+    double m_plannedScale = 0;
+    bool m_sharp = false;
+
+    // Drag and fling.
+    bool m_dragging = false;
+    QPointF m_lastDragPos;
+    struct DragSample {
+        qint64 ms;
+        QPointF pos;
+    };
+    std::vector<DragSample> m_samples;
+    QElapsedTimer m_clock;
+    QTimer m_flingTimer;
+    QPointF m_flingVelocity; // logical pixels per second
+    qint64 m_flingLastMs = 0;
+
+    // Key repeat.
+    QTimer m_repeatTimer;
+    PdfKeyAction m_repeating = PdfKeyAction::None;
+    int m_repeatKey = 0;
+};

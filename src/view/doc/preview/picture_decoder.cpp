@@ -1,0 +1,32 @@
+#include "view/doc/preview/picture_decoder.h"
+
+#include "core/image/picture_fit.h"
+
+#include <QImageReader>
+
+void allowBudgetSizedPictures()
+{
+    // Four bytes a pixel for the budget, plus headroom for formats that decode in two steps.
+    const int megabytes = int(core::image::kMaxDecodedPixels * 4 / (1024 * 1024)) + 64;
+    if (QImageReader::allocationLimit() < megabytes)
+        QImageReader::setAllocationLimit(megabytes);
+}
+
+DecodedPicture decodePicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true); // EXIF orientation: photos taken on their side show upright
+    reader.setDecideFormatFromContent(true);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        const core::image::PixelSize fitted = core::image::decodeSize({stored.width(), stored.height()});
+        if (fitted.width != stored.width() || fitted.height != stored.height())
+            reader.setScaledSize(QSize(fitted.width, fitted.height));
+    }
+    DecodedPicture result;
+    if (!reader.read(&result.image)) {
+        result.image = {};
+        result.error = reader.errorString();
+    }
+    return result;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A picture centred in its area inside an inset, at its natural size when it fits and scaled
+// down uniformly when it does not. Decoding runs on a worker; until it is done, and when it
+// fails, only the background shows.
+#include <QFutureWatcher>
+#include <QImage>
+#include <QMargins>
+#include <QRectF>
+#include <QWidget>
+
+#include "view/doc/preview/picture_decoder.h"
+
+class PictureView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget *parent = nullptr);
+
+    // Decodes the file at `path`; the same path again changes nothing.
+    void setPath(const QString &path);
+    [[nodiscard]] QString path() const { return m_path; }
+    void setInset(int inset);
+    void setBackground(const QColor &color);
+
+    [[nodiscard]] bool isDecoded() const { return !m_picture.isNull(); }
+    [[nodiscard]] bool hasFailed() const { return m_failed; }
+    // Natural size after orientation, in pixels; empty until decoded.
+    [[nodiscard]] QSize naturalSize() const { return m_picture.size(); }
+    [[nodiscard]] QRectF pictureRect() const { return m_target; }
+    [[nodiscard]] const QImage &picture() const { return m_picture; }
+
+signals:
+    void decoded();
+    void failed();
+    void painted(bool withPicture);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+    void prepareShown();
+
+    QString m_path;
+    QColor m_background;
+    int m_inset = 0;
+    QImage m_picture;      // full resolution, upright
+    QImage m_shown;        // m_picture scaled to m_target's device size
+    QRectF m_target;
+    bool m_failed = false;
+    QFutureWatcher<DecodedPicture> *m_watcher = nullptr;
+};
