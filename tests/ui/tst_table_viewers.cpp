@@ -1,0 +1,271 @@
+// The Excel and CSV viewer screens: body cases, zoom buttons, table view gestures.
+#include "app_fixture.h"
+#include "core/xlsx_fixture.h"
+
+#include "kit/icon_button.h"
+#include "shell/controller_registry.h"
+#include "shell/viewer_catalog.h"
+#include "view/doc/doc_viewer/csv_viewer_controller.h"
+#include "view/doc/doc_viewer/excel_viewer_controller.h"
+#include "view/doc/doc_viewer/new_csv.h"
+#include "view/doc/doc_viewer/new_excel.h"
+#include "view/doc/table/table_body.h"
+#include "view/doc/table/table_transformation.h"
+#include "view/doc/table/table_view.h"
+#include "view/doc/table/zoom_buttons.h"
+#include "view/home/home_screen.h"
+
+#include <QTemporaryDir>
+
+class TestTableViewers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cardsOpenTheTableViewers();
+    void csvBodyFollowsTheControllerInOrder();
+    void excelShowsHeadingsAndNumberedRows();
+    void excelCancelEmptiesCsvCancelKeeps();
+    void csvDialogFailureKeepsTheTableOnScreen();
+    void zoomButtonsChangeTheScaleAndUndoPanning();
+    void draggingPansWithinThirtyPixels();
+    void wheelZoomsAroundThePointer();
+    void commandLineOpensTheTableViewers();
+
+private:
+    QString write(const QString &name, const std::string &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        file.write(bytes.data(), qint64(bytes.size()));
+        return path;
+    }
+    QString wideCsv()
+    {
+        std::string text;
+        for (int c = 0; c < 30; ++c)
+            text += (c ? "," : "") + std::string("heading number ") + std::to_string(c);
+        text += "\r\n";
+        for (int r = 0; r < 500; ++r) {
+            for (int c = 0; c < 30; ++c)
+                text += (c ? "," : "") + std::to_string(r * 100 + c);
+            text += "\r\n";
+        }
+        return write(QStringLiteral("wide.csv"), text);
+    }
+    template <class T>
+    T *push(MyApp &app)
+    {
+        app.stack()->pushScreen<T>([] { return new T; });
+        return qobject_cast<T *>(app.stack()->top());
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestTableViewers::cardsOpenTheTableViewers()
+{
+    auto app = makeApp();
+    auto *home = qobject_cast<HomeScreen *>(app->stack()->top());
+    home->navigateToDocument(QStringLiteral("excel"));
+    auto *excel = qobject_cast<UpdatedExelFileViewerScreen *>(app->stack()->top());
+    QVERIFY(excel);
+    QCOMPARE(excel->frame()->fileNameLineText(), QStringLiteral("No Excel file selected"));
+    QVERIFY(!excel->zoomButtons()->isVisible());
+    QCOMPARE(excel->tableBody()->shows(), TableBody::Shows::Nothing);
+    QCOMPARE(app->registry()->countFor(app->stack()->topRouteId()), 1);
+    excel->goBack();
+    QCOMPARE(app->registry()->count(), 0);
+    home->navigateToDocument(QStringLiteral("csv"));
+    auto *csv = qobject_cast<UpdateCsvViewerScreen *>(app->stack()->top());
+    QVERIFY(csv);
+    QCOMPARE(csv->frame()->spec().title, QStringLiteral("Csv View"));
+    QCOMPARE(csv->controller()->transformation()->scale(), 1.0);
+}
+
+void TestTableViewers::csvBodyFollowsTheControllerInOrder()
+{
+    auto app = makeApp();
+    auto *screen = push<UpdateCsvViewerScreen>(*app);
+    CsvViewerController *controller = screen->controller();
+    controller->processCsvFile(write(QStringLiteral("people.csv"), "Name,Age\r\nAnn,31\r\n"));
+    QCOMPARE(screen->tableBody()->shows(), TableBody::Shows::Spinner);
+    QTRY_COMPARE(screen->tableBody()->shows(), TableBody::Shows::Table);
+    QVERIFY(screen->zoomButtons()->isVisible());
+    TableView *view = screen->tableBody()->tableView();
+    QTRY_VERIFY(view->isReady());
+    QCOMPARE(view->tableGeometry().columnCount(), size_t(3)); // "No", Name, Age
+    QCOMPARE(view->tableGeometry().rowCount(), size_t(1));
+    // An error replaces the table with the red text; the zoom buttons go.
+    controller->processCsvFile(m_dir.filePath(QStringLiteral("missing.csv")));
+    QTRY_COMPARE(screen->tableBody()->shows(), TableBody::Shows::Error);
+    QCOMPARE(screen->tableBody()->errorText(), QStringLiteral("File does not exist"));
+    QVERIFY(!screen->zoomButtons()->isVisible());
+    // A good file after an error brings the table back.
+    controller->processCsvFile(write(QStringLiteral("ok.csv"), "a\r\n1\r\n"));
+    QTRY_COMPARE(screen->tableBody()->shows(), TableBody::Shows::Table);
+    controller->resetState();
+    QCOMPARE(screen->tableBody()->shows(), TableBody::Shows::Nothing);
+}
+
+void TestTableViewers::excelShowsHeadingsAndNumberedRows()
+{
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    auto *screen = push<UpdatedExelFileViewerScreen>(*app);
+    dialog.queue(FakeFileDialog::chosen(write(
+        QStringLiteral("people.xlsx"),
+        fixture::singleSheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c></row>)"
+                             R"(<row r="2"><c r="A2" t="s"><v>3</v></c><c r="B2"><v>31</v></c><c r="C2" t="s"><v>4</v></c></row>)",
+                             {"Name", "Age", "City", "Ann", "Oslo"}))));
+    screen->chooseFile();
+    QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("people.xlsx"));
+    QTRY_COMPARE(screen->tableBody()->shows(), TableBody::Shows::Table);
+    QVERIFY(screen->zoomButtons()->isVisible());
+    QTRY_VERIFY(screen->tableBody()->tableView()->isReady());
+    QCOMPARE(screen->tableBody()->tableView()->tableGeometry().columnCount(), size_t(4));
+    QCOMPARE(screen->tableBody()->tableView()->tableGeometry().rowCount(), size_t(1));
+    const QStringList names{"Zoom in", "Zoom out", "Reset zoom"};
+    const auto buttons = screen->zoomButtons()->findChildren<kit::IconButton *>();
+    QCOMPARE(buttons.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(buttons[i]->accessibleName(), names[i]);
+}
+
+void TestTableViewers::excelCancelEmptiesCsvCancelKeeps()
+{
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    auto *excel = push<UpdatedExelFileViewerScreen>(*app);
+    dialog.queue(FakeFileDialog::chosen(write(QStringLiteral("one.xlsx"),
+                                              fixture::singleSheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"))));
+    excel->chooseFile();
+    QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Table);
+    dialog.queue(FakeFileDialog::cancelled());
+    excel->chooseFile();
+    QCOMPARE(excel->tableBody()->shows(), TableBody::Shows::Nothing);
+    QVERIFY(!excel->zoomButtons()->isVisible());
+    QCOMPARE(excel->frame()->fileNameLineText(), QStringLiteral("No Excel file selected"));
+
+    auto *csv = push<UpdateCsvViewerScreen>(*app);
+    dialog.queue(FakeFileDialog::chosen(write(QStringLiteral("k.csv"), "h\r\n1\r\n")));
+    csv->chooseFile();
+    QTRY_COMPARE(csv->tableBody()->shows(), TableBody::Shows::Table);
+    dialog.queue(FakeFileDialog::cancelled());
+    csv->chooseFile();
+    QCOMPARE(csv->tableBody()->shows(), TableBody::Shows::Table);
+    QVERIFY(csv->zoomButtons()->isVisible());
+    QCOMPARE(csv->frame()->fileNameLineText(), QStringLiteral("k.csv"));
+}
+
+void TestTableViewers::csvDialogFailureKeepsTheTableOnScreen()
+{
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    auto *csv = push<UpdateCsvViewerScreen>(*app);
+    dialog.queue(FakeFileDialog::chosen(write(QStringLiteral("t.csv"), "h\r\n1\r\n")));
+    csv->chooseFile();
+    QTRY_COMPARE(csv->tableBody()->shows(), TableBody::Shows::Table);
+    dialog.queue(FakeFileDialog::failed(QStringLiteral("broken")));
+    csv->chooseFile();
+    QVERIFY(csv->controller()->hasError());
+    QCOMPARE(csv->tableBody()->shows(), TableBody::Shows::Table);
+}
+
+void TestTableViewers::zoomButtonsChangeTheScaleAndUndoPanning()
+{
+    auto app = makeApp();
+    auto *csv = push<UpdateCsvViewerScreen>(*app);
+    csv->openFile(wideCsv());
+    QTRY_VERIFY(csv->tableBody()->tableView()->isReady());
+    TableTransformation *t = csv->controller()->transformation();
+    t->setFromTransform(QTransform(1, 0, 0, 1, -200, -300));
+    const auto buttons = csv->zoomButtons()->findChildren<kit::IconButton *>();
+    buttons[0]->click();
+    QCOMPARE(t->scale(), 1.25);
+    QCOMPARE(t->toTransform().dx(), 0.0);
+    buttons[1]->click();
+    buttons[1]->click();
+    QCOMPARE(t->scale(), 0.75);
+    buttons[2]->click();
+    QCOMPARE(t->scale(), 1.0);
+    // A new file keeps the scale.
+    buttons[0]->click();
+    csv->openFile(write(QStringLiteral("other.csv"), "x\r\n1\r\n"));
+    QTRY_VERIFY(csv->tableBody()->tableView()->isReady());
+    QCOMPARE(t->scale(), 1.25);
+}
+
+void TestTableViewers::draggingPansWithinThirtyPixels()
+{
+    auto app = makeApp(1280, 800);
+    auto *csv = push<UpdateCsvViewerScreen>(*app);
+    csv->openFile(wideCsv());
+    TableView *view = csv->tableBody()->tableView();
+    QTRY_VERIFY(view->isReady());
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    const QRect area = view->rect();
+    // Drag far up and left: the table's right and bottom edges stop 30 inside the view.
+    QTest::mousePress(view, Qt::LeftButton, {}, area.center());
+    for (int i = 1; i <= 40; ++i)
+        QTest::mouseMove(view, area.center() - QPoint(i * 400, i * 2000));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, area.center() - QPoint(16000, 80000));
+    const core::PanZoom pz = view->panZoom();
+    QCOMPARE(pz.tx, view->width() - 30 - view->tableGeometry().width());
+    QCOMPARE(pz.ty, view->height() - 30 - view->tableGeometry().height());
+    const core::VisibleRange range = view->visibleRange();
+    QCOMPARE(range.endRow, size_t(500));
+    QCOMPARE(range.endColumn, size_t(31));
+    // And back the other way: 30 beyond the top-left.
+    QTest::mousePress(view, Qt::LeftButton, {}, area.center());
+    for (int i = 1; i <= 40; ++i)
+        QTest::mouseMove(view, area.center() + QPoint(i * 400, i * 2000));
+    QTest::mouseRelease(view, Qt::LeftButton);
+    QCOMPARE(view->panZoom().tx, 30.0);
+    QCOMPARE(view->panZoom().ty, 30.0);
+}
+
+void TestTableViewers::wheelZoomsAroundThePointer()
+{
+    auto app = makeApp(1280, 800);
+    auto *csv = push<UpdateCsvViewerScreen>(*app);
+    csv->openFile(wideCsv());
+    TableView *view = csv->tableBody()->tableView();
+    QTRY_VERIFY(view->isReady());
+    const QPointF at(300, 200);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    QCOMPARE(view->panZoom().scale, 1.2);
+    QVERIFY(qAbs(view->panZoom().tx - (300 - 300 * 1.2)) < 1e-9);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::sendEvent(view, &wheel);
+    QCOMPARE(view->panZoom().scale, 3.0);
+    csv->controller()->transformation()->setFromTransform(QTransform(2.9, 0, 0, 2.9, 0, 0));
+    csv->controller()->zoomIn(); // the button may pass the gesture limit
+    QCOMPARE(view->panZoom().scale, 3.15);
+    QWheelEvent back(at, view->mapToGlobal(at), QPoint(), QPoint(0, -30), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &back);
+    QCOMPARE(view->panZoom().scale, 3.0);
+}
+
+void TestTableViewers::commandLineOpensTheTableViewers()
+{
+    auto app = makeApp();
+    app->openFile(write(QStringLiteral("Data.CSV"), "a,b\r\n1,2\r\n"));
+    auto *csv = qobject_cast<UpdateCsvViewerScreen *>(app->stack()->top());
+    QVERIFY(csv);
+    QCOMPARE(csv->frame()->fileNameLineText(), QStringLiteral("Data.CSV"));
+    QTRY_COMPARE(csv->tableBody()->shows(), TableBody::Shows::Table);
+    app->openFile(write(QStringLiteral("Book.xlsx"), fixture::singleSheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")));
+    QCOMPARE(app->stack()->depth(), 2); // over home, not over the CSV viewer
+    auto *excel = qobject_cast<UpdatedExelFileViewerScreen *>(app->stack()->top());
+    QVERIFY(excel);
+    QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Table);
+    QCOMPARE(excel->frame()->fileNameLineText(), QStringLiteral("Book.xlsx"));
+}
+
+QTEST_MAIN(TestTableViewers)
+#include "tst_table_viewers.moc"
