@@ -1,0 +1,94 @@
+#pragma once
+// Small PDF files written by the tests: plain pages, a damaged file, a password-protected one.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+
+namespace pdf_fixture {
+
+// `count` A4 pages (595 x 842 points), each with a coloured block and its number.
+inline bool writePages(const QString &path, int count, const QPageSize &size = QPageSize(QPageSize::A4))
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(size);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.fillRect(QRectF(50, 50, 200, 100), QColor::fromHsv((i * 40) % 360, 200, 220));
+        painter.drawText(QPointF(60, 200), QStringLiteral("Page %1").arg(i + 1));
+    }
+    return true;
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray rc4(const QByteArray &key, const QByteArray &data)
+{
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + static_cast<unsigned char>(key[i % key.size()])) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    QByteArray out(data.size(), Qt::Uninitialized);
+    for (int n = 0, i = 0, j = 0; n < data.size(); ++n) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        out[n] = char(data[n] ^ s[(s[i] + s[j]) & 0xFF]);
+    }
+    return out;
+}
+
+// A one-page PDF under the standard security handler (revision 2), with a user password.
+inline QByteArray passwordProtected(const QByteArray &userPassword = "secret")
+{
+    static const unsigned char pad[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                          0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                          0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+    const QByteArray padding(reinterpret_cast<const char *>(pad), 32);
+    const auto padded = [&](const QByteArray &pw) { return (pw + padding).left(32); };
+    const QByteArray id = QByteArray::fromHex("0123456789abcdef0123456789abcdef");
+    const qint32 permissions = -4;
+    const QByteArray ownerKey = QCryptographicHash::hash(padded("owner"), QCryptographicHash::Md5).left(5);
+    const QByteArray o = rc4(ownerKey, padded(userPassword));
+    QByteArray p(4, 0);
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((quint32(permissions) >> (8 * i)) & 0xFF);
+    const QByteArray key = QCryptographicHash::hash(padded(userPassword) + o + p + id, QCryptographicHash::Md5).left(5);
+    const QByteArray u = rc4(key, padding);
+
+    QByteArray body = "%PDF-1.4\n";
+    QList<int> offsets;
+    const auto object = [&](const QByteArray &text) {
+        offsets << int(body.size());
+        body += QByteArray::number(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    object("<< /Filter /Standard /V 1 /R 2 /O <" + o.toHex() + "> /U <" + u.toHex() + "> /P " +
+           QByteArray::number(permissions) + " >>");
+    const int xref = int(body.size());
+    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        body += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID [<" +
+            id.toHex() + "> <" + id.toHex() + ">] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return body;
+}
+
+} // namespace pdf_fixture

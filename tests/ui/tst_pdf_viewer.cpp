@@ -1,0 +1,365 @@
+// The PDF viewer screen, the file-preview component's choice, and the PDF view's display,
+// keys, error banner and rendering.
+#include "app_fixture.h"
+#include "pdf_fixture.h"
+
+#include "kit/soft_label_button.h"
+#include "shell/plain_message_bar.h"
+#include "view/doc/doc_viewer/pdf_viewer.h"
+#include "view/doc/preview/file_preview.h"
+#include "view/doc/preview/pdf_error_banner.h"
+#include "view/doc/preview/pdf_view.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+using core::pdf::kPageMargin;
+
+class TestPdfViewer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void upperCaseNameIsAcceptedAndShown();
+    void wrongTypeCancelAndErrorKeepTheDocument();
+    void fileNamedDotPdfIsNotSupported();
+    void firstDisplayShowsPageOneByItsTopAtCoverScale();
+    void keysMoveBetweenPagesAndZoomStops();
+    void heldKeyRepeats();
+    void wheelScrollsAFifthOfItsDistance();
+    void samePathKeepsPageAndZoom();
+    void resizeRealignsTheCurrentPage();
+    void unreadableFilesShowTheBanner_data();
+    void unreadableFilesShowTheBanner();
+    void scrollingThroughALongDocumentKeepsTheCacheBounded();
+    void keyMap_data();
+    void keyMap();
+
+private:
+    QString write(const QString &name, int pages)
+    {
+        const QString path = m_dir.filePath(name);
+        if (!QFile::exists(path))
+            pdf_fixture::writePages(path, pages);
+        return path;
+    }
+    PdfViewerScreen *push(MyApp &app)
+    {
+        app.stack()->pushScreen<PdfViewerScreen>([] { return new PdfViewerScreen; });
+        return qobject_cast<PdfViewerScreen *>(app.stack()->top());
+    }
+    PdfView *pick(PdfViewerScreen *screen, const QString &path)
+    {
+        m_dialog.queue(FakeFileDialog::chosen(path));
+        screen->chooseFile();
+        return screen->preview() ? screen->preview()->pdfView() : nullptr;
+    }
+    // Opens `path` and waits until every page in view is drawn sharp and still.
+    PdfView *openShown(PdfViewerScreen *screen, const QString &path)
+    {
+        PdfView *view = pick(screen, path);
+        if (!view)
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return view->state() == PdfView::State::Shown && view->isSharp(); }, 10000))
+            return nullptr;
+        return view;
+    }
+    static bool settled(PdfView *view)
+    {
+        return QTest::qWaitFor([&] { return !view->isAnimating(); }, 5000);
+    }
+    static bool near(double a, double b, double tolerance = 0.01) { return std::abs(a - b) <= tolerance; }
+
+    QTemporaryDir m_dir;
+    FakeFileDialog m_dialog;
+};
+
+void TestPdfViewer::upperCaseNameIsAcceptedAndShown()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    QVERIFY(!screen->preview()); // empty body until a file is picked
+    QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("No pdf file selected"));
+    const QString path = write(QStringLiteral("REPORT.PDF"), 2);
+    PdfView *view = pick(screen, path);
+    QVERIFY(view);
+    QCOMPARE(screen->selectedFile(), path);
+    QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("REPORT.PDF"));
+    QCOMPARE(m_dialog.requests.back().extensions, QStringList{QStringLiteral("pdf")});
+    QTRY_COMPARE(view->state(), PdfView::State::Shown);
+    QCOMPARE(view->pageCount(), 2);
+}
+
+void TestPdfViewer::wrongTypeCancelAndErrorKeepTheDocument()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString good = write(QStringLiteral("good.pdf"), 1);
+    PdfView *view = pick(screen, good);
+    QVERIFY(view);
+
+    pick(screen, m_dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(screen->plainMessageBar() && screen->plainMessageBar()->isShowing());
+    QCOMPARE(screen->plainMessageBar()->accessibleName(), PdfViewerScreen::kWrongTypeMessage);
+
+    m_dialog.queue(FakeFileDialog::cancelled());
+    screen->chooseFile();
+    QTest::ignoreMessage(QtDebugMsg, "Error picking file: no dialog");
+    m_dialog.queue(FakeFileDialog::failed(QStringLiteral("no dialog")));
+    screen->chooseFile();
+
+    QCOMPARE(screen->selectedFile(), good);
+    QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("good.pdf"));
+    QCOMPARE(screen->preview()->pdfView(), view);
+}
+
+void TestPdfViewer::fileNamedDotPdfIsNotSupported()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = write(QStringLiteral(".pdf"), 1);
+    QVERIFY(!pick(screen, path));
+    QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral(".pdf"));
+    QVERIFY(screen->preview()->unsupportedLabel());
+    QCOMPARE(screen->preview()->unsupportedLabel()->text(), QStringLiteral("File type not supported"));
+}
+
+void TestPdfViewer::firstDisplayShowsPageOneByItsTopAtCoverScale()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("three.pdf"), 3));
+    QVERIFY(view);
+    QCOMPARE(view->currentPage(), 1);
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    QCOMPARE(view->viewport().zoom, view->scales().cover);
+    QVERIFY(near(view->viewport().zoom, size.width / (595 + 2 * kPageMargin)));
+    const core::pdf::RectF visible = view->viewport().visibleRect(size);
+    QVERIFY(near(visible.y, 0)); // page 1's top margin at the view's top
+    QVERIFY(view->cache().find(0));
+    // The page is painted: white sheet with the rendering, on the grey field.
+    const QImage shot = view->grab().toImage();
+    QCOMPARE(shot.pixelColor(2, view->height() - 2), QColor::fromRgba(0xFF9E9E9E));
+    const core::pdf::PointF block = view->viewport().toView({view->pageLayout().pageRect(0).x + 150, kPageMargin + 100});
+    QVERIFY(shot.pixelColor(int(block.x), int(block.y)) != QColor(Qt::white));
+}
+
+void TestPdfViewer::keysMoveBetweenPagesAndZoomStops()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    QVERIFY(view);
+    view->setFocus();
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    const auto visible = [&] { return view->viewport().visibleRect(size); };
+    const auto &layout = view->pageLayout();
+
+    QTest::keyClick(view, Qt::Key_PageUp); // on page 1: stays
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 1);
+    QVERIFY(near(visible().y, 0));
+
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(view->currentPage(), 2);
+    QVERIFY(view->isAnimating());
+    QVERIFY(settled(view));
+    QVERIFY(near(visible().y, layout.pageRect(1).y - kPageMargin));
+
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 3);
+
+    QTest::keyClick(view, Qt::Key_End); // last page, its bottom margin at the view's bottom
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 4);
+    QVERIFY(near(visible().bottom(), layout.documentSize().height));
+
+    QTest::keyClick(view, Qt::Key_Home);
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 1);
+
+    const double before = visible().y;
+    QTest::keyClick(view, Qt::Key_Down);
+    QVERIFY(!view->isAnimating()); // arrows move at once
+    QVERIFY(near(visible().y, before + 25));
+    QTest::keyClick(view, Qt::Key_Up);
+    QVERIFY(near(visible().y, before));
+
+    const double zoom = view->viewport().zoom;
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    QVERIFY(settled(view));
+    QVERIFY(near(view->viewport().zoom, core::pdf::nextZoomStop(view->zoomStops(), zoom), 1e-9));
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(settled(view));
+    QVERIFY(near(view->viewport().zoom, zoom, 1e-9));
+    QTest::keyClick(view, Qt::Key_Equal); // "=" without Ctrl does nothing
+    QVERIFY(!view->isAnimating());
+    QCOMPARE(view->viewport().zoom, zoom);
+}
+
+void TestPdfViewer::heldKeyRepeats()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("six.pdf"), 6));
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyPress(view, Qt::Key_PageDown);
+    QCOMPARE(view->currentPage(), 2);
+    // The platform's own auto-repeat is ignored; the view repeats at its own pace.
+    QTest::keyPress(view, Qt::Key_PageDown, Qt::NoModifier, -1);
+    QKeyEvent autoRepeat(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(view, &autoRepeat);
+    QTRY_VERIFY_WITH_TIMEOUT(view->currentPage() >= 4, 3000);
+    QTest::keyRelease(view, Qt::Key_PageDown);
+    QVERIFY(settled(view));
+    const int stopped = view->currentPage();
+    QTest::qWait(300);
+    QCOMPARE(view->currentPage(), stopped);
+}
+
+void TestPdfViewer::wheelScrollsAFifthOfItsDistance()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    QVERIFY(view);
+    const core::pdf::Viewport before = view->viewport();
+    const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    const double expected = 0.2 * QApplication::wheelScrollLines() * 20; // one notch, in view pixels
+    QVERIFY(near((view->viewport().origin.y - before.origin.y) * before.zoom, expected));
+    QCOMPARE(view->viewport().zoom, before.zoom); // the wheel never zooms
+}
+
+void TestPdfViewer::samePathKeepsPageAndZoom()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = write(QStringLiteral("four.pdf"), 4);
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QVERIFY(settled(view));
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    QVERIFY(settled(view));
+    const core::pdf::Viewport kept = view->viewport();
+    QCOMPARE(pick(screen, path), view);
+    QCOMPARE(view->state(), PdfView::State::Shown);
+    QCOMPARE(view->currentPage(), 2);
+    QCOMPARE(view->viewport(), kept);
+}
+
+void TestPdfViewer::resizeRealignsTheCurrentPage()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QVERIFY(settled(view));
+    app->resize(1000, 700);
+    QTRY_VERIFY(view->isAnimating());
+    QVERIFY(settled(view));
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    QCOMPARE(view->currentPage(), 3);
+    QVERIFY(near(view->viewport().visibleRect(size).y, view->pageLayout().pageRect(2).y - kPageMargin));
+}
+
+void TestPdfViewer::unreadableFilesShowTheBanner_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a PDF") << QByteArray("this is plain text, not a document") << QStringLiteral("Invalid file format");
+    QTest::newRow("truncated") << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pa") << QStringLiteral("Invalid file format");
+    QTest::newRow("user password") << pdf_fixture::passwordProtected() << QStringLiteral("Incorrect password");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("Invalid file format");
+}
+
+void TestPdfViewer::unreadableFilesShowTheBanner()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("bad-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(pdf_fixture::writeBytes(path, bytes));
+    PdfView *view = pick(screen, path);
+    QVERIFY(view);
+    QTRY_COMPARE(view->state(), PdfView::State::Failed);
+    PdfErrorBanner *banner = view->errorBanner();
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->message(), message);
+    QVERIFY(!banner->details().isEmpty());
+    QVERIFY(banner->detailsLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(banner->palette().color(QPalette::Window), QColor::fromRgba(0xFF2196F3));
+    QCOMPARE(banner->iconLabel()->height(), 50);
+    QCOMPARE(screen->frame()->fileNameLineText(), QFileInfo(path).fileName());
+    // The same path again shows the same banner without opening anything.
+    QCOMPARE(pick(screen, path), view);
+    QCOMPARE(view->state(), PdfView::State::Failed);
+    // The choose button still works.
+    PdfView *next = pick(screen, write(QStringLiteral("good.pdf"), 1));
+    QTRY_COMPARE(next->state(), PdfView::State::Shown);
+    QVERIFY(!next->errorBanner()->isVisible());
+}
+
+void TestPdfViewer::scrollingThroughALongDocumentKeepsTheCacheBounded()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("sixty.pdf"), 60));
+    QVERIFY(view);
+    QTRY_COMPARE(view->pageLayout().pageCount(), 60);
+    view->setFocus();
+    for (int page = 2; page <= 60; page += 3) {
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QVERIFY(settled(view));
+        QVERIFY(view->cache().bytes() <= view->cache().budget());
+    }
+    // Whatever scrolled by, the pages now in view get drawn sharp.
+    QTRY_VERIFY_WITH_TIMEOUT(view->isSharp(), 10000);
+    QCOMPARE(view->currentPage(), 60);
+}
+
+void TestPdfViewer::keyMap_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("action");
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << int(PdfKeyAction::PreviousPage);
+    QTest::newRow("Page Down with Shift") << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << int(PdfKeyAction::NextPage);
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << int(PdfKeyAction::NextPage);
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << int(PdfKeyAction::FirstPage);
+    QTest::newRow("End with Ctrl") << int(Qt::Key_End) << int(Qt::ControlModifier) << int(PdfKeyAction::LastPage);
+    QTest::newRow("Ctrl =") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << int(PdfKeyAction::ZoomIn);
+    QTest::newRow("Ctrl Shift = (+)") << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                      << int(PdfKeyAction::ZoomIn);
+    QTest::newRow("= alone") << int(Qt::Key_Equal) << 0 << int(PdfKeyAction::None);
+    QTest::newRow("Ctrl -") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << int(PdfKeyAction::ZoomOut);
+    QTest::newRow("- alone") << int(Qt::Key_Minus) << 0 << int(PdfKeyAction::None);
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0 << int(PdfKeyAction::ScrollDown);
+    QTest::newRow("Up with Alt") << int(Qt::Key_Up) << int(Qt::AltModifier) << int(PdfKeyAction::ScrollUp);
+    QTest::newRow("Right") << int(Qt::Key_Right) << 0 << int(PdfKeyAction::ScrollRight);
+    QTest::newRow("Left") << int(Qt::Key_Left) << 0 << int(PdfKeyAction::ScrollLeft);
+    QTest::newRow("a letter") << int(Qt::Key_A) << 0 << int(PdfKeyAction::None);
+}
+
+void TestPdfViewer::keyMap()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, action);
+    QCOMPARE(int(pdfKeyAction(key, Qt::KeyboardModifiers(modifiers))), action);
+}
+
+QTEST_MAIN(TestPdfViewer)
+#include "tst_pdf_viewer.moc"
