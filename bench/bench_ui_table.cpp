@@ -1,0 +1,140 @@
+// The data table view on a 1,000,000 x 20 table: from decoded rows to the first painted
+// table, and single frames while panning and zooming, at 1920x1080 offscreen.
+#include "core/spreadsheet/csv_reader.h"
+#include "core/table/csv_table_source.h"
+#include "my_app.h"
+#include "view/doc/table/table_transformation.h"
+#include "view/doc/table/table_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 1'000'000;
+constexpr int kColumns = 20;
+
+std::shared_ptr<const core::CsvTable> millionRowTable()
+{
+    static std::shared_ptr<const core::CsvTable> table = [] {
+        std::string csv;
+        csv.reserve(size_t(kRows) * 120);
+        for (int c = 0; c < kColumns; ++c) {
+            if (c)
+                csv += ',';
+            csv += "Column ";
+            csv += std::to_string(c);
+        }
+        csv += "\r\n";
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                if (c)
+                    csv += ',';
+                switch (c % 4) {
+                case 0: csv += std::to_string(r * 7 + c); break;
+                case 1: csv += "name "; csv += std::to_string(r % 9973); break;
+                case 2: csv += std::to_string((r % 1000) / 8.0); break;
+                default: csv += "city"; break;
+                }
+            }
+            csv += "\r\n";
+        }
+        core::CsvReader reader;
+        reader.feed(csv);
+        auto result = std::make_shared<core::CsvResult>(reader.finish());
+        return std::shared_ptr<const core::CsvTable>(result, &result->table);
+    }();
+    return table;
+}
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+struct ViewFixture {
+    TableTransformation transformation;
+    TableView view{&transformation};
+    QImage frame{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    ViewFixture()
+    {
+        view.resize(1920, 1080);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+    }
+    void paint()
+    {
+        QPainter painter(&frame);
+        view.render(&painter);
+    }
+    void waitReady()
+    {
+        while (!view.isReady())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+};
+
+void BM_DecodedRowsToFirstPaintedTable(benchmark::State &state)
+{
+    auto source = std::make_shared<core::CsvTableSource>(millionRowTable());
+    for (auto _ : state) {
+        ViewFixture fixture;
+        const long before = residentKiB();
+        QElapsedTimer clock;
+        clock.start();
+        fixture.view.setSource(source);
+        fixture.waitReady();
+        fixture.paint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.counters["view_added_MiB"] = double(residentKiB() - before) / 1024.0;
+    }
+}
+BENCHMARK(BM_DecodedRowsToFirstPaintedTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FrameWhilePanningAndZooming(benchmark::State &state)
+{
+    auto source = std::make_shared<core::CsvTableSource>(millionRowTable());
+    ViewFixture fixture;
+    fixture.view.setSource(source);
+    fixture.waitReady();
+    const double scale = double(state.range(0)) / 100.0;
+    double y = 0;
+    for (auto _ : state) {
+        y -= 37 * 49; // a new stretch of rows every frame
+        fixture.transformation.setFromTransform(QTransform(scale, 0, 0, scale, -120, y * scale));
+        fixture.paint();
+    }
+    state.counters["rows_in_view"] = double(fixture.view.visibleRange().endRow - fixture.view.visibleRange().firstRow);
+}
+BENCHMARK(BM_FrameWhilePanningAndZooming)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MyApp::prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
