@@ -17,7 +17,7 @@ constexpr QRgb kScrim = 0x8A000000;
 SideDrawer::SideDrawer(QWidget *parent) : QWidget(parent), m_panel(new QWidget(this))
 {
     m_panel->setAutoFillBackground(true);
-    m_panel->setAccessibleName(QStringLiteral("Menu"));
+    m_panel->setAccessibleName(QStringLiteral("Navigation drawer"));
     m_layout = new QVBoxLayout(m_panel);
     m_layout->setContentsMargins(0, 8, 0, 8);
     m_layout->setSpacing(0);

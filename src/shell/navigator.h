@@ -1,6 +1,7 @@
 #pragma once
 // Application-wide access to the stack, the registry and the titled message bar,
 // the way screens and controllers reach them. MyApp installs the live instances.
+#include "shell/controller_registry.h"
 #include "shell/navigation_stack.h"
 
 #include <QColor>
@@ -19,6 +20,17 @@ public:
     [[nodiscard]] static NavigationStack *stack();
     [[nodiscard]] static ControllerRegistry *registry();
     [[nodiscard]] static TitledMessageBarHost *messageBars();
+
+    // Registers a controller for the route being built; without a registry (a screen made
+    // outside the stack) the controller simply lives as long as `owner`.
+    template <class T>
+    static T *putController(T *controller, QObject *owner)
+    {
+        if (ControllerRegistry *reg = registry())
+            return reg->put(controller);
+        controller->setParent(owner);
+        return controller;
+    }
 
     static void pop();
     // Pops only when something lies beneath the top screen.

@@ -9,6 +9,7 @@
 #include "shell/titled_message_bar.h"
 #include "shell/viewer_screen.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <deque>
 #include <memory>
@@ -71,6 +72,17 @@ protected:
                                   [this](const QString &path) { frame()->setCurrentFile(path); });
     }
 };
+
+// Writes `bytes` to `name` in `dir` and returns the path.
+inline QString writeFile(const QTemporaryDir &dir, const QString &name, const std::string &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write a fixture file");
+    file.write(bytes.data(), qint64(bytes.size()));
+    return path;
+}
 
 inline std::unique_ptr<MyApp> makeApp(int width = 1280, int height = 800)
 {

@@ -33,15 +33,7 @@ private slots:
     void commandLineOpensTheTableViewers();
 
 private:
-    QString write(const QString &name, const std::string &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write fixture");
-        file.write(bytes.data(), qint64(bytes.size()));
-        return path;
-    }
+    QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
     QString wideCsv()
     {
         std::string text;

@@ -1,7 +1,6 @@
 #include "view/doc/doc_viewer/new_csv.h"
 
 #include "core/table/csv_table_source.h"
-#include "shell/controller_registry.h"
 #include "shell/navigator.h"
 #include "view/doc/doc_viewer/csv_viewer_controller.h"
 #include "view/doc/table/table_body.h"
@@ -9,21 +8,8 @@
 
 #include <QFileInfo>
 
-namespace {
-
-CsvViewerController *registeredController(QObject *fallbackOwner)
-{
-    auto *controller = new CsvViewerController;
-    if (auto *registry = shell::Navigator::registry())
-        return registry->put(controller);
-    controller->setParent(fallbackOwner);
-    return controller;
-}
-
-} // namespace
-
 UpdateCsvViewerScreen::UpdateCsvViewerScreen(QWidget *parent)
-    : ViewerScreen(shell::frames::csv(), parent), m_controller(registeredController(this))
+    : ViewerScreen(shell::frames::csv(), parent), m_controller(shell::Navigator::putController(new CsvViewerController, this))
 {
     build();
 }

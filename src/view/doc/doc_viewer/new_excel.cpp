@@ -1,27 +1,13 @@
 #include "view/doc/doc_viewer/new_excel.h"
 
 #include "core/table/grid_table_source.h"
-#include "shell/controller_registry.h"
 #include "shell/navigator.h"
 #include "view/doc/doc_viewer/excel_viewer_controller.h"
 #include "view/doc/table/table_body.h"
 #include "view/doc/table/zoom_buttons.h"
 
-namespace {
-
-template <class T>
-T *registered(T *controller, QObject *fallbackOwner)
-{
-    if (auto *registry = shell::Navigator::registry())
-        return registry->put(controller);
-    controller->setParent(fallbackOwner);
-    return controller;
-}
-
-} // namespace
-
 UpdatedExelFileViewerScreen::UpdatedExelFileViewerScreen(QWidget *parent)
-    : ViewerScreen(shell::frames::excel(), parent), m_controller(registered(new ExcelViewerController1, this))
+    : ViewerScreen(shell::frames::excel(), parent), m_controller(shell::Navigator::putController(new ExcelViewerController1, this))
 {
     build();
 }
