@@ -307,7 +307,7 @@ void TestPdfViewer::unreadableFilesShowTheBanner()
     // The choose button still works.
     PdfView *next = pick(screen, write(QStringLiteral("good.pdf"), 1));
     QTRY_COMPARE(next->state(), PdfView::State::Shown);
-    QVERIFY(!next->errorBanner()->isVisible());
+    QVERIFY(!next->errorBanner() || !next->errorBanner()->isVisible());
 }
 
 void TestPdfViewer::scrollingThroughALongDocumentKeepsTheCacheBounded()

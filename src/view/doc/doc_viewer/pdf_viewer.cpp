@@ -6,6 +6,7 @@
 #include "view/doc/preview/file_preview.h"
 
 #include <QFileInfo>
+#include <QLayout>
 
 namespace {
 
@@ -58,6 +59,7 @@ void PdfViewerScreen::build()
         pal.setColor(QPalette::Window, QColor::fromRgba(kit::colors::kWhite));
         m_preview->setPalette(pal);
         frame()->setBody(m_preview);
+        frame()->layout()->activate(); // the body's size is known before the document opens
     }
     // Background white, no inset; the PDF view ignores both.
     m_preview->setFile(_selectedFile, std::nullopt, QColor::fromRgba(kit::colors::kWhite));

@@ -27,8 +27,10 @@ void FilePreview::setFile(const QString &path, std::optional<int> inset, std::op
     case core::PreviewKind::Pdf:
         if (!m_pdf)
             m_pdf = new PdfView(this);
-        m_pdf->setPath(path);
         showOnly(m_pdf);
+        // The view's size decides the first rendering's scale: lay out before opening.
+        layout()->activate();
+        m_pdf->setPath(path);
         break;
     case core::PreviewKind::Picture:
         if (!m_picture)

@@ -1,11 +1,18 @@
 #include "view/doc/preview/pdf_render_worker.h"
 
+#include "core/pdf/pdf_zoom.h"
+#include "core/pdf/render_plan.h"
+
 #include <QPdfDocument>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+constexpr unsigned long kExitWaitMs = 3000;
 
 struct LoadFailure {
     QString message;
@@ -34,11 +41,35 @@ LoadFailure describe(QPdfDocument::Error error)
     return {QStringLiteral("Unknown error"), QStringLiteral("The document could not be opened.")};
 }
 
+// Render threads still running when the application ends; it waits for them briefly, so a
+// rendering in flight does not outlive the renderer's own globals.
+QList<QPointer<QThread>> &runningThreads()
+{
+    static QList<QPointer<QThread>> threads;
+    return threads;
+}
+
+void waitForRenderThreads()
+{
+    for (const QPointer<QThread> &thread : std::as_const(runningThreads()))
+        if (thread) {
+            thread->quit();
+            thread->wait(kExitWaitMs);
+        }
+}
+
 } // namespace
 
 PdfRenderWorker *PdfRenderWorker::start()
 {
+    static const bool hooked = [] {
+        qAddPostRoutine(waitForRenderThreads);
+        return true;
+    }();
+    Q_UNUSED(hooked)
     auto *thread = new QThread;
+    runningThreads().removeAll(nullptr);
+    runningThreads().append(thread);
     thread->setObjectName(QStringLiteral("pdf-render"));
     auto *worker = new PdfRenderWorker;
     worker->moveToThread(thread);
@@ -50,7 +81,7 @@ PdfRenderWorker *PdfRenderWorker::start()
 
 PdfRenderWorker::~PdfRenderWorker() = default;
 
-void PdfRenderWorker::open(const QString &path, quint64 generation)
+void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio)
 {
     m_generation = generation;
     m_queue.clear();
@@ -71,16 +102,32 @@ void PdfRenderWorker::open(const QString &path, quint64 generation)
                     QStringLiteral("The document has no pages that can be shown; its page tree may be damaged."));
         return;
     }
-    emit opened(generation, m_pageCount, m_document->pagePointSize(0));
+    const QSizeF first = m_document->pagePointSize(0);
+    emit opened(generation, m_pageCount, first);
     m_sizesRead = 1;
-    post();
+    if (!viewSize.isEmpty() && !first.isEmpty()) {
+        // The first display shows page 1 at the cover scale, as the view will ask.
+        const core::pdf::SizeF page{first.width(), first.height()};
+        const core::pdf::PageLayout layout = core::pdf::PageLayout::compute(std::span(&page, 1));
+        const double cover = core::pdf::zoomScales({viewSize.width(), viewSize.height()}, layout.documentSize(), page).cover;
+        const double cap = std::sqrt(core::pdf::kMaxInViewPagePixels / (first.width() * first.height()));
+        render({0, std::min(cover * devicePixelRatio, cap), true});
+    }
+    // The other sizes are read once the view has asked for its first pages.
 }
 
-void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs)
+void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen)
 {
     if (generation != m_generation || !m_document)
         return;
-    m_queue = jobs;
+    while (!m_sent.empty() && m_sent.front().sequence <= seen)
+        m_sent.pop_front();
+    m_queue.clear();
+    for (const PdfRenderJob &job : jobs) {
+        const bool onItsWay = std::any_of(m_sent.begin(), m_sent.end(), [&](const Sent &s) { return s.job == job; });
+        if (!onItsWay)
+            m_queue.append(job);
+    }
     post();
 }
 
@@ -133,6 +180,10 @@ void PdfRenderWorker::render(const PdfRenderJob &job)
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     const QImage image = m_document->render(job.page, whole, options);
-    if (!image.isNull())
-        emit rendered(m_generation, job, image);
+    if (image.isNull())
+        return;
+    m_sent.push_back({++m_sequence, job});
+    if (m_sent.size() > kSentKept)
+        m_sent.pop_front();
+    emit rendered(m_generation, job, image, m_sequence);
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QSizeF>
+#include <deque>
 #include <memory>
 
 class QPdfDocument;
@@ -24,8 +25,11 @@ public:
     ~PdfRenderWorker() override;
 
     // Each of these is to be called through a queued invocation, on the worker's thread.
-    void open(const QString &path, quint64 generation);
-    void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs);
+    // With the view's size known, page 1 is rendered at once at the first display's scale.
+    void open(const QString &path, quint64 generation, QSizeF viewSize = {}, qreal devicePixelRatio = 1);
+    // `seen` is the sequence number of the last rendering the view has received: jobs rendered
+    // after it are already on their way and are not rendered again.
+    void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen);
     void shutdown();
 
     // Page sizes read per unit of work, after the first.
@@ -35,7 +39,7 @@ signals:
     void opened(quint64 generation, int pageCount, QSizeF firstPageSize);
     void failed(quint64 generation, const QString &message, const QString &details);
     void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
-    void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image);
+    void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
 
 private:
     PdfRenderWorker() = default;
@@ -49,4 +53,11 @@ private:
     int m_sizesRead = 0;
     QList<PdfRenderJob> m_queue;
     bool m_posted = false;
+    quint64 m_sequence = 0;
+    struct Sent {
+        quint64 sequence;
+        PdfRenderJob job;
+    };
+    std::deque<Sent> m_sent; // recent renderings, newest last
+    static constexpr size_t kSentKept = 64;
 };

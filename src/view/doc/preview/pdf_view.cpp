@@ -37,9 +37,6 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
 
-    m_banner = new PdfErrorBanner(this);
-    m_banner->hide();
-
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -70,14 +67,16 @@ void PdfView::setPath(const QString &path)
     closeDocument();
     m_path = path;
     ++m_generation;
+    m_receivedSequence = 0;
     setState(State::Opening);
     m_worker = PdfRenderWorker::start();
     connect(m_worker, &PdfRenderWorker::opened, this, &PdfView::onOpened);
     connect(m_worker, &PdfRenderWorker::failed, this, &PdfView::onFailed);
     connect(m_worker, &PdfRenderWorker::pageSizesRead, this, &PdfView::onPageSizes);
     connect(m_worker, &PdfRenderWorker::rendered, this, &PdfView::onRendered);
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), path, generation = m_generation] {
-        worker->open(path, generation);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), path, generation = m_generation,
+                                         size = QSizeF(size()), dpr = devicePixelRatioF()] {
+        worker->open(path, generation, size, dpr);
     }, Qt::QueuedConnection);
 }
 
@@ -102,9 +101,10 @@ void PdfView::closeDocument()
 
 void PdfView::setState(State state)
 {
-    m_banner->setVisible(state == State::Failed);
-    if (state == State::Failed)
+    if (m_banner) {
+        m_banner->setVisible(state == State::Failed);
         m_banner->setGeometry(rect());
+    }
     if (m_state == state)
         return;
     m_state = state;
@@ -129,6 +129,8 @@ void PdfView::onFailed(quint64 generation, const QString &message, const QString
 {
     if (generation != m_generation)
         return;
+    if (!m_banner) // made only when needed: most documents open
+        m_banner = new PdfErrorBanner(this);
     m_banner->setFailure(message, details);
     setState(State::Failed);
 }
@@ -162,10 +164,11 @@ void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &si
     setViewport(moved);
 }
 
-void PdfView::onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image)
+void PdfView::onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence)
 {
     if (generation != m_generation)
         return;
+    m_receivedSequence = sequence;
     m_cache.store(job.page, image, job.scale);
     refreshSharpness();
     update();
@@ -285,10 +288,11 @@ void PdfView::scheduleRenders()
 {
     if (m_state != State::Shown || m_firstDisplayPending)
         return;
-    const double deviceScale = m_viewport.zoom * devicePixelRatioF();
-    // While the zoom moves, wait for it to settle; plain scrolling asks at once.
+    // An animation's destination is known: ask for it at once. A zoom that moves by gesture
+    // waits to settle; plain scrolling asks at once.
+    const double deviceScale = (isAnimating() ? m_animationTo.zoom : m_viewport.zoom) * devicePixelRatioF();
     const bool zoomMoved = !sameScale(m_plannedScale, deviceScale);
-    if (zoomMoved && m_plannedScale > 0) {
+    if (zoomMoved && m_plannedScale > 0 && !isAnimating()) {
         m_renderTimer.start(kZoomSettleMs);
     } else if (!m_renderTimer.isActive()) {
         m_renderTimer.start(0);
@@ -299,9 +303,11 @@ void PdfView::requestRenders()
 {
     if (!m_worker || m_state != State::Shown)
         return;
-    const double deviceScale = m_viewport.zoom * devicePixelRatioF();
+    const double deviceScale = (isAnimating() ? m_animationTo.zoom : m_viewport.zoom) * devicePixelRatioF();
     m_plannedScale = deviceScale;
-    const RectF visible = m_viewport.visibleRect(viewSize());
+    // While the view glides somewhere, the pages where it will stop come first.
+    const Viewport &destination = isAnimating() ? m_animationTo : m_viewport;
+    const RectF visible = destination.visibleRect(viewSize());
     const std::vector<RenderRequest> plan = planRenders(m_layout, visible, deviceScale);
     QList<PdfRenderJob> jobs;
     std::unordered_set<int> planned;
@@ -315,9 +321,9 @@ void PdfView::requestRenders()
     const double centre = visible.center().y;
     m_cache.trim([&](int page) { return std::abs(m_layout.pageRect(page).center().y - centre); },
                  [&](int page) { return planned.count(page) > 0; });
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), generation = m_generation, jobs] {
-        worker->setWanted(generation, jobs);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), generation = m_generation, jobs,
+                                         seen = m_receivedSequence] { worker->setWanted(generation, jobs, seen); },
+                              Qt::QueuedConnection);
 }
 
 void PdfView::refreshSharpness()
@@ -365,7 +371,8 @@ void PdfView::paintEvent(QPaintEvent *)
 void PdfView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_banner->setGeometry(rect());
+    if (m_banner)
+        m_banner->setGeometry(rect());
     if (m_state != State::Shown || m_layout.isEmpty())
         return;
     if (m_firstDisplayPending) {

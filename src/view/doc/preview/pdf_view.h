@@ -41,6 +41,7 @@ public:
     [[nodiscard]] const core::pdf::ZoomScales &scales() const { return m_scales; }
     [[nodiscard]] const std::vector<double> &zoomStops() const { return m_stops; }
     [[nodiscard]] bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+    // Null until a document fails to open.
     [[nodiscard]] PdfErrorBanner *errorBanner() const { return m_banner; }
     [[nodiscard]] const PdfPageCache &cache() const { return m_cache; }
     // Every page in view has a rendering at the view's current scale.
@@ -79,7 +80,7 @@ private:
     void onOpened(quint64 generation, int pageCount, QSizeF firstPageSize);
     void onFailed(quint64 generation, const QString &message, const QString &details);
     void onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes);
-    void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image);
+    void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     void setState(State state);
 
     [[nodiscard]] core::pdf::SizeF viewSize() const;
@@ -120,6 +121,7 @@ private:
     PdfPageCache m_cache;
     QTimer m_renderTimer;
     double m_plannedScale = 0;
+    quint64 m_receivedSequence = 0;
     bool m_sharp = false;
 
     // Drag and fling.

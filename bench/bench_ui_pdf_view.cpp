@@ -1,0 +1,201 @@
+// The PDF view on a generated 1,000-page document: from the chosen path to page 1 painted
+// sharp, End to the last page painted sharp, each beside what QtPdf alone needs to load the
+// file and render that page at the same size; and the process's memory while every page
+// scrolls through the view.
+#include "bench_data_path.h"
+
+#include "my_app.h"
+#include "shell/navigation_stack.h"
+#include "view/doc/doc_viewer/pdf_viewer.h"
+#include "view/doc/preview/file_preview.h"
+#include "view/doc/preview/pdf_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr int kPages = 1000;
+
+const QString &documentPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("thousand.pdf"));
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        QFont font = painter.font();
+        font.setPointSize(11);
+        painter.setFont(font);
+        for (int i = 0; i < kPages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.drawText(QPointF(60, 80), QStringLiteral("Page %1").arg(i + 1));
+            for (int line = 0; line < 40; ++line)
+                painter.drawText(QPointF(60, 120 + line * 16),
+                                 QStringLiteral("Line %1 of a generated page with ordinary body text.").arg(line + 1));
+            painter.fillRect(QRectF(60, 780, 200, 20), QColor::fromHsv((i * 37) % 360, 180, 220));
+        }
+        return file;
+    }();
+    return path;
+}
+
+struct Viewer {
+    std::unique_ptr<MyApp> app;
+    PdfViewerScreen *screen = nullptr;
+};
+
+Viewer makeViewer()
+{
+    Viewer v;
+    v.app = std::make_unique<MyApp>();
+    v.app->stack()->setAnimationsEnabled(false);
+    v.app->resize(1280, 800);
+    v.app->show();
+    v.app->stack()->pushScreen<PdfViewerScreen>([] { return new PdfViewerScreen; });
+    v.screen = qobject_cast<PdfViewerScreen *>(v.app->stack()->top());
+    QCoreApplication::processEvents();
+    return v;
+}
+
+// Runs the event loop until the view paints with every page in view sharp and still.
+bool waitSharpPaint(PdfView *view, int timeoutMs = 20000)
+{
+    bool done = false;
+    auto connection = QObject::connect(view, &PdfView::painted, [&](bool sharp) {
+        if (sharp && !view->isAnimating())
+            done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(connection);
+    return done;
+}
+
+QSize renderSize(const PdfView *view, int page)
+{
+    const double scale = view->viewport().zoom * view->devicePixelRatioF();
+    const auto rect = view->pageLayout().pageRect(page);
+    return {int(std::lround(rect.width * scale)), int(std::lround(rect.height * scale))};
+}
+
+void BM_QtPdfAloneLoadAndRenderPage(benchmark::State &state, int page)
+{
+    documentPath();
+    Viewer v = makeViewer();
+    v.screen->openFile(documentPath());
+    PdfView *view = v.screen->preview()->pdfView();
+    waitSharpPaint(view);
+    const QSize size = renderSize(view, 0);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QPdfDocument document;
+        document.load(documentPath());
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        benchmark::DoNotOptimize(document.render(page < 0 ? document.pageCount() - 1 : page, size, options));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void BM_PathToPage1PaintedSharp(benchmark::State &state)
+{
+    documentPath();
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        const auto start = std::chrono::steady_clock::now();
+        v.screen->openFile(documentPath());
+        if (!waitSharpPaint(v.screen->preview()->pdfView()))
+            state.SkipWithError("page 1 never painted sharp");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void BM_EndToLastPagePaintedSharp(benchmark::State &state)
+{
+    double renderedTotalMs = 0;
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        v.screen->openFile(documentPath());
+        PdfView *view = v.screen->preview()->pdfView();
+        waitSharpPaint(view);
+        // Wait until every page size is known, as a reader pressing End later would find it.
+        while (view->isAnimating())
+            QCoreApplication::processEvents();
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        double renderedMs = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto connection = QObject::connect(view, &PdfView::pageRendered, [&](int page) {
+            if (page == kPages - 1 && renderedMs == 0)
+                renderedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        });
+        view->act(PdfKeyAction::LastPage);
+        if (!waitSharpPaint(view) || view->currentPage() != kPages)
+            state.SkipWithError("the last page never painted sharp");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        QObject::disconnect(connection);
+        // The move itself is a 100 ms animation; the page's rendering is ready long before it ends.
+        renderedTotalMs += renderedMs;
+    }
+    state.counters["last_page_rendered_ms"] = renderedTotalMs / double(state.iterations());
+}
+
+void BM_ScrollEveryPage(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        v.screen->openFile(documentPath());
+        PdfView *view = v.screen->preview()->pdfView();
+        waitSharpPaint(view);
+        const double pagePixels = (842 + 32) * view->viewport().zoom;
+        const QPointF at(view->width() / 2.0, view->height() / 2.0);
+        const int notches = int(pagePixels / (0.2 * QApplication::wheelScrollLines() * 20));
+        double peakCache = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (view->currentPage() < kPages) {
+            QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &wheel);
+            view->repaint();
+            QCoreApplication::processEvents();
+            peakCache = std::max(peakCache, double(view->cache().bytes()));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["peak_cache_MB"] = peakCache / (1024 * 1024);
+    }
+    state.counters["peak_rss_MB"] = benchdata::peakRssMegabytes();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, page1, 0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PathToPage1PaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, lastPage, -1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EndToLastPagePaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollEveryPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    MyApp::prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
