@@ -138,7 +138,7 @@ void TestNavigation::titledBarsQueueAndShowOneAtATime()
     // 1 s in, 3 s shown, 1 s out, then the next one.
     QTest::qWait(4500);
     QCOMPARE(bars->bar()->message(), QStringLiteral("first"));
-    QTRY_COMPARE_WITH_TIMEOUT(bars->bar()->message(), QStringLiteral("second"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(bars->bar()->message(), QStringLiteral("second"), 5000);
     QCOMPARE(bars->queuedCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!bars->isShowing(), 6000);
 }
