@@ -2,6 +2,7 @@
 // sharp, End to the last page painted sharp, each beside what QtPdf alone needs to load the
 // file and render that page at the same size; and the process's memory while every page
 // scrolls through the view.
+#include "ui_bench_main.h"
 #include "bench_data_path.h"
 
 #include "my_app.h"
@@ -189,13 +190,4 @@ BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, lastPage, -1)->UseManualTime()
 BENCHMARK(BM_EndToLastPagePaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollEveryPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    MyApp::prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runUiBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // A 12-megapixel JPEG from the picked path to the picture painted in the image viewer, beside
 // libjpeg-turbo's djpeg decoding the same file as a whole process (when djpeg is installed).
+#include "ui_bench_main.h"
 #include "my_app.h"
 #include "shell/navigation_stack.h"
 #include "view/doc/doc_viewer/image_viewer.h"
@@ -97,14 +98,4 @@ BENCHMARK(BM_DjpegDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_QtDecodeAlone)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PickToPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MyApp::prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runUiBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // The data table view on a 1,000,000 x 20 table: from decoded rows to the first painted
 // table, and single frames while panning and zooming, at 1920x1080 offscreen.
+#include "ui_bench_main.h"
 #include "core/spreadsheet/csv_reader.h"
 #include "core/table/csv_table_source.h"
 #include "my_app.h"
@@ -127,14 +128,4 @@ BENCHMARK(BM_FrameWhilePanningAndZooming)->Arg(50)->Arg(100)->Arg(200)->Arg(300)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MyApp::prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runUiBenchmarks(argc, argv); }

@@ -19,32 +19,32 @@ constexpr int kGapBeforeChoose = 8;
 constexpr int kFinalGap = 12;
 } // namespace
 
-ViewerFrame::ViewerFrame(const ViewerFrameSpec &spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+ViewerFrame::ViewerFrame(const ViewerFrameParams &params, QWidget *parent) : QWidget(parent), m_params(params)
 {
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
 
-    m_header = new kit::SoftSurface({.color = spec.headerColor, .depth = 4, .intensity = 0, .cornerRadius = 0}, this);
+    m_header = new kit::SoftSurface({.color = params.headerColor, .depth = 4, .intensity = 0, .cornerRadius = 0}, this);
     m_row = new QHBoxLayout(m_header);
-    m_row->setContentsMargins(spec.headerMargins);
+    m_row->setContentsMargins(params.headerMargins);
     m_row->setSpacing(0);
 
     m_back = new kit::IconButton(QStringLiteral("filled/arrow_back_ios_new"), QStringLiteral("Back"), m_header);
     connect(m_back, &QAbstractButton::clicked, this, &ViewerFrame::goBack);
     m_row->addWidget(m_back);
-    if (spec.gapAfterBack)
+    if (params.gapAfterBack)
         m_row->addSpacing(kGapAfterBack);
 
     auto *titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(0);
-    m_title = new kit::StyledLabel(spec.title, [color = spec.titleColor] { return AppTextStyles::headerTitle(color); },
+    m_title = new kit::StyledLabel(params.title, [color = params.titleColor] { return AppTextStyles::headerTitle(color); },
                                    m_header);
     m_title->setElideMode(Qt::ElideRight);
-    m_title->setAccessibleName(spec.title);
-    m_fileName = new kit::StyledLabel(spec.emptyText, [] { return AppTextStyles::fileNameLine(); }, m_header);
+    m_title->setAccessibleName(params.title);
+    m_fileName = new kit::StyledLabel(params.emptyText, [] { return AppTextStyles::fileNameLine(); }, m_header);
     m_fileName->setElideMode(Qt::ElideRight);
-    m_fileName->setAccessibleName(spec.emptyText);
+    m_fileName->setAccessibleName(params.emptyText);
     titleBlock->addWidget(m_title);
     titleBlock->addWidget(m_fileName);
     m_row->addLayout(titleBlock, 1);
@@ -55,7 +55,7 @@ ViewerFrame::ViewerFrame(const ViewerFrameSpec &spec, QWidget *parent) : QWidget
     kit::SoftLabelButton::Look look{.icon = QStringLiteral("outlined/upload_file"),
                                     .iconSize = [] { return kit::units(6); },
                                     .label = [] { return AppTextStyles::buttonLabel(); }};
-    m_choose = new kit::SoftLabelButton(spec.chooseLabel, look, {.color = QColor::fromRgba(kit::colors::kWhite), .depth = 4},
+    m_choose = new kit::SoftLabelButton(params.chooseLabel, look, {.color = QColor::fromRgba(kit::colors::kWhite), .depth = 4},
                                         m_header);
     connect(m_choose, &QAbstractButton::clicked, this, &ViewerFrame::chooseRequested);
     m_row->addWidget(m_choose);
@@ -63,7 +63,7 @@ ViewerFrame::ViewerFrame(const ViewerFrameSpec &spec, QWidget *parent) : QWidget
     m_trailing = new QHBoxLayout;
     m_trailing->setSpacing(0);
     m_row->addLayout(m_trailing);
-    if (spec.finalGap)
+    if (params.finalGap)
         m_row->addSpacing(kFinalGap);
 
     m_outer->addWidget(m_header);
@@ -77,15 +77,15 @@ void ViewerFrame::setCurrentFile(const QString &path)
 {
     m_currentFile = path;
     const std::string utf8 = path.toStdString();
-    const QString shown = path.isEmpty() ? m_spec.emptyText : QString::fromStdString(std::string(core::displayFileName(utf8)));
+    const QString shown = path.isEmpty() ? m_params.emptyText : QString::fromStdString(std::string(core::displayFileName(utf8)));
     m_fileName->setFullText(shown);
     refreshChooseGap();
 }
 
 void ViewerFrame::refreshChooseGap()
 {
-    const bool gap = m_spec.chooseGap == ChooseGap::Always ||
-                     (m_spec.chooseGap == ChooseGap::WhileFileShown && !m_currentFile.isEmpty());
+    const bool gap = m_params.chooseGap == ChooseGap::Always ||
+                     (m_params.chooseGap == ChooseGap::WhileFileShown && !m_currentFile.isEmpty());
     m_chooseGap->changeSize(gap ? kGapBeforeChoose : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_row->invalidate();
 }
@@ -111,7 +111,7 @@ void ViewerFrame::addTrailingControl(QWidget *control)
 
 void ViewerFrame::goBack()
 {
-    switch (m_spec.back) {
+    switch (m_params.back) {
     case BackAction::PopIfPossible: Navigator::popIfPossible(); break;
     case BackAction::Pop: Navigator::pop(); break;
     case BackAction::StateBack: Navigator::back(); break;

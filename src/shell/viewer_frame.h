@@ -1,7 +1,7 @@
 #pragma once
 // The frame every viewer screen shares: a header with back button, title, file-name
 // line, choose button and optional trailing controls; the viewer's body below it.
-#include "shell/viewer_frame_spec.h"
+#include "shell/viewer_frame_params.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ class ViewerFrame : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ViewerFrame(const ViewerFrameSpec &spec, QWidget *parent = nullptr);
+    explicit ViewerFrame(const ViewerFrameParams &params, QWidget *parent = nullptr);
 
     // The full path of the current file, or empty for none.
     void setCurrentFile(const QString &path);
@@ -34,7 +34,7 @@ public:
     // Controls placed after the choose button; the frame owns them.
     void addTrailingControl(QWidget *control);
 
-    [[nodiscard]] const ViewerFrameSpec &spec() const { return m_spec; }
+    [[nodiscard]] const ViewerFrameParams &params() const { return m_params; }
     [[nodiscard]] kit::SoftLabelButton *chooseButton() const { return m_choose; }
     [[nodiscard]] kit::IconButton *backButton() const { return m_back; }
     [[nodiscard]] kit::StyledLabel *titleLabel() const { return m_title; }
@@ -50,7 +50,7 @@ signals:
 private:
     void refreshChooseGap();
 
-    ViewerFrameSpec m_spec;
+    ViewerFrameParams m_params;
     QString m_currentFile;
     kit::SoftSurface *m_header;
     kit::IconButton *m_back;

@@ -4,8 +4,8 @@
 
 namespace shell {
 
-ViewerScreen::ViewerScreen(const ViewerFrameSpec &spec, QWidget *parent)
-    : Screen(parent), m_frame(new ViewerFrame(spec, this))
+ViewerScreen::ViewerScreen(const ViewerFrameParams &params, QWidget *parent)
+    : Screen(parent), m_frame(new ViewerFrame(params, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

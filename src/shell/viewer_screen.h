@@ -10,7 +10,7 @@ class ViewerScreen : public Screen
 {
     Q_OBJECT
 public:
-    explicit ViewerScreen(const ViewerFrameSpec &spec, QWidget *parent = nullptr);
+    explicit ViewerScreen(const ViewerFrameParams &params, QWidget *parent = nullptr);
 
     [[nodiscard]] ViewerFrame *frame() const { return m_frame; }
     void goBack() override { m_frame->goBack(); }

@@ -72,7 +72,7 @@ void TestTableViewers::cardsOpenTheTableViewers()
     home->navigateToDocument(QStringLiteral("csv"));
     auto *csv = qobject_cast<UpdateCsvViewerScreen *>(app->stack()->top());
     QVERIFY(csv);
-    QCOMPARE(csv->frame()->spec().title, QStringLiteral("Csv View"));
+    QCOMPARE(csv->frame()->params().title, QStringLiteral("Csv View"));
     QCOMPARE(csv->controller()->transformation()->scale(), 1.0);
 }
 

@@ -9,17 +9,14 @@
 #include <QFileInfo>
 
 UpdateCsvViewerScreen::UpdateCsvViewerScreen(QWidget *parent)
-    : ViewerScreen(shell::frames::csv(), parent), m_controller(shell::Navigator::putController(new CsvViewerController, this))
+    : TableViewerScreen(shell::frames::csv(), parent), m_controller(shell::Navigator::putController(new CsvViewerController, this))
 {
     build();
 }
 
 void UpdateCsvViewerScreen::build()
 {
-    m_zoom = new ZoomButtons(m_controller->transformation());
-    frame()->addTrailingControl(m_zoom);
-    m_body = new TableBody(m_controller->transformation());
-    frame()->setBody(m_body);
+    buildTableParts(m_controller->transformation());
     connect(m_controller, &CsvViewerController::fileNameChanged, this, &UpdateCsvViewerScreen::refreshTitle);
     connect(m_controller, &CsvViewerController::headersChanged, this, &UpdateCsvViewerScreen::refreshZoomButtons);
     for (auto signal : {&CsvViewerController::isLoadingChanged, &CsvViewerController::headersChanged,
@@ -41,22 +38,18 @@ void UpdateCsvViewerScreen::openFile(const QString &path)
 
 void UpdateCsvViewerScreen::refreshTitle() { frame()->setCurrentFile(m_controller->fileName()); }
 
-void UpdateCsvViewerScreen::refreshZoomButtons() { m_zoom->setVisible(!m_controller->headers().isEmpty()); }
+void UpdateCsvViewerScreen::refreshZoomButtons() { zoomButtons()->setVisible(!m_controller->headers().isEmpty()); }
 
 void UpdateCsvViewerScreen::refreshBody()
 {
     if (m_controller->isLoading()) {
-        m_body->showSpinner();
+        tableBody()->showSpinner();
     } else if (!m_controller->headers().isEmpty()) {
         const auto &table = m_controller->table();
-        if (table.get() != m_shownTable) {
-            m_shownTable = table.get();
-            m_source = std::make_shared<core::CsvTableSource>(table);
-        }
-        m_body->showTable(m_source);
+        showTableOf(table.get(), [&table] { return std::make_shared<core::CsvTableSource>(table); });
     } else if (m_controller->hasError()) {
-        m_body->showError(m_controller->errorMessage());
+        tableBody()->showError(m_controller->errorMessage());
     } else {
-        m_body->showNothing();
+        tableBody()->showNothing();
     }
 }

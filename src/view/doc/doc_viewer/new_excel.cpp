@@ -7,17 +7,14 @@
 #include "view/doc/table/zoom_buttons.h"
 
 UpdatedExelFileViewerScreen::UpdatedExelFileViewerScreen(QWidget *parent)
-    : ViewerScreen(shell::frames::excel(), parent), m_controller(shell::Navigator::putController(new ExcelViewerController1, this))
+    : TableViewerScreen(shell::frames::excel(), parent), m_controller(shell::Navigator::putController(new ExcelViewerController1, this))
 {
     build();
 }
 
 void UpdatedExelFileViewerScreen::build()
 {
-    m_zoom = new ZoomButtons(m_controller->transformation());
-    frame()->addTrailingControl(m_zoom);
-    m_body = new TableBody(m_controller->transformation());
-    frame()->setBody(m_body);
+    buildTableParts(m_controller->transformation());
     connect(m_controller, &ExcelViewerController1::fileNameChanged, this, &UpdatedExelFileViewerScreen::refreshTitle);
     connect(m_controller, &ExcelViewerController1::rowsChanged, this, &UpdatedExelFileViewerScreen::refreshZoomButtons);
     for (auto signal : {&ExcelViewerController1::isLoadingChanged, &ExcelViewerController1::isSheetLoadingChanged,
@@ -38,20 +35,16 @@ void UpdatedExelFileViewerScreen::openFile(const QString &path)
 
 void UpdatedExelFileViewerScreen::refreshTitle() { frame()->setCurrentFile(m_controller->fileName()); }
 
-void UpdatedExelFileViewerScreen::refreshZoomButtons() { m_zoom->setVisible(m_controller->rowCount() > 0); }
+void UpdatedExelFileViewerScreen::refreshZoomButtons() { zoomButtons()->setVisible(m_controller->rowCount() > 0); }
 
 void UpdatedExelFileViewerScreen::refreshBody()
 {
     if (m_controller->isLoading() || m_controller->isSheetLoading()) {
-        m_body->showSpinner();
+        tableBody()->showSpinner();
     } else if (m_controller->rowCount() > 0) {
         const auto &rows = m_controller->rows();
-        if (rows.get() != m_shownRows) {
-            m_shownRows = rows.get();
-            m_source = std::make_shared<core::GridTableSource>(rows);
-        }
-        m_body->showTable(m_source);
+        showTableOf(rows.get(), [&rows] { return std::make_shared<core::GridTableSource>(rows); });
     } else {
-        m_body->showNothing();
+        tableBody()->showNothing();
     }
 }

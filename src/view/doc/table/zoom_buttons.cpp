@@ -20,9 +20,9 @@ ZoomButtons::ZoomButtons(TableTransformation *transformation, QWidget *parent) :
         {"filled/zoom_out", "Zoom out", &TableTransformation::zoomOut},
         {"filled/restart_alt", "Reset zoom", &TableTransformation::resetZoom},
     };
-    for (const auto &spec : buttons) {
-        auto *button = new kit::IconButton(QString::fromLatin1(spec.icon), QString::fromLatin1(spec.name), this);
-        connect(button, &QAbstractButton::clicked, transformation, spec.action);
+    for (const auto &entry : buttons) {
+        auto *button = new kit::IconButton(QString::fromLatin1(entry.icon), QString::fromLatin1(entry.name), this);
+        connect(button, &QAbstractButton::clicked, transformation, entry.action);
         row->addWidget(button);
         m_buttons << button;
     }

@@ -12,7 +12,7 @@ namespace shell {
 enum class BackAction { PopIfPossible, Pop, StateBack };
 enum class ChooseGap { Always, WhileFileShown, Never };
 
-struct ViewerFrameSpec {
+struct ViewerFrameParams {
     QString title;
     QString emptyText;
     QString chooseLabel;
@@ -29,40 +29,40 @@ struct ViewerFrameSpec {
 // The seven variants, with each viewer's own texts.
 namespace frames {
 
-[[nodiscard]] inline ViewerFrameSpec pdf()
+[[nodiscard]] inline ViewerFrameParams pdf()
 {
     return {.title = QStringLiteral("PDF View"), .emptyText = QStringLiteral("No pdf file selected"),
             .chooseLabel = QStringLiteral("Choose Pdf"), .extensionTest = true};
 }
-[[nodiscard]] inline ViewerFrameSpec image()
+[[nodiscard]] inline ViewerFrameParams image()
 {
     return {.title = QStringLiteral("Image View"), .emptyText = QStringLiteral("No image selected"),
             .chooseLabel = QStringLiteral("Choose File"), .extensionTest = true};
 }
-[[nodiscard]] inline ViewerFrameSpec text()
+[[nodiscard]] inline ViewerFrameParams text()
 {
     return {.title = QStringLiteral("Text View"), .emptyText = QStringLiteral("No Text file selected"),
             .chooseLabel = QStringLiteral("Choose File"), .back = BackAction::Pop,
             .chooseGap = ChooseGap::WhileFileShown, .finalGap = false, .titleColor = std::nullopt};
 }
-[[nodiscard]] inline ViewerFrameSpec excel()
+[[nodiscard]] inline ViewerFrameParams excel()
 {
     return {.title = QStringLiteral("Excel View"), .emptyText = QStringLiteral("No Excel file selected"),
             .chooseLabel = QStringLiteral("Choose Excel"), .finalGap = false};
 }
-[[nodiscard]] inline ViewerFrameSpec csv()
+[[nodiscard]] inline ViewerFrameParams csv()
 {
     return {.title = QStringLiteral("Csv View"), .emptyText = QStringLiteral("No CSV file selected"),
             .chooseLabel = QStringLiteral("Choose Csv"), .finalGap = false};
 }
-[[nodiscard]] inline ViewerFrameSpec audio()
+[[nodiscard]] inline ViewerFrameParams audio()
 {
     return {.title = QStringLiteral("Audio Viewer"), .emptyText = QStringLiteral("No Audio Selected"),
             .chooseLabel = QStringLiteral("Choose File"), .back = BackAction::StateBack, .gapAfterBack = false,
             .chooseGap = ChooseGap::Never, .finalGap = false,
             .headerColor = QColor::fromRgba(kit::colors::kAudioHeader), .headerMargins = {12, 16, 12, 16}};
 }
-[[nodiscard]] inline ViewerFrameSpec video()
+[[nodiscard]] inline ViewerFrameParams video()
 {
     return {.title = QStringLiteral("Video View"), .emptyText = QStringLiteral("No video"),
             .chooseLabel = QStringLiteral("Choose File"), .back = BackAction::Pop, .gapAfterBack = false,
