@@ -1,26 +1,15 @@
 #include "shell/file_dialog_service.h"
 
 #include "core/files/file_kinds.h"
+#include "shell/core_text.h"
 
 #include <QFileDialog>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace shell {
 namespace {
 
 FileDialogService *g_override = nullptr;
-
-template <class Fn>
-QString withCoreExtensions(const QStringList &extensions, Fn fn)
-{
-    std::vector<std::string> storage;
-    for (const QString &ext : extensions)
-        storage.push_back(ext.toStdString());
-    std::vector<std::string_view> views(storage.begin(), storage.end());
-    return QString::fromStdString(fn(std::span<const std::string_view>(views)));
-}
 
 // "pdf" -> "*.[pP][dD][fF]" so REPORT.PDF is listed where the file system is case-sensitive.
 QString caseInsensitivePattern(const QString &extension)
@@ -47,12 +36,12 @@ void FileDialogService::setInstance(FileDialogService *service) { g_override = s
 
 QString FileDialogService::filterLabel(const QStringList &extensions)
 {
-    return withCoreExtensions(extensions, [](auto exts) { return core::dialogFilterLabel(exts); });
+    return QString::fromStdString(core::dialogFilterLabel(Utf8List(extensions).views()));
 }
 
 QString FileDialogService::filterPattern(const QStringList &extensions)
 {
-    return withCoreExtensions(extensions, [](auto exts) { return core::dialogFilterPattern(exts); });
+    return QString::fromStdString(core::dialogFilterPattern(Utf8List(extensions).views()));
 }
 
 QString FileDialogService::qtNameFilter(const QStringList &extensions)

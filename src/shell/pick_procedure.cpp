@@ -1,28 +1,14 @@
 #include "shell/pick_procedure.h"
 
 #include "core/files/file_kinds.h"
+#include "shell/core_text.h"
 #include "shell/file_dialog_service.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 
 #include <QDebug>
-#include <string>
-#include <vector>
 
 namespace shell {
-namespace {
-
-bool passes(const QString &path, const QStringList &extensions)
-{
-    std::vector<std::string> storage;
-    for (const QString &ext : extensions)
-        storage.push_back(ext.toStdString());
-    std::vector<std::string_view> views(storage.begin(), storage.end());
-    return core::passesExtensionTest(path.toStdString(), views);
-}
-
-} // namespace
-
 void PickProcedure::diagnostic(const QString &prefix, const QString &error)
 {
     qDebug().noquote() << prefix + error;
@@ -72,7 +58,7 @@ void PickProcedure::run(QObject *context, Screen *screen, const PickParams &para
             case FileDialogResult::Status::Chosen:
                 break;
             }
-            if (params.extensionTest && !passes(result.path, params.extensions)) {
+            if (params.extensionTest && !core::passesExtensionTest(result.path.toStdString(), Utf8List(params.extensions).views())) {
                 if (screenAlive)
                     screenAlive->showPlainMessage(params.wrongTypeMessage, 4000);
                 return;

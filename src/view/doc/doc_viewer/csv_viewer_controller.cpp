@@ -2,6 +2,7 @@
 
 #include "core/spreadsheet/csv_reader.h"
 #include "core/spreadsheet/spreadsheet_messages.h"
+#include "shell/core_text.h"
 #include "shell/pick_procedure.h"
 
 #include <QFile>
@@ -10,8 +11,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-
-QString fromCore(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr qint64 kBlockBytes = 1 << 20;
 
@@ -66,7 +65,7 @@ void CsvViewerController::pickAndConvertToJson()
     shell::PickProcedure::run(this, nullptr,
                               {.extensions = {QStringLiteral("csv")},
                                .failure = shell::FailureReport::controllerError(
-                                   [this](const QString &e) { setError(e); }, fromCore(core::kCsvPickFailurePrefix))},
+                                   [this](const QString &e) { setError(e); }, shell::fromCore(core::kCsvPickFailurePrefix))},
                               [this](const QString &path) {
                                   setFileName(QFileInfo(path).fileName());
                                   processCsvFile(path);

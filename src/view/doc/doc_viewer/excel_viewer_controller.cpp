@@ -1,6 +1,7 @@
 #include "view/doc/doc_viewer/excel_viewer_controller.h"
 
 #include "core/spreadsheet/spreadsheet_messages.h"
+#include "shell/core_text.h"
 #include "shell/navigator.h"
 #include "shell/pick_procedure.h"
 
@@ -67,7 +68,7 @@ void ExcelViewerController1::apply(const Workbook &workbook)
 {
     m_workbook = workbook;
     if (workbook->sheetNames.empty()) {
-        fail(QString::fromUtf8(core::kExcelNoSheets.data(), qsizetype(core::kExcelNoSheets.size())));
+        fail(shell::fromCore(core::kExcelNoSheets));
         return;
     }
     QStringList names;
@@ -99,7 +100,7 @@ void ExcelViewerController1::cleanData()
 void ExcelViewerController1::fail(const QString &error)
 {
     setLoading(false);
-    shell::Navigator::showError(QString::fromUtf8(core::kExcelFailurePrefix.data(), qsizetype(core::kExcelFailurePrefix.size())) +
+    shell::Navigator::showError(shell::fromCore(core::kExcelFailurePrefix) +
                                 error);
 }
 
