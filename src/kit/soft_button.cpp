@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace kit {
 
@@ -75,16 +76,11 @@ void SoftButton::tick()
         m_phaseClock.start();
     }
     const double elapsed = double(m_phaseClock.elapsed());
-    // Each phase moves linearly from where the last one left off.
-    const double depthT = core::clamp01(elapsed / core::kPressDepthMs);
-    const double scaleT = core::clamp01(elapsed / core::kPressScaleMs);
-    const double depthTarget = m_sinking ? 0.0 : 1.0;
-    const double scaleTarget = m_sinking ? core::kPressedScale : 1.0;
-    m_depthFactor = m_phaseStartDepth + (depthTarget - m_phaseStartDepth) * depthT;
-    m_scale = m_phaseStartScale + (scaleTarget - m_phaseStartScale) * scaleT;
-    if (!m_sinking && depthT >= 1.0 && scaleT >= 1.0)
-        m_frameTimer.stop();
-    if (m_sinking && depthT >= 1.0 && scaleT >= 1.0 && !m_riseRequested)
+    const core::PressFrame frame = core::pressFrameFrom({m_phaseStartDepth, m_phaseStartScale}, elapsed, m_sinking);
+    m_depthFactor = frame.depthFactor;
+    m_scale = frame.scale;
+    const bool phaseDone = elapsed >= std::max(core::kPressDepthMs, core::kPressScaleMs);
+    if (phaseDone && (!m_sinking || !m_riseRequested))
         m_frameTimer.stop();
     update();
     updateShadowArea(this, this);

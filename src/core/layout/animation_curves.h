@@ -21,18 +21,23 @@ inline constexpr int kPlainBarShownMs = 4000;
 // The incoming screen slides in from the right over the one below it.
 [[nodiscard]] inline double pushedScreenX(double t, double width) { return width * (1.0 - easeOutQuad(t)); }
 
-// A pressed button sinks linearly: depth to 0 over 100 ms, size to 0.98 over 150 ms.
+// A pressed button sinks linearly: depth to 0 over 100 ms, size to 0.98 over 150 ms; it rises
+// the same way. Each phase starts from wherever the last one left the button.
 struct PressFrame {
     double depthFactor; // multiplies the button's own depth
     double scale;
 };
-[[nodiscard]] constexpr PressFrame pressFrame(double elapsedMs, bool pressing)
+[[nodiscard]] constexpr PressFrame pressFrameFrom(PressFrame start, double elapsedMs, bool sinking)
 {
     const double d = clamp01(elapsedMs / kPressDepthMs);
     const double s = clamp01(elapsedMs / kPressScaleMs);
-    if (pressing)
-        return {1.0 - d, 1.0 - (1.0 - kPressedScale) * s};
-    return {d, kPressedScale + (1.0 - kPressedScale) * s};
+    const PressFrame target = sinking ? PressFrame{0.0, kPressedScale} : PressFrame{1.0, 1.0};
+    return {start.depthFactor + (target.depthFactor - start.depthFactor) * d, start.scale + (target.scale - start.scale) * s};
+}
+// From rest when pressing, from fully sunk when rising.
+[[nodiscard]] constexpr PressFrame pressFrame(double elapsedMs, bool pressing)
+{
+    return pressFrameFrom(pressing ? PressFrame{1.0, 1.0} : PressFrame{0.0, kPressedScale}, elapsedMs, pressing);
 }
 
 // How far the titled bar has risen from below the window's bottom edge (0 hidden, 1 in place).
