@@ -55,6 +55,11 @@ std::shared_ptr<const core::CsvTable> millionRowTable()
     return table;
 }
 
+std::string giantCellWords()
+{
+    return "lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore ";
+}
+
 long residentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -125,6 +130,38 @@ void BM_FrameWhilePanningAndZooming(benchmark::State &state)
     state.counters["rows_in_view"] = double(fixture.view.visibleRange().endRow - fixture.view.visibleRange().firstRow);
 }
 BENCHMARK(BM_FrameWhilePanningAndZooming)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// One cell of 8 million characters (an unclosed quote in a big file is enough), panned
+// along while it fills the view: each frame lays out only the part that is seen.
+void BM_FrameWithGiantCellInView(benchmark::State &state)
+{
+    static std::shared_ptr<const core::CsvTable> table = [] {
+        std::string csv = "id,text\r\n1,\"";
+        const std::string words = giantCellWords();
+        while (csv.size() < 8'000'000)
+            csv += words;
+        core::CsvReader reader;
+        reader.feed(csv);
+        auto result = std::make_shared<core::CsvResult>(reader.finish());
+        return std::shared_ptr<const core::CsvTable>(result, &result->table);
+    }();
+    ViewFixture fixture;
+    fixture.view.setSource(std::make_shared<core::CsvTableSource>(table));
+    fixture.waitReady();
+    const core::TableGeometry &geometry = fixture.view.tableGeometry();
+    double x = geometry.columnLeft(2);
+    QElapsedTimer firstFrame; // the first frame walks the text once
+    firstFrame.start();
+    fixture.paint();
+    state.counters["first_frame_ms"] = double(firstFrame.nsecsElapsed()) / 1e6;
+    for (auto _ : state) {
+        x += 1500;
+        fixture.transformation.setFromTransform(QTransform(1, 0, 0, 1, -x, 0));
+        fixture.paint();
+    }
+    state.counters["cell_width_px"] = geometry.columnWidth(2);
+}
+BENCHMARK(BM_FrameWithGiantCellInView)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

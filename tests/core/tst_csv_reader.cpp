@@ -56,6 +56,9 @@ private slots:
         QTest::newRow("quote inside an unquoted field") << QByteArray("a\"b,c") << Rows{{"t:a\"b", "t:c"}};
         QTest::newRow("unclosed quote takes the rest")
             << QByteArray("a,b\r\n\"c,d\r\ne,f") << Rows{{"t:a", "t:b"}, {"t:c,d\r\ne,f"}};
+        QTest::newRow("a number's text does not depend on the one before")
+            << QByteArray("1.50,1e3\r\n1.5,0.5\r\n1E-07,0.5\r\n")
+            << Rows{{"d:1.5", "d:1000.0"}, {"d:1.5", "d:0.5"}, {"d:1e-7", "d:0.5"}};
         QTest::newRow("numbers")
             << QByteArray("007,1.50,1e3,0x1F,-4, 12 ,+5,.5,-0x10")
             << Rows{{"i:7", "d:1.5", "d:1000.0", "i:31", "i:-4", "i:12", "i:5", "d:0.5", "i:-16"}};

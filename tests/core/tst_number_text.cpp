@@ -2,8 +2,12 @@
 
 #include <QtTest>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 class TestNumberText : public QObject
 {
@@ -34,6 +38,50 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(core::doubleText(value)), text);
+    }
+
+    // Each text must come from its own value alone, whatever was formatted before it.
+    void textDoesNotDependOnPreviousValue_data()
+    {
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.50 then 1e3") << 1.5 << 1e3 << "1000.0";
+        QTest::newRow("1.5 then 0.5") << 1.5 << 0.5 << "0.5";
+        QTest::newRow("1E-07 then 0.5") << 1e-7 << 0.5 << "0.5";
+        QTest::newRow("long mantissa then 0.8192") << 0.12345678901234567 << 0.8191999999999999
+                                                   << "0.8191999999999999";
+        QTest::newRow("huge then 12") << 1.2345e300 << 12.0 << "12.0";
+        QTest::newRow("tiny then 0.66") << -4.9e-324 << 0.6624495318903681 << "0.6624495318903681";
+    }
+    void textDoesNotDependOnPreviousValue()
+    {
+        QFETCH(double, before);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        std::string out;
+        core::appendDoubleText(out, before);
+        out.clear();
+        core::appendDoubleText(out, value);
+        QCOMPARE(QString::fromStdString(out), text);
+    }
+
+    // Random bit patterns cover every magnitude, both signs and subnormals, one after another.
+    void randomDoublesReadBackExactly()
+    {
+        std::mt19937_64 random(20261215);
+        std::string text;
+        for (int i = 0; i < 200'000; ++i) {
+            const double value = std::bit_cast<double>(random());
+            if (!std::isfinite(value))
+                continue;
+            text.clear();
+            core::appendDoubleText(text, value);
+            double back = 0;
+            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+            if (ec != std::errc() || ptr != text.data() + text.size() || std::bit_cast<std::uint64_t>(back) != std::bit_cast<std::uint64_t>(value))
+                QFAIL(qPrintable(QStringLiteral("%1 read back from \"%2\"").arg(value, 0, 'g', 17).arg(QString::fromStdString(text))));
+        }
     }
 
     void integers()

@@ -82,6 +82,9 @@ private slots:
         QTest::newRow("shared formula with cached value") << R"(<c r="A1"><f t="shared" si="0"/><v>6</v></c>)" << "6";
         QTest::newRow("formula without cached value") << R"(<c r="A1"><f>SUM(A2:A3)</f></c>)" << "SUM(A2:A3)";
         QTest::newRow("shared formula without cached value") << R"(<c r="A1"><f t="shared" si="0"/></c>)" << "";
+        QTest::newRow("formula with an empty value element") << R"(<c r="A1"><f>SUM(A1:A3)</f><v></v></c>)" << "SUM(A1:A3)";
+        QTest::newRow("formula with an empty self-closed value") << R"(<c r="A1" t="n"><f>=A2+1</f><v/></c>)" << "A2+1";
+        QTest::newRow("string formula caching the empty text") << R"(<c r="A1" t="str"><f>""</f><v></v></c>)" << "";
     }
     void displayText()
     {
@@ -121,6 +124,11 @@ private slots:
                R"(<row r="2"><c r="A2"><v>4</v></c><c r="B2"><v>5</v></c><c r="C2"><v>6</v></c></row>)"
             << R"(<mergeCells><mergeCell ref="A1:B2"/><mergeCell ref="C1:C9"/></mergeCells>)"
             << QList<QStringList>{{"1", "", "3"}, {"", "", ""}};
+        QTest::newRow("overlapping and repeated merges clear their union")
+            << R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c></row>)"
+               R"(<row r="2"><c r="A2"><v>4</v></c><c r="B2"><v>5</v></c><c r="C2"><v>6</v></c></row>)"
+            << R"(<mergeCells><mergeCell ref="A1:B1"/><mergeCell ref="A1:B1"/><mergeCell ref="B2:C9"/></mergeCells>)"
+            << QList<QStringList>{{"1", "", "3"}, {"4", "5", ""}};
         QTest::newRow("one heading row only") << R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)" << ""
                                               << QList<QStringList>{{"plain"}};
         QTest::newRow("no cells") << "" << "" << QList<QStringList>{};
@@ -134,6 +142,47 @@ private slots:
             fixture::singleSheet(sheetData.toStdString(), {"<t>plain</t>"}, afterData.toStdString()));
         QVERIFY2(result.ok(), result.error.c_str());
         QCOMPARE(rowsOf(result.firstSheet), expected);
+    }
+
+    // Formatted empty cells may reach the sheet's last row and column: the grid takes that
+    // extent, and nothing is stored or visited per empty position.
+    void farReachingSheets_data()
+    {
+        QTest::addColumn<QString>("sheetData");
+        QTest::addColumn<QString>("afterData");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("firstRow");
+        QString form = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Ref</t></is></c><c r="B1"><v>2</v></c></row>)";
+        form += R"(<row r="1048574">)";
+        for (int c = 0; c < 26; ++c)
+            form += QStringLiteral("<c r=\"XE%1%2\" s=\"1\"/>").arg(QChar('A' + c)).arg(1048574);
+        form += "</row>";
+        QTest::newRow("two-row form whose formatted cells reach far")
+            << form << R"(<mergeCells><mergeCell ref="C1:XFD1048576"/></mergeCells>)" << 1048574 << 16380
+            << QStringList{"Ref", "2"};
+        QTest::newRow("a single value in the last row")
+            << R"(<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>)" << "" << 1048576 << 16384 << QStringList{};
+    }
+    void farReachingSheets()
+    {
+        QFETCH(QString, sheetData);
+        QFETCH(QString, afterData);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QStringList, firstRow);
+        const auto result = core::readWorkbook(
+            fixture::singleSheet(sheetData.toStdString(), {"<t>plain</t>"}, afterData.toStdString()));
+        QVERIFY2(result.ok(), result.error.c_str());
+        const core::TextGrid &grid = result.firstSheet;
+        QCOMPARE(grid.rowCount(), std::size_t(rows));
+        QCOMPARE(grid.columnCount(), std::size_t(columns));
+        QStringList stored;
+        for (std::size_t c = 0; c < grid.storedWidth(0); ++c)
+            stored << QString::fromUtf8(grid.cell(0, c).data(), qsizetype(grid.cell(0, c).size()));
+        QCOMPARE(stored, firstRow);
+        QCOMPARE(grid.cell(rows - 1, columns - 1), std::string_view(rows == 1048576 ? "7" : ""));
+        QCOMPARE(grid.cell(rows / 2, columns / 2), std::string_view());
     }
 
     void onlyTheFirstSheetIsShownAndAllAreListed()
@@ -194,9 +243,6 @@ private slots:
         QTest::newRow("20-digit row number")
             << withSheet(fixture::sheetXml(R"(<row r="12345678901234567890"><c r="A1"><v>1</v></c></row>)"))
             << R"(Damaged Excel file: invalid row number "12345678901234567890" in xl/worksheets/sheet1.xml)";
-        QTest::newRow("grid too large to show")
-            << withSheet(fixture::sheetXml(R"(<row r="1"><c r="XFD1"/></row><row r="1048576"><c r="A1048576"/></row>)"))
-            << "Sheet too large: ...";
         QTest::newRow("entity expansion")
             << withSheet(R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]><worksheet>&b;</worksheet>)")
             << "Damaged Excel file: xl/worksheets/sheet1.xml declares XML entities";

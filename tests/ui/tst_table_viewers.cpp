@@ -31,6 +31,9 @@ private slots:
     void draggingPansWithinThirtyPixels();
     void wheelZoomsAroundThePointer();
     void commandLineOpensTheTableViewers();
+    void newTableStartsAtTopLeftKeepingTheScale();
+    void giantCellIsMeasuredAndDrawnWhereItIsSeen();
+    void farReachingSheetOpensWithItsFormAtTheTop();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -257,6 +260,72 @@ void TestTableViewers::commandLineOpensTheTableViewers()
     QVERIFY(excel);
     QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Table);
     QCOMPARE(excel->frame()->fileNameLineText(), QStringLiteral("Book.xlsx"));
+}
+
+void TestTableViewers::newTableStartsAtTopLeftKeepingTheScale()
+{
+    auto app = makeApp(1280, 800);
+    auto *csv = push<UpdateCsvViewerScreen>(*app);
+    csv->openFile(wideCsv());
+    TableView *view = csv->tableBody()->tableView();
+    QTRY_VERIFY(view->isReady());
+    csv->controller()->transformation()->setFromTransform(QTransform(1.25, 0, 0, 1.25, -2000, -15000));
+    csv->openFile(write(QStringLiteral("small.csv"), "x,y\r\n1,2\r\n"));
+    QTRY_VERIFY(view->isReady());
+    QCOMPARE(view->panZoom().scale, 1.25);
+    QCOMPARE(view->panZoom().tx, 0.0);
+    QCOMPARE(view->panZoom().ty, 0.0);
+    const core::VisibleRange range = view->visibleRange();
+    QVERIFY(range.heading);
+    QCOMPARE(range.endRow, size_t(1));
+    QCOMPARE(range.endColumn, size_t(3));
+}
+
+// Millions of characters in one cell: the width must not overflow, and a frame lays out
+// only what is in view.
+void TestTableViewers::giantCellIsMeasuredAndDrawnWhereItIsSeen()
+{
+    auto app = makeApp(1280, 800);
+    auto *csv = push<UpdateCsvViewerScreen>(*app);
+    std::string text = "short,giant\r\n1,";
+    const std::string word = "\xC3\xA9t\xC3\xA9 \xD0\x96\xD0\xB8 "; // "été Жи "
+    while (text.size() < 12'000'000)
+        text += word;
+    text += "\r\n";
+    csv->openFile(write(QStringLiteral("giant.csv"), text));
+    TableView *view = csv->tableBody()->tableView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isReady(), 60000);
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    const core::TableGeometry &geometry = view->tableGeometry();
+    QVERIFY2(geometry.columnWidth(2) > 1e7, qPrintable(QString::number(geometry.columnWidth(2))));
+    // The middle of the giant cell, in view: its row shows dark glyph pixels.
+    const double middle = geometry.columnLeft(2) + geometry.columnWidth(2) / 2;
+    csv->controller()->transformation()->setFromTransform(QTransform(1, 0, 0, 1, -middle, 0));
+    QCOMPARE(view->visibleRange().firstColumn, size_t(2));
+    const QImage frame = view->grab().toImage();
+    const int rowY = int(geometry.rowTop(0) + core::kTableRowHeight / 2);
+    int dark = 0;
+    for (int y = rowY - 6; y <= rowY + 6; ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            dark += qGray(frame.pixel(x, y)) < 128;
+    QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+}
+
+void TestTableViewers::farReachingSheetOpensWithItsFormAtTheTop()
+{
+    auto app = makeApp(1280, 800);
+    auto *excel = push<UpdatedExelFileViewerScreen>(*app);
+    const std::string sheet = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Ref</t></is></c><c r="B1"><v>2</v></c></row>)"
+                              R"(<row r="2"><c r="A2"><v>123</v></c></row>)"
+                              R"(<row r="1048576"><c r="XFC1048576" s="1"/><c r="XFD1048576" s="1"/></row>)";
+    excel->openFile(write(QStringLiteral("form.xlsx"), fixture::singleSheet(sheet)));
+    QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Table);
+    TableView *view = excel->tableBody()->tableView();
+    QTRY_VERIFY(view->isReady());
+    QCOMPARE(view->tableGeometry().rowCount(), size_t(1048575));
+    QCOMPARE(view->tableGeometry().columnCount(), size_t(16385));
+    QCOMPARE(view->visibleRange().firstRow, size_t(0));
+    QVERIFY(excel->zoomButtons()->isVisible());
 }
 
 QTEST_MAIN(TestTableViewers)

@@ -1,27 +1,49 @@
 #include "json_writer.h"
 
-void JsonWriter::string(std::string_view text)
+#include <array>
+
+namespace {
+
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
+
+void appendEscaped(std::string &out, unsigned char c)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    m_buffer += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': m_buffer += "\\\""; break;
-        case '\\': m_buffer += "\\\\"; break;
-        case '\n': m_buffer += "\\n"; break;
-        case '\r': m_buffer += "\\r"; break;
-        case '\t': m_buffer += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                m_buffer += "\\u00";
-                m_buffer += kHex[c >> 4];
-                m_buffer += kHex[c & 15];
-            } else {
-                m_buffer += ch;
-            }
-        }
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
     }
+}
+
+} // namespace
+
+void JsonWriter::string(std::string_view text)
+{
+    m_buffer += '"';
+    // Most texts need no escaping: copy the runs between escapes whole.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!kNeedsEscape[c])
+            continue;
+        m_buffer.append(text.data() + runStart, i - runStart);
+        appendEscaped(m_buffer, c);
+        runStart = i + 1;
+    }
+    m_buffer.append(text.data() + runStart, text.size() - runStart);
     m_buffer += '"';
     flushIfFull();
 }

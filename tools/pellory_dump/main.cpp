@@ -3,10 +3,12 @@
 #include "json_writer.h"
 
 #include "core/spreadsheet/csv_reader.h"
+#include "core/spreadsheet/number_text.h"
 #include "core/spreadsheet/spreadsheet_messages.h"
 #include "core/spreadsheet/workbook_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +33,11 @@ int printError(JsonWriter &json, std::string_view message)
     return 1;
 }
 
+// Rows are written in full while the grid is of a readable size; a grid whose cells reach
+// far (up to 1,048,576 x 16,384) has each row end at its last stored text instead, and
+// "columns" gives the width every row has.
+constexpr std::uint64_t kPaddedPositions = 10'000'000;
+
 int dumpWorkbook(JsonWriter &json, const std::string &path)
 {
     const core::WorkbookResult result = core::readWorkbookFile(path);
@@ -41,11 +48,15 @@ int dumpWorkbook(JsonWriter &json, const std::string &path)
         json.raw(i ? ", " : "");
         json.string(result.sheetNames[i]);
     }
-    json.raw("], \"rows\": [");
     const core::TextGrid &grid = result.firstSheet;
+    const bool padded = std::uint64_t{grid.rowCount()} * grid.columnCount() <= kPaddedPositions;
+    json.raw("], \"columns\": ");
+    json.raw(core::integerText(std::int64_t(grid.columnCount())));
+    json.raw(", \"rows\": [");
     for (std::size_t r = 0; r < grid.rowCount(); ++r) {
         json.raw(r ? ",\n  [" : "\n  [");
-        for (std::size_t c = 0; c < grid.columnCount(); ++c) {
+        const std::size_t width = padded ? grid.columnCount() : grid.storedWidth(r);
+        for (std::size_t c = 0; c < width; ++c) {
             json.raw(c ? ", " : "");
             json.string(grid.cell(r, c));
         }
@@ -55,14 +66,16 @@ int dumpWorkbook(JsonWriter &json, const std::string &path)
     return 0;
 }
 
-void writeCsvRow(JsonWriter &json, const core::CsvTable &table, std::size_t row, std::string &scratch)
+void writeCsvRow(JsonWriter &json, const core::CsvTable &table, std::size_t row)
 {
     json.raw("[");
     for (std::size_t f = 0; f < table.fieldCount(row); ++f) {
         json.raw(f ? ", " : "");
-        scratch.clear();
-        table.appendTextForm(scratch, row, f);
-        json.string(scratch);
+        const core::CsvValue value = table.value(row, f);
+        if (value.kind == core::CsvValueKind::Text)
+            json.string(value.text);
+        else // number texts need no escaping
+            json.plainString([&](std::string &out) { table.appendTextForm(out, row, f); });
     }
     json.raw("]");
 }
@@ -72,13 +85,12 @@ int dumpCsv(JsonWriter &json, const std::string &path)
     const core::CsvResult result = core::readCsvFile(path);
     if (!result.ok())
         return printError(json, result.errorMessage);
-    std::string scratch;
     json.raw("{\"headers\": ");
-    writeCsvRow(json, result.table, 0, scratch);
+    writeCsvRow(json, result.table, 0);
     json.raw(", \"rows\": [");
     for (std::size_t r = 1; r < result.table.rowCount(); ++r) {
         json.raw(r > 1 ? ",\n  " : "\n  ");
-        writeCsvRow(json, result.table, r, scratch);
+        writeCsvRow(json, result.table, r);
     }
     json.raw(result.table.rowCount() > 1 ? "\n]}\n" : "]}\n");
     return 0;

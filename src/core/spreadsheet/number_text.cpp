@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
 namespace core {
 namespace {
@@ -42,7 +43,12 @@ void appendDoubleText(std::string &out, double value)
     for (const char *p = buf; p < e; ++p)
         if (*p != '.')
             digits[digitCount++] = *p;
-    const int exponent = std::atoi(e + 1);
+    // to_chars writes no terminating zero: read the exponent only from what it wrote.
+    int exponent = 0;
+    const char *expBegin = e + 1;
+    if (expBegin < end && *expBegin == '+')
+        ++expBegin;
+    std::from_chars(expBegin, end, exponent);
     const int point = exponent + 1; // digits before the decimal point
 
     if (point > 0 && point <= kPlainMaxPoint) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 namespace core {
 namespace {
@@ -123,13 +124,15 @@ void SheetHandler::endCell()
     if (!m_inCell)
         return;
     m_inCell = false;
-    if (m_entries.size() >= kMaxCells)
-        return fail("Sheet too large: more than 20000000 cells");
+    // Every entry extends the rectangle; only entries with a text are stored, so a
+    // sheet whose formatted empty cells reach far costs nothing per position.
     m_maxRow = std::max(m_maxRow, m_row);
     m_maxColumn = std::max(m_maxColumn, m_column);
-    if (std::uint64_t{m_maxRow} * m_maxColumn > kMaxGridCells)
-        return fail("Sheet too large: its cells reach row " + std::to_string(m_maxRow) + " and column " +
-                    std::to_string(m_maxColumn) + ", more than 50000000 positions");
+    const std::uint32_t text = cellText();
+    if (text == 0)
+        return;
+    if (m_entries.size() >= kMaxCells)
+        return fail("Sheet too large: more than 20000000 cells");
     if (m_rowWidths.size() < m_row)
         m_rowWidths.resize(std::max<std::size_t>(m_row, m_rowWidths.size() * 2), 0);
     std::uint32_t &width = m_rowWidths[m_row - 1];
@@ -139,7 +142,7 @@ void SheetHandler::endCell()
         if (m_storedCells > kMaxCells)
             return fail("Sheet too large: its rows span more than 20000000 cells");
     }
-    m_entries.push_back(Entry{m_row, m_column, cellText()});
+    m_entries.push_back(Entry{m_row, m_column, text});
     if (m_pool.byteCount() > kMaxTextBytes)
         fail("Sheet too large: its texts exceed 1 GiB");
 }
@@ -156,7 +159,10 @@ std::uint32_t SheetHandler::cellText()
         appendUnescapedText(m_pool.open(), m_inline);
         return commitText(before);
     }
-    if (m_hasValue)
+    // An empty value element is no cached result, except for a string formula,
+    // whose cached result is the empty text.
+    const bool cached = m_hasValue && (!m_value.empty() || !m_hasFormula || m_type == CellType::String);
+    if (cached)
         return valueText();
     if (m_hasFormula) {
         // Only a formula without a cached result shows its own text.
@@ -214,21 +220,50 @@ void SheetHandler::addMerge(const char **attributes)
 
 bool SheetHandler::clearMergedCells(const std::vector<std::uint64_t> &rowStarts, std::vector<std::uint32_t> &cells)
 {
+    // Sweep the rows once; only rows with stored cells are touched, and each row clears
+    // the union of the ranges over it, so a range costs what the stored cells inside it cost.
+    auto key = [](const CellRange &r) { return std::tuple(r.first.row, r.first.column, r.last.row, r.last.column); };
+    std::sort(m_merges.begin(), m_merges.end(), [&](const CellRange &a, const CellRange &b) { return key(a) < key(b); });
+    m_merges.erase(std::unique(m_merges.begin(), m_merges.end(),
+                               [&](const CellRange &a, const CellRange &b) { return key(a) == key(b); }),
+                   m_merges.end());
+    const std::size_t rowCount = rowStarts.size() - 1;
+    std::vector<const CellRange *> active;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> kept; // top-left cells of ranges starting here
+    std::size_t next = 0;
     std::uint64_t visits = 0;
-    for (const CellRange &range : m_merges) {
-        const std::uint32_t lastRow = std::min(range.last.row, m_maxRow);
-        for (std::uint32_t row = range.first.row; row <= lastRow; ++row) {
+    for (std::size_t row = 1; row <= rowCount && (next < m_merges.size() || !active.empty()); ++row) {
+        while (next < m_merges.size() && m_merges[next].first.row <= row)
+            active.push_back(&m_merges[next++]);
+        const std::uint64_t begin = rowStarts[row - 1], end = rowStarts[row];
+        if (begin == end)
+            continue;
+        std::erase_if(active, [row](const CellRange *r) { return r->last.row < row; });
+        spans.clear();
+        kept.clear();
+        for (const CellRange *range : active) {
             if (++visits > kMaxMergedRowVisits) {
                 fail("Sheet too large: its merged ranges cover more than 50000000 rows in all");
                 return false;
             }
-            const std::uint64_t begin = rowStarts[row - 1], end = rowStarts[row];
-            const std::uint64_t from = begin + range.first.column - 1;
-            const std::uint64_t to = std::min<std::uint64_t>(begin + range.last.column, end);
-            for (std::uint64_t at = from; at < to; ++at)
-                if (row != range.first.row || at != from)
-                    cells[at] = 0;
+            const std::uint64_t from = begin + range->first.column - 1;
+            const std::uint64_t to = std::min<std::uint64_t>(begin + range->last.column, end);
+            if (from >= to)
+                continue;
+            spans.emplace_back(from, to);
+            if (range->first.row == row)
+                kept.emplace_back(from, cells[from]);
         }
+        std::sort(spans.begin(), spans.end());
+        std::uint64_t clearedTo = 0;
+        for (const auto &[from, to] : spans) {
+            for (std::uint64_t at = std::max(from, clearedTo); at < to; ++at)
+                cells[at] = 0;
+            clearedTo = std::max(clearedTo, to);
+        }
+        for (const auto &[at, text] : kept)
+            cells[at] = text;
     }
     return true;
 }

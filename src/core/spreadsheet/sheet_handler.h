@@ -1,8 +1,9 @@
 // Streams a worksheet part into a grid of display texts. Cells are placed by
 // their row entry's number and their own column letters; entries without
 // those are skipped, references beyond the format's limits fail the sheet.
-// The grid runs from A1 to the last row and column holding a cell entry;
-// merged ranges keep only their top-left value.
+// The grid runs from A1 to the last row and column holding a cell entry, up to
+// 1,048,576 x 16,384; only entries with a text are stored, so its size costs
+// nothing per empty position. Merged ranges keep only their top-left value.
 #pragma once
 
 #include "core/spreadsheet/cell_reference.h"
@@ -23,7 +24,6 @@ class SheetHandler : public XmlHandler
 public:
     // Bounds on what a sheet may make the reader hold or do.
     static constexpr std::uint64_t kMaxCells = 20'000'000;             // stored cells, up to each row's last entry
-    static constexpr std::uint64_t kMaxGridCells = 50'000'000;         // the whole rectangle, empty positions included
     static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30; // all display texts together
     static constexpr std::size_t kMaxMerges = 1'000'000;
     static constexpr std::uint64_t kMaxMergedRowVisits = 50'000'000;   // rows summed over merged ranges

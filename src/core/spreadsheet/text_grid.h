@@ -32,6 +32,12 @@ public:
         return at < m_rowStarts[row + 1] ? m_texts.view(m_cells[at]) : std::string_view();
     }
 
+    // Columns of `row` up to its last stored text; every column after it is empty.
+    [[nodiscard]] std::size_t storedWidth(std::size_t row) const
+    {
+        return static_cast<std::size_t>(m_rowStarts[row + 1] - m_rowStarts[row]);
+    }
+
     [[nodiscard]] std::vector<std::string> rowTexts(std::size_t row) const;
     [[nodiscard]] std::vector<std::vector<std::string>> toRows() const;
 

@@ -1,5 +1,7 @@
 #include "core/table/column_widths.h"
 
+#include "core/table/text_ruler.h"
+
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -8,6 +10,9 @@ namespace core {
 
 double TextAdvances::measure(std::string_view utf8) const
 {
+    // A font's own layout of a huge text is slow and overflows past some 33 million pixels.
+    if (utf8.size() > kLongTextBytes)
+        return sumOfAdvances(utf8, *this);
     double width = 0;
     for (unsigned char c : utf8) {
         if (c >= 128)
@@ -28,9 +33,8 @@ void measureRows(const TableSource &source, const TextAdvances &cells, std::size
                  std::vector<double> &widths)
 {
     std::string scratch;
-    const std::size_t columns = source.columnCount();
     for (std::size_t row = begin; row < end; ++row)
-        for (std::size_t column = 0; column < columns; ++column) {
+        for (std::size_t column = 0, filled = source.filledColumnCount(row); column < filled; ++column) {
             const double w = cells.measure(source.cell(row, column, scratch));
             if (w > widths[column + 1])
                 widths[column + 1] = w;

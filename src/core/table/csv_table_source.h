@@ -4,6 +4,7 @@
 #include "core/spreadsheet/csv_table.h"
 #include "core/table/table_source.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace core {
@@ -18,6 +19,10 @@ public:
         return m_table->rowCount() > 0 ? m_table->fieldCount(0) : 0;
     }
     [[nodiscard]] std::size_t rowCount() const override { return m_table->rowCount() > 0 ? m_table->rowCount() - 1 : 0; }
+    [[nodiscard]] std::size_t filledColumnCount(std::size_t row) const override
+    {
+        return std::min(m_table->fieldCount(row + 1), columnCount());
+    }
     [[nodiscard]] std::string_view heading(std::size_t column, std::string &scratch) const override
     {
         return text(0, column, scratch);

@@ -3,6 +3,7 @@
 #include "core/spreadsheet/text_grid.h"
 #include "core/table/table_source.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace core {
@@ -14,6 +15,10 @@ public:
 
     [[nodiscard]] std::size_t columnCount() const override { return m_grid->columnCount(); }
     [[nodiscard]] std::size_t rowCount() const override { return m_grid->rowCount() > 0 ? m_grid->rowCount() - 1 : 0; }
+    [[nodiscard]] std::size_t filledColumnCount(std::size_t row) const override
+    {
+        return std::min(m_grid->storedWidth(row + 1), m_grid->columnCount());
+    }
     [[nodiscard]] std::string_view heading(std::size_t column, std::string &) const override
     {
         return m_grid->cell(0, column);

@@ -18,6 +18,8 @@ public:
     // `scratch`; it stays valid until `scratch` changes. Missing cells are empty.
     [[nodiscard]] virtual std::string_view heading(std::size_t column, std::string &scratch) const = 0;
     [[nodiscard]] virtual std::string_view cell(std::size_t row, std::size_t column, std::string &scratch) const = 0;
+    // Columns of a data row that may hold a text; the cells after them are empty.
+    [[nodiscard]] virtual std::size_t filledColumnCount(std::size_t row) const { (void)row; return columnCount(); }
 };
 
 } // namespace core

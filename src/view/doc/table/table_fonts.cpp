@@ -36,7 +36,7 @@ core::TextAdvances advancesFor(const QFont &font)
             cachedFont = font;
             cachedMetrics.emplace(font);
         }
-        return cachedMetrics->horizontalAdvance(oneLine(utf8)) + 1;
+        return cachedMetrics->horizontalAdvance(oneLine(utf8));
     };
     return advances;
 }

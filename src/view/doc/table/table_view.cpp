@@ -15,6 +15,7 @@
 #include <QPinchGesture>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,7 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     m_headingBaseline = baseline(m_headingFont, core::kTableHeadingHeight);
     m_cellBaseline = baseline(m_cellFont, core::kTableRowHeight);
     m_numberBaseline = baseline(m_numberFont, core::kTableRowHeight);
+    m_advances = {table_style::advancesFor(m_headingFont), table_style::advancesFor(m_cellFont)};
     m_spinner->hide();
     connect(m_transformation, &TableTransformation::changed, this, qOverload<>(&QWidget::update));
 }
@@ -47,6 +49,7 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
 void TableView::setSource(std::shared_ptr<const core::TableSource> source)
 {
     m_source = std::move(source);
+    m_longTexts.clear();
     m_ready = false;
     m_geometry = {};
     const int generation = ++m_generation;
@@ -55,12 +58,14 @@ void TableView::setSource(std::shared_ptr<const core::TableSource> source)
     update();
     if (!m_source)
         return;
+    // A new table keeps the zoom but starts at its top-left corner; the previous pan
+    // could leave it wholly outside the view.
+    apply({m_transformation->scale(), 0, 0});
     // Advance tables are read on the interface thread; measuring runs on workers.
     struct Fonts {
         core::TextAdvances heading, cell, number;
     };
-    auto fonts = std::make_shared<Fonts>(Fonts{table_style::advancesFor(m_headingFont), table_style::advancesFor(m_cellFont),
-                                               table_style::advancesFor(m_numberFont)});
+    auto fonts = std::make_shared<Fonts>(Fonts{m_advances.heading, m_advances.cell, table_style::advancesFor(m_numberFont)});
     auto *watcher = new QFutureWatcher<core::TableGeometry>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
@@ -148,31 +153,44 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range)
     painter.setPen(gridPen);
     painter.drawLines(lines);
 
-    auto drawRow = [&](double rowTop, const QFont &font, double baseline, const QFont &firstFont, double firstBaseline,
-                       const QColor &color, auto textOf) {
-        std::string scratch;
-        painter.setPen(color);
-        for (size_t c = range.firstColumn; c < range.endColumn; ++c) {
-            painter.setFont(c == 0 ? firstFont : font);
-            const QString text = textOf(c, scratch);
-            if (!text.isEmpty())
-                painter.drawText(QPointF(m_geometry.columnLeft(c) + kTableGridLine + kTableCellPadding,
-                                         rowTop + (c == 0 ? firstBaseline : baseline)),
-                                 text);
+    // Only the part of a long text that falls in the view is laid out.
+    const core::PanZoom view = panZoom();
+    const double viewLeft = -view.tx / view.scale, viewRight = (width() - view.tx) / view.scale;
+    auto drawText = [&](double x, double baseline, std::string_view utf8, const core::TextAdvances &advances) {
+        if (utf8.empty())
+            return;
+        if (utf8.size() <= core::kLongTextBytes) {
+            painter.drawText(QPointF(x, baseline), table_style::oneLine(utf8));
+            return;
         }
+        const core::TextRuler::Slice slice = m_longTexts.ruler(utf8, advances).visible(viewLeft - x, viewRight - x);
+        if (slice.end > slice.begin)
+            painter.drawText(QPointF(x + slice.x, baseline), table_style::oneLine(utf8.substr(slice.begin, slice.end - slice.begin)));
     };
-    if (range.heading)
-        drawRow(kTableGridLine, m_headingFont, m_headingBaseline, m_headingFont, m_headingBaseline,
-                QColor::fromRgba(table_style::kHeadingColor), [&](size_t c, std::string &scratch) {
-                    return c == 0 ? QString::fromLatin1(core::kRowNumberHeading.data(), qsizetype(core::kRowNumberHeading.size()))
-                                  : table_style::oneLine(m_source->heading(c - 1, scratch));
-                });
-    const QColor cellColor = QColor::fromRgba(table_style::kCellColor);
-    for (size_t r = range.firstRow; r < range.endRow; ++r)
-        drawRow(m_geometry.rowTop(r), m_cellFont, m_cellBaseline, m_numberFont, m_numberBaseline, cellColor,
-                [&](size_t c, std::string &scratch) {
-                    return c == 0 ? QString::number(qulonglong(r + 1)) : table_style::oneLine(m_source->cell(r, c - 1, scratch));
-                });
+    auto textLeft = [&](size_t c) { return m_geometry.columnLeft(c) + kTableGridLine + kTableCellPadding; };
+    std::string scratch;
+    if (range.heading) {
+        painter.setPen(QColor::fromRgba(table_style::kHeadingColor));
+        painter.setFont(m_headingFont);
+        const double baseline = kTableGridLine + m_headingBaseline;
+        for (size_t c = range.firstColumn; c < range.endColumn; ++c)
+            drawText(textLeft(c), baseline, c == 0 ? core::kRowNumberHeading : m_source->heading(c - 1, scratch),
+                     m_advances.heading);
+    }
+    painter.setPen(QColor::fromRgba(table_style::kCellColor));
+    for (size_t r = range.firstRow; r < range.endRow; ++r) {
+        const double rowTop = m_geometry.rowTop(r);
+        size_t c = range.firstColumn;
+        if (c == 0) {
+            painter.setFont(m_numberFont);
+            painter.drawText(QPointF(textLeft(0), rowTop + m_numberBaseline), QString::number(qulonglong(r + 1)));
+            ++c;
+        }
+        painter.setFont(m_cellFont);
+        const size_t filled = std::min(range.endColumn, m_source->filledColumnCount(r) + 1);
+        for (; c < filled; ++c)
+            drawText(textLeft(c), rowTop + m_cellBaseline, m_source->cell(r, c - 1, scratch), m_advances.cell);
+    }
 }
 
 void TableView::mousePressEvent(QMouseEvent *event)

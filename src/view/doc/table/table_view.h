@@ -6,6 +6,7 @@
 #include "core/table/pan_zoom.h"
 #include "core/table/table_geometry.h"
 #include "core/table/table_source.h"
+#include "view/doc/table/long_text_rulers.h"
 
 #include <QFont>
 #include <QPointer>
@@ -55,6 +56,10 @@ private:
     int m_generation = 0;
     kit::Spinner *m_spinner;
     QFont m_headingFont, m_cellFont, m_numberFont;
+    struct {
+        core::TextAdvances heading, cell;
+    } m_advances;
+    LongTextRulers m_longTexts;
     double m_headingBaseline = 0, m_cellBaseline = 0, m_numberBaseline = 0;
     QPointF m_dragFrom;
     bool m_dragging = false;

@@ -1,0 +1,111 @@
+#include "core/table/text_ruler.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+namespace core {
+namespace {
+
+std::size_t characterLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    return lead >= 0xC0 ? 2 : 1;
+}
+
+// Advances of one text's characters; other characters are measured once each.
+class AdvanceWalker
+{
+public:
+    AdvanceWalker(std::string_view text, const TextAdvances &advances) : m_text(text), m_advances(advances) {}
+
+    // The advance of the character at `at`; moves `at` past it.
+    double next(std::size_t &at)
+    {
+        const auto lead = static_cast<unsigned char>(m_text[at]);
+        if (lead < 0x80) {
+            ++at;
+            return m_advances.ascii[lead];
+        }
+        const std::size_t length = std::min(characterLength(lead), m_text.size() - at);
+        const std::string_view character = m_text.substr(at, length);
+        at += length;
+        if (!m_advances.other)
+            return 0;
+        std::uint32_t key = 0; // the character's bytes, packed
+        for (const char byte : character)
+            key = key << 8 | static_cast<unsigned char>(byte);
+        const auto [it, inserted] = m_cache.try_emplace(key, 0.0);
+        if (inserted)
+            it->second = m_advances.other(character);
+        return it->second;
+    }
+
+private:
+    std::string_view m_text;
+    const TextAdvances &m_advances;
+    std::unordered_map<std::uint32_t, double> m_cache;
+};
+
+} // namespace
+
+double sumOfAdvances(std::string_view utf8, const TextAdvances &advances)
+{
+    AdvanceWalker walker(utf8, advances);
+    double width = 0;
+    for (std::size_t at = 0; at < utf8.size();)
+        width += walker.next(at);
+    return width;
+}
+
+TextRuler::TextRuler(std::string_view utf8, const TextAdvances &advances) : m_text(utf8), m_advances(&advances)
+{
+    AdvanceWalker walker(utf8, advances);
+    m_marks.reserve(utf8.size() / kMarkBytes + 1);
+    m_marks.push_back({0, 0});
+    std::size_t nextMark = kMarkBytes;
+    for (std::size_t at = 0; at < utf8.size();) {
+        m_width += walker.next(at);
+        if (at >= nextMark) {
+            m_marks.push_back({at, m_width});
+            nextMark = at + kMarkBytes;
+        }
+    }
+}
+
+TextRuler::Slice TextRuler::visible(double from, double to) const
+{
+    from = std::max(from, 0.0);
+    if (to <= from || from >= m_width)
+        return {0, 0, 0};
+    // The last mark at or before `from`, then character by character.
+    const auto mark = std::upper_bound(m_marks.begin(), m_marks.end(), from,
+                                       [](double x, const Mark &m) { return x < m.x; }) - 1;
+    AdvanceWalker walker(m_text, *m_advances);
+    std::size_t at = mark->byte;
+    double x = mark->x;
+    Slice slice{at, at, x};
+    while (at < m_text.size()) {
+        const std::size_t start = at;
+        const double advance = walker.next(at);
+        if (x + advance > from) {
+            slice = {start, start, x};
+            x += advance;
+            break;
+        }
+        x += advance;
+        slice = {at, at, x};
+    }
+    slice.end = at;
+    while (at < m_text.size() && x < to)
+        x += walker.next(at);
+    slice.end = at;
+    return slice;
+}
+
+} // namespace core
