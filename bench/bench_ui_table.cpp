@@ -4,6 +4,8 @@
 #include "core/spreadsheet/csv_reader.h"
 #include "core/table/csv_table_source.h"
 #include "my_app.h"
+#include "core/table/text_ruler.h"
+#include "view/doc/table/table_fonts.h"
 #include "view/doc/table/table_transformation.h"
 #include "view/doc/table/table_view.h"
 
@@ -150,10 +152,14 @@ void BM_FrameWithGiantCellInView(benchmark::State &state)
     fixture.waitReady();
     const core::TableGeometry &geometry = fixture.view.tableGeometry();
     double x = geometry.columnLeft(2);
-    QElapsedTimer firstFrame; // the first frame walks the text once
-    firstFrame.start();
     fixture.paint();
-    state.counters["first_frame_ms"] = double(firstFrame.nsecsElapsed()) / 1e6;
+    // What the first frame with the cell in view adds: one walk over its text.
+    const core::TextAdvances advances = table_style::advancesFor(table_style::cellFont());
+    std::string scratch;
+    QElapsedTimer walk;
+    walk.start();
+    const core::TextRuler ruler(core::CsvTableSource(table).cell(0, 1, scratch), advances);
+    state.counters["first_walk_ms"] = double(walk.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
         x += 1500;
         fixture.transformation.setFromTransform(QTransform(1, 0, 0, 1, -x, 0));

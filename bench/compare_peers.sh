@@ -12,7 +12,7 @@ runs="${RUNS:-3}"
 export PEERS_DIR="$root/.deps/bench-peers"
 
 [ -f "$data/bench.csv" ] && [ -f "$data/bench.xlsx" ] || python3 "$root/bench/generate_inputs.py" "$data"
-if ! python3 -c "import pandas" 2>/dev/null || [ ! -x /usr/bin/time ]; then
+if ! /usr/bin/python3 -c "import pandas" 2>/dev/null || [ ! -x /usr/bin/time ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends python3-pandas time
 fi
@@ -39,7 +39,7 @@ measure() {
 
 echo "CSV: $(du -m "$data/bench.csv" | cut -f1) MB"
 measure "pellory-dump csv" "$dump" "$data/bench.csv"
-measure "pandas read_csv" python3 "$root/bench/peers/pandas_read.py" "$data/bench.csv"
+measure "pandas read_csv" /usr/bin/python3 "$root/bench/peers/pandas_read.py" "$data/bench.csv"
 measure "uDSV typedArrs" node --max-old-space-size=8192 "$root/bench/peers/udsv_read.mjs" "$data/bench.csv"
 awk -v d="$result_pellory_dump_csv" -v p="$result_pandas_read_csv" -v u="$result_uDSV_typedArrs" \
   'BEGIN{f = p < u ? p : u; printf "pellory-dump / faster peer: %.3f\n", d / f}'

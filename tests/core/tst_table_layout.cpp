@@ -5,6 +5,7 @@
 #include "core/table/csv_table_source.h"
 #include "core/table/pan_zoom.h"
 #include "core/table/table_geometry.h"
+#include "core/table/text_ruler.h"
 
 #include <QtTest>
 
@@ -54,7 +55,56 @@ private slots:
     void columnWidthsTakeTheWidestText();
     void columnWidthsSplitOverThreadsAgree();
     void csvRowsAreCutOrPaddedToTheHeadings();
+    void longTextsAreSummedWithoutOverflow();
+    void rulerFindsTheCharactersInView_data();
+    void rulerFindsTheCharactersInView();
 };
+
+void TestTableLayout::longTextsAreSummedWithoutOverflow()
+{
+    const TextAdvances unit = unitAdvances(); // ASCII 1, any other character 100 + its bytes
+    std::string text;
+    for (int i = 0; i < 6'000'000; ++i)
+        text += "\xC3\xA9"; // é
+    QCOMPARE(unit.measure(text), 6'000'000 * 102.0);
+    QCOMPARE(unit.measure(std::string(kLongTextBytes + 1, 'x')), double(kLongTextBytes + 1));
+}
+
+void TestTableLayout::rulerFindsTheCharactersInView_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<double>("x");
+    const QByteArray ascii(5000, 'a');
+    QTest::newRow("start") << ascii << -50.0 << 10.0 << 0 << 10 << 0.0;
+    QTest::newRow("inside a character") << ascii << 1500.5 << 1600.2 << 1500 << 1601 << 1500.0;
+    QTest::newRow("past a mark") << ascii << 4100.0 << 4200.0 << 4100 << 4200 << 4100.0;
+    QTest::newRow("end") << ascii << 4990.0 << 6000.0 << 4990 << 5000 << 4990.0;
+    QTest::newRow("beyond the text") << ascii << 5000.0 << 6000.0 << 0 << 0 << 0.0;
+    QByteArray mixed = QByteArray(3000, 'a') + QByteArray("\xC3\xA9") + QByteArray(3000, 'b');
+    QTest::newRow("a wide character counts whole") << mixed << 3050.0 << 3103.0 << 3000 << 3003 << 3000.0;
+    QTest::newRow("after it") << mixed << 3102.0 << 3110.0 << 3002 << 3010 << 3102.0;
+}
+
+void TestTableLayout::rulerFindsTheCharactersInView()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(double, x);
+    const TextAdvances unit = unitAdvances();
+    const TextRuler ruler(std::string_view(text.constData(), size_t(text.size())), unit);
+    QCOMPARE(ruler.width(), unit.measure(std::string_view(text.constData(), size_t(text.size()))));
+    const TextRuler::Slice slice = ruler.visible(from, to);
+    QCOMPARE(int(slice.begin), begin);
+    QCOMPARE(int(slice.end), end);
+    QCOMPARE(slice.x, x);
+}
 
 void TestTableLayout::geometrySizes()
 {

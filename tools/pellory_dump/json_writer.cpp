@@ -30,22 +30,27 @@ void appendEscaped(std::string &out, unsigned char c)
 
 } // namespace
 
-void JsonWriter::string(std::string_view text)
+void appendJsonString(std::string &out, std::string_view text)
 {
-    m_buffer += '"';
+    out += '"';
     // Most texts need no escaping: copy the runs between escapes whole.
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!kNeedsEscape[c])
             continue;
-        m_buffer.append(text.data() + runStart, i - runStart);
-        appendEscaped(m_buffer, c);
+        out.append(text.data() + runStart, i - runStart);
+        appendEscaped(out, c);
         runStart = i + 1;
     }
-    m_buffer.append(text.data() + runStart, text.size() - runStart);
-    m_buffer += '"';
-    flushIfFull();
+    out.append(text.data() + runStart, text.size() - runStart);
+    out += '"';
+}
+
+void JsonWriter::write(std::string_view text)
+{
+    flush();
+    std::fwrite(text.data(), 1, text.size(), m_out);
 }
 
 void JsonWriter::flush()

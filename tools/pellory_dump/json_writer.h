@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Appends the text as a JSON string, escaped where it must be.
+void appendJsonString(std::string &out, std::string_view text);
+
 class JsonWriter
 {
 public:
@@ -19,16 +22,13 @@ public:
         flushIfFull();
     }
     // A JSON string of the text, escaped where it must be.
-    void string(std::string_view text);
-    // A JSON string that `appendText(std::string &)` writes; it must need no escaping.
-    template<typename AppendText>
-    void plainString(AppendText &&appendText)
+    void string(std::string_view text)
     {
-        m_buffer += '"';
-        appendText(m_buffer);
-        m_buffer += '"';
+        appendJsonString(m_buffer, text);
         flushIfFull();
     }
+    // Text formatted elsewhere, written after what is buffered.
+    void write(std::string_view text);
     void flush();
 
 private:
@@ -43,3 +43,4 @@ private:
     std::FILE *m_out;
     std::string m_buffer;
 };
+

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,6 +34,29 @@ int printError(JsonWriter &json, std::string_view message)
     return 1;
 }
 
+// Rows are formatted on two threads, a batch each at a time, and written in order.
+template<typename FormatRow>
+void writeRows(JsonWriter &json, std::size_t begin, std::size_t end, const FormatRow &formatRow)
+{
+    constexpr std::size_t kBatchRows = 16384;
+    std::string batches[2];
+    auto format = [&](std::string &out, std::size_t from, std::size_t to) {
+        out.clear();
+        for (std::size_t r = from; r < to; ++r) {
+            out += r == begin ? "\n  " : ",\n  ";
+            formatRow(out, r);
+        }
+    };
+    for (std::size_t at = begin; at < end; at += 2 * kBatchRows) {
+        const std::size_t middle = std::min(end, at + kBatchRows), stop = std::min(end, at + 2 * kBatchRows);
+        std::thread other(format, std::ref(batches[1]), middle, stop);
+        format(batches[0], at, middle);
+        other.join();
+        json.write(batches[0]);
+        json.write(batches[1]);
+    }
+}
+
 // Rows are written in full while the grid is of a readable size; a grid whose cells reach
 // far (up to 1,048,576 x 16,384) has each row end at its last stored text instead, and
 // "columns" gives the width every row has.
@@ -53,31 +77,36 @@ int dumpWorkbook(JsonWriter &json, const std::string &path)
     json.raw("], \"columns\": ");
     json.raw(core::integerText(std::int64_t(grid.columnCount())));
     json.raw(", \"rows\": [");
-    for (std::size_t r = 0; r < grid.rowCount(); ++r) {
-        json.raw(r ? ",\n  [" : "\n  [");
+    writeRows(json, 0, grid.rowCount(), [&](std::string &out, std::size_t r) {
+        out += '[';
         const std::size_t width = padded ? grid.columnCount() : grid.storedWidth(r);
         for (std::size_t c = 0; c < width; ++c) {
-            json.raw(c ? ", " : "");
-            json.string(grid.cell(r, c));
+            if (c)
+                out += ", ";
+            appendJsonString(out, grid.cell(r, c));
         }
-        json.raw("]");
-    }
+        out += ']';
+    });
     json.raw(grid.rowCount() ? "\n]}\n" : "]}\n");
     return 0;
 }
 
-void writeCsvRow(JsonWriter &json, const core::CsvTable &table, std::size_t row)
+void formatCsvRow(std::string &out, const core::CsvTable &table, std::size_t row)
 {
-    json.raw("[");
+    out += '[';
     for (std::size_t f = 0; f < table.fieldCount(row); ++f) {
-        json.raw(f ? ", " : "");
+        if (f)
+            out += ", ";
         const core::CsvValue value = table.value(row, f);
-        if (value.kind == core::CsvValueKind::Text)
-            json.string(value.text);
-        else // number texts need no escaping
-            json.plainString([&](std::string &out) { table.appendTextForm(out, row, f); });
+        if (value.kind == core::CsvValueKind::Text) {
+            appendJsonString(out, value.text);
+        } else { // number texts need no escaping
+            out += '"';
+            table.appendTextForm(out, row, f);
+            out += '"';
+        }
     }
-    json.raw("]");
+    out += ']';
 }
 
 int dumpCsv(JsonWriter &json, const std::string &path)
@@ -85,14 +114,14 @@ int dumpCsv(JsonWriter &json, const std::string &path)
     const core::CsvResult result = core::readCsvFile(path);
     if (!result.ok())
         return printError(json, result.errorMessage);
+    const core::CsvTable &table = result.table;
+    std::string headers;
+    formatCsvRow(headers, table, 0);
     json.raw("{\"headers\": ");
-    writeCsvRow(json, result.table, 0);
+    json.raw(headers);
     json.raw(", \"rows\": [");
-    for (std::size_t r = 1; r < result.table.rowCount(); ++r) {
-        json.raw(r > 1 ? ",\n  " : "\n  ");
-        writeCsvRow(json, result.table, r);
-    }
-    json.raw(result.table.rowCount() > 1 ? "\n]}\n" : "]}\n");
+    writeRows(json, 1, table.rowCount(), [&](std::string &out, std::size_t r) { formatCsvRow(out, table, r); });
+    json.raw(table.rowCount() > 1 ? "\n]}\n" : "]}\n");
     return 0;
 }
 

@@ -88,7 +88,7 @@ CsvResult readCsvFile(const std::string &path)
     if (!file)
         return CsvResult{{}, processingError(std::strerror(errno))};
     CsvReader reader;
-    const auto buffer = std::make_unique<char[]>(kReadBlockBytes);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
     for (;;) {
         const std::size_t n = std::fread(buffer.get(), 1, kReadBlockBytes, file.get());
         if (n > 0 && !reader.feed(std::string_view(buffer.get(), n)))

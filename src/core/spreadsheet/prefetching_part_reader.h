@@ -34,7 +34,7 @@ private:
 
     struct Slot
     {
-        std::unique_ptr<char[]> data = std::make_unique<char[]>(kSlotBytes);
+        std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(kSlotBytes);
         std::int64_t size = 0; // bytes, 0 at the end, -1 on failure
     };
 

@@ -10,7 +10,7 @@ void TextChunks::grow(std::size_t extra)
     // The open text moves to the new block so that it stays contiguous.
     const std::size_t openSize = m_used - m_start;
     const std::size_t capacity = std::max(kBlockBytes, 2 * (openSize + extra));
-    auto block = std::make_unique<char[]>(capacity);
+    auto block = std::make_unique_for_overwrite<char[]>(capacity);
     if (openSize)
         std::memcpy(block.get(), m_block + m_start, openSize);
     if (m_start == 0 && !m_blocks.empty())

@@ -68,13 +68,19 @@ TextRuler::TextRuler(std::string_view utf8, const TextAdvances &advances) : m_te
     AdvanceWalker walker(utf8, advances);
     m_marks.reserve(utf8.size() / kMarkBytes + 1);
     m_marks.push_back({0, 0});
-    std::size_t nextMark = kMarkBytes;
-    for (std::size_t at = 0; at < utf8.size();) {
-        m_width += walker.next(at);
-        if (at >= nextMark) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        // Plain ASCII up to the next mark in a tight loop; anything else through the walker.
+        const std::size_t stop = std::min(utf8.size(), at + kMarkBytes);
+        double width = 0;
+        while (at < stop && bytes[at] < 0x80)
+            width += advances.ascii[bytes[at++]];
+        m_width += width;
+        while (at < stop && bytes[at] >= 0x80)
+            m_width += walker.next(at);
+        if (at >= m_marks.back().byte + kMarkBytes && at < utf8.size())
             m_marks.push_back({at, m_width});
-            nextMark = at + kMarkBytes;
-        }
     }
 }
 
