@@ -185,6 +185,64 @@ private slots:
         QCOMPARE(grid.cell(rows / 2, columns / 2), std::string_view());
     }
 
+    // Sheets of several megabytes are parsed in slices on two threads; the grid must be the
+    // one a single pass builds, whatever the slices' edges cut through.
+    void largeSheetsReadTheSameInSlices_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("declaration");
+        QTest::addColumn<int>("commentEvery"); // a comment that looks like a row start, every n rows
+        QTest::newRow("plain names") << "" << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" << 0;
+        QTest::newRow("prefixed names") << "x:" << R"(<?xml version="1.0" encoding="utf-8"?>)" << 0;
+        QTest::newRow("row starts inside comments") << "" << R"(<?xml version="1.0"?>)" << 1;
+        QTest::newRow("another encoding") << "" << R"(<?xml version="1.0" encoding="ISO-8859-1"?>)" << 0;
+    }
+    void largeSheetsReadTheSameInSlices()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, declaration);
+        QFETCH(int, commentEvery);
+        const std::string p = prefix.toStdString();
+        constexpr int kRows = 60000;
+        // é, as the declared encoding spells it.
+        const std::string accent = declaration.contains("ISO") ? "\xE9" : "\xC3\xA9";
+        std::string xml = declaration.toStdString() + "<" + p + "worksheet xmlns" + (p.empty() ? "" : ":x") +
+                          R"(="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><)" + p + "sheetData>";
+        for (int r = 1; r <= kRows; ++r) {
+            const std::string n = std::to_string(r);
+            xml += "<" + p + "row r=\"" + n + "\">";
+            if (commentEvery && r % commentEvery == 0)
+                xml += "<!-- <" + p + "row r=\"" + n + "\"> -->";
+            xml += "<" + p + "c r=\"A" + n + "\"><" + p + "v>" + n + "</" + p + "v></" + p +
+                   "c><" + p + "c r=\"B" + n + "\" t=\"s\"><" + p + "v>" + std::to_string(r % 2) + "</" + p + "v></" + p +
+                   "c><" + p + "c r=\"C" + n + "\" t=\"b\"><" + p + "v>" + std::to_string(r % 2) + "</" + p + "v></" + p +
+                   "c><" + p + "c r=\"D" + n + "\" t=\"inlineStr\"><" + p + "is><" + p + "t>&lt;row " + n + " " + accent + "</" + p +
+                   "t></" + p + "is></" + p + "c></" + p + "row>";
+        }
+        xml += "</" + p + "sheetData><" + p + "mergeCells><" + p + R"(mergeCell ref="A2:D3"/></)" + p + "mergeCells></" + p +
+               "worksheet>";
+        QVERIFY(xml.size() > 5'000'000);
+        auto parts = fixture::workbookParts({"S"}, {xml});
+        parts["xl/sharedStrings.xml"] = fixture::sharedStringsXml({"<t>even</t>", "<t>odd</t>"});
+        const auto result = core::readWorkbook(fixture::zipBytes(parts));
+        QVERIFY2(result.ok(), result.error.c_str());
+        const core::TextGrid &grid = result.firstSheet;
+        QCOMPARE(grid.rowCount(), std::size_t(kRows));
+        QCOMPARE(grid.columnCount(), std::size_t(4));
+        for (int r = 1; r <= kRows; ++r) {
+            const std::size_t row = std::size_t(r - 1);
+            const bool merged = r == 2 || r == 3;
+            const std::string n = std::to_string(r);
+            const std::string expected[4] = {merged && r == 3 ? "" : n, merged ? "" : (r % 2 ? "odd" : "even"),
+                                             merged ? "" : (r % 2 ? "true" : "false"),
+                                             merged ? "" : "<row " + n + " \xC3\xA9"};
+            for (std::size_t c = 0; c < 4; ++c)
+                if (grid.cell(row, c) != expected[c])
+                    QFAIL(qPrintable(QStringLiteral("row %1 column %2: \"%3\"").arg(r).arg(c).arg(
+                        QString::fromStdString(std::string(grid.cell(row, c))))));
+        }
+    }
+
     void onlyTheFirstSheetIsShownAndAllAreListed()
     {
         const std::string broken = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"";

@@ -15,12 +15,20 @@ public:
 
     void push_back(const T &value)
     {
-        if (m_blocks.empty() || m_blocks.back().size() == kBlockSize) {
+        const std::size_t block = m_size >> kBlockShift;
+        if (block == m_blocks.size()) {
             m_blocks.emplace_back();
             m_blocks.back().reserve(kBlockSize);
         }
-        m_blocks.back().push_back(value);
+        m_blocks[block].push_back(value);
         ++m_size;
+    }
+    // Empties the sequence but keeps its blocks for reuse.
+    void clear()
+    {
+        for (std::vector<T> &block : m_blocks)
+            block.clear();
+        m_size = 0;
     }
 
     [[nodiscard]] const T &operator[](std::size_t i) const { return m_blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }

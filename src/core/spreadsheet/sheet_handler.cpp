@@ -16,11 +16,46 @@ std::uint32_t readIndex(std::string_view text, std::uint32_t fallback)
 
 } // namespace
 
-SheetHandler::SheetHandler(TextPool pool, Context context)
-    : m_pool(std::move(pool)), m_context(std::move(context))
+SheetHandler::SheetHandler(TextPool pool, Context context, OwnIds ownIds)
+    : m_pool(std::move(pool)), m_context(std::move(context)), m_ownIdTag(ownIds == OwnIds::Tagged ? kOwnIdTag : 0)
 {
-    m_trueText = m_pool.add("true");
-    m_falseText = m_pool.add("false");
+    m_trueText = m_pool.add("true") | m_ownIdTag;
+    m_falseText = m_pool.add("false") | m_ownIdTag;
+    m_initialTexts = m_pool.count();
+}
+
+void SheetHandler::reset()
+{
+    m_pool.truncate(m_initialTexts);
+    m_entries.clear();
+    m_merges.clear();
+    m_maxRow = m_maxColumn = 0;
+    m_rowWidths.clear();
+    m_storedCells = 0;
+    m_inSheetData = m_inCell = false;
+    m_row = 0;
+    m_capture = nullptr;
+    clearError();
+}
+
+void SheetHandler::absorb(const SheetHandler &slice)
+{
+    m_maxRow = std::max(m_maxRow, slice.m_maxRow);
+    m_maxColumn = std::max(m_maxColumn, slice.m_maxColumn);
+    for (std::size_t i = 0; i < slice.m_entries.size() && !failed(); ++i) {
+        const Entry &e = slice.m_entries[i];
+        std::uint32_t text = e.text;
+        if (text == slice.m_trueText)
+            text = m_trueText;
+        else if (text == slice.m_falseText)
+            text = m_falseText;
+        else if (text & kOwnIdTag)
+            text = m_pool.add(slice.m_pool.view(text & ~kOwnIdTag)) | m_ownIdTag;
+        store(e.row, e.column, text);
+    }
+    m_merges.insert(m_merges.end(), slice.m_merges.begin(), slice.m_merges.end());
+    if (m_merges.size() > kMaxMerges)
+        fail("Damaged Excel file: more than 1000000 merged ranges in " + m_context.partName);
 }
 
 void SheetHandler::startElement(std::string_view name, const char **attributes)
@@ -129,27 +164,31 @@ void SheetHandler::endCell()
     m_maxRow = std::max(m_maxRow, m_row);
     m_maxColumn = std::max(m_maxColumn, m_column);
     const std::uint32_t text = cellText();
-    if (text == 0)
-        return;
+    if (text != 0)
+        store(m_row, m_column, text);
+}
+
+void SheetHandler::store(std::uint32_t row, std::uint32_t column, std::uint32_t text)
+{
     if (m_entries.size() >= kMaxCells)
         return fail("Sheet too large: more than 20000000 cells");
-    if (m_rowWidths.size() < m_row)
-        m_rowWidths.resize(std::max<std::size_t>(m_row, m_rowWidths.size() * 2), 0);
-    std::uint32_t &width = m_rowWidths[m_row - 1];
-    if (m_column > width) {
-        m_storedCells += m_column - width;
-        width = m_column;
+    if (m_rowWidths.size() < row)
+        m_rowWidths.resize(std::max<std::size_t>(row, m_rowWidths.size() * 2), 0);
+    std::uint32_t &width = m_rowWidths[row - 1];
+    if (column > width) {
+        m_storedCells += column - width;
+        width = column;
         if (m_storedCells > kMaxCells)
             return fail("Sheet too large: its rows span more than 20000000 cells");
     }
-    m_entries.push_back(Entry{m_row, m_column, text});
+    m_entries.push_back(Entry{row, column, text});
     if (m_pool.byteCount() > kMaxTextBytes)
         fail("Sheet too large: its texts exceed 1 GiB");
 }
 
 std::uint32_t SheetHandler::commitText(std::size_t sizeBefore)
 {
-    return m_pool.byteCount() == sizeBefore ? 0 : m_pool.commit();
+    return m_pool.byteCount() == sizeBefore ? 0 : m_pool.commit() | m_ownIdTag;
 }
 
 std::uint32_t SheetHandler::cellText()

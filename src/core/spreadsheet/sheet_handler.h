@@ -36,7 +36,17 @@ public:
         std::string partName;
     };
 
-    SheetHandler(TextPool pool, Context context);
+    // Ids of the texts a handler adds itself; a slice handler tags them so that they can be
+    // told from shared-string ids when its cells are absorbed.
+    enum class OwnIds { Plain, Tagged };
+
+    SheetHandler(TextPool pool, Context context, OwnIds ownIds = OwnIds::Plain);
+
+    // Takes over the cells and merged ranges of a handler that parsed a later part of the
+    // same sheet's rows (with OwnIds::Tagged), as if this handler had parsed them.
+    void absorb(const SheetHandler &slice);
+    // Back to the state right after construction, keeping what it allocated for reuse.
+    void reset();
 
     void startElement(std::string_view name, const char **attributes) override;
     void endElement(std::string_view name) override;
@@ -66,11 +76,16 @@ private:
     [[nodiscard]] std::uint32_t cellText();
     [[nodiscard]] std::uint32_t valueText();
     [[nodiscard]] std::uint32_t commitText(std::size_t sizeBefore);
+    void store(std::uint32_t row, std::uint32_t column, std::uint32_t text);
     void addMerge(const char **attributes);
     [[nodiscard]] bool clearMergedCells(const std::vector<std::uint64_t> &rowStarts, std::vector<std::uint32_t> &cells);
 
+    static constexpr std::uint32_t kOwnIdTag = 0x80000000u;
+
     TextPool m_pool;
     Context m_context;
+    std::uint32_t m_ownIdTag;
+    std::size_t m_initialTexts;
     std::uint32_t m_trueText;
     std::uint32_t m_falseText;
 

@@ -3,6 +3,7 @@
 #include "core/spreadsheet/relationships_handler.h"
 #include "core/spreadsheet/shared_strings_handler.h"
 #include "core/spreadsheet/sheet_handler.h"
+#include "core/spreadsheet/sheet_part_parser.h"
 #include "core/spreadsheet/spreadsheet_messages.h"
 #include "core/spreadsheet/styles_handler.h"
 #include "core/spreadsheet/workbook_part_handler.h"
@@ -101,8 +102,8 @@ WorkbookResult readWorkbook(std::string_view bytes)
     const std::string target = relationships.targetOf(workbook.sheets().front().relationshipId);
     context.partName = target.empty() ? std::string(kDefaultFirstSheet) : resolveTarget(target);
     const std::string sheetPart = context.partName;
-    SheetHandler sheet(std::move(pool), std::move(context));
-    if (std::string error = parseXmlPart(package, sheetPart, sheet); !error.empty())
+    SheetHandler sheet(std::move(pool), context);
+    if (std::string error = parseSheetPart(package, sheetPart, sheet, context); !error.empty())
         return failure(error);
     WorkbookResult result;
     result.firstSheet = sheet.takeGrid();
@@ -118,7 +119,15 @@ WorkbookResult readWorkbookFile(const std::string &path)
     const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file)
         return failure(std::string("Cannot open file: ") + std::strerror(errno));
+    // Read into a buffer of the file's size: growing one as it fills would copy it and
+    // hold up to twice its size.
     std::string bytes;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file.get());
+        if (size > 0)
+            bytes.reserve(static_cast<std::size_t>(size) + 1);
+        std::rewind(file.get());
+    }
     char buffer[1 << 16];
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());

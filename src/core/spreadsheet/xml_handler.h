@@ -26,6 +26,9 @@ public:
     [[nodiscard]] static bool hasAttribute(const char **attributes, std::string_view name);
     [[nodiscard]] static std::string_view localName(const char *qualified);
 
+protected:
+    void clearError() { m_error.clear(); }
+
 private:
     std::string m_error;
 };

@@ -44,15 +44,11 @@ void XMLCALL onEntityDeclaration(void *data, const XML_Char *, int, const XML_Ch
     XML_StopParser(context->parser, XML_FALSE);
 }
 
-} // namespace
 
-std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlHandler &handler)
+// Feeds blocks from `nextBlock` (false on a read failure, an empty block at the end) to expat.
+template<typename NextBlock>
+std::string parseBlocks(std::string_view name, XmlHandler &handler, NextBlock &&nextBlock, const std::string &readError)
 {
-    std::string error;
-    std::unique_ptr<XlsxPart> part = package.openPart(name, error);
-    if (!part)
-        return error;
-    PrefetchingPartReader reader(std::move(part));
     const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser)
         return "Out of memory";
@@ -63,11 +59,10 @@ std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlH
     XML_SetEntityDeclHandler(parser.get(), &onEntityDeclaration);
     for (;;) {
         std::string_view block;
-        if (!reader.next(block))
-            return reader.error();
-        const std::size_t n = block.size();
-        const bool last = n == 0;
-        if (XML_Parse(parser.get(), block.data(), static_cast<int>(n), last) != XML_STATUS_OK) {
+        if (!nextBlock(block))
+            return readError;
+        const bool last = block.empty();
+        if (XML_Parse(parser.get(), block.data(), static_cast<int>(block.size()), last) != XML_STATUS_OK) {
             if (handler.failed())
                 return handler.error();
             if (context.entityDeclared)
@@ -79,6 +74,33 @@ std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlH
         if (last)
             return {};
     }
+}
+
+} // namespace
+
+std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlHandler &handler)
+{
+    std::string error;
+    std::unique_ptr<XlsxPart> part = package.openPart(name, error);
+    if (!part)
+        return error;
+    PrefetchingPartReader reader(std::move(part));
+    return parseBlocks(name, handler, [&](std::string_view &block) { return reader.next(block); }, reader.error());
+}
+
+std::string parseXmlPieces(std::string_view name, std::initializer_list<std::string_view> pieces, XmlHandler &handler)
+{
+    // Fed in small blocks: expat copies what it is given into a buffer of its own.
+    constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+    const std::string_view *next = pieces.begin();
+    std::string_view rest;
+    return parseBlocks(name, handler, [&](std::string_view &block) {
+        while (rest.empty() && next != pieces.end())
+            rest = *next++;
+        block = rest.substr(0, kBlockBytes);
+        rest.remove_prefix(block.size());
+        return true;
+    }, {});
 }
 
 } // namespace core

@@ -5,6 +5,7 @@
 #include "core/spreadsheet/xlsx_package.h"
 #include "core/spreadsheet/xml_handler.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ namespace core {
 // Empty on success; otherwise the error text (a handler's own, or a
 // "Damaged Excel file: ..." text for unreadable or malformed parts).
 [[nodiscard]] std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlHandler &handler);
+
+// The same for a document held in memory as consecutive pieces; `name` names it in errors.
+[[nodiscard]] std::string parseXmlPieces(std::string_view name, std::initializer_list<std::string_view> pieces,
+                                         XmlHandler &handler);
 
 } // namespace core

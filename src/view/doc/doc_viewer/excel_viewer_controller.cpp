@@ -54,7 +54,7 @@ void ExcelViewerController1::readExcel(const QString &path)
         watcher->deleteLater();
         if (run != m_run)
             return;
-        auto workbook = std::make_shared<const core::WorkbookResult>(watcher->result());
+        auto workbook = std::make_shared<const core::WorkbookResult>(watcher->future().takeResult());
         if (!workbook->ok()) {
             fail(QString::fromStdString(workbook->error));
             return;

@@ -1,0 +1,204 @@
+#include "core/spreadsheet/sheet_part_parser.h"
+
+#include "core/spreadsheet/prefetching_part_reader.h"
+#include "core/spreadsheet/xml_part_parser.h"
+
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace core {
+namespace {
+
+constexpr std::size_t kSliceBytes = std::size_t{2} << 20;
+constexpr std::size_t kMaxHeadBytes = std::size_t{16} << 20; // before the first row
+constexpr std::size_t kSlicesInFlight = 2;
+
+// A slice of rows, the handler it is parsed into and the parse on its way. Slots are
+// reused, so their buffers are allocated once per part, not once per slice.
+struct Slot
+{
+    std::string bytes;
+    std::unique_ptr<SheetHandler> handler;
+    std::string error;
+    std::future<void> parsed;
+};
+
+bool isNameEnd(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Where the element named `tag` (with its prefix, as "<x:row") starts at or after `from`.
+std::size_t findTag(std::string_view text, std::string_view tag, std::size_t from)
+{
+    for (std::size_t at = text.find(tag, from); at != std::string_view::npos; at = text.find(tag, at + 1))
+        if (at + tag.size() < text.size() && isNameEnd(text[at + tag.size()]))
+            return at;
+    return std::string_view::npos;
+}
+
+// The end of the sheetData start tag in the head, and the prefix its names carry ("x:" or
+// empty); nullopt while not yet seen, or when the part is not one a slice can be parsed in.
+struct HeadShape
+{
+    std::size_t rowsStart = 0;
+    std::string prefix;
+};
+
+enum class HeadVerdict { NeedMore, Sliceable, NotSliceable };
+
+HeadVerdict readHead(std::string_view head, HeadShape &shape)
+{
+    // Slices are parsed as UTF-8 without the head's declarations.
+    const std::size_t declarationEnd = head.starts_with("<?xml") ? head.find("?>") : 0;
+    if (declarationEnd == std::string_view::npos)
+        return HeadVerdict::NeedMore;
+    const std::string_view declaration = head.substr(0, declarationEnd);
+    if (const std::size_t encoding = declaration.find("encoding"); encoding != std::string_view::npos) {
+        const std::string_view rest = declaration.substr(encoding);
+        const bool utf8 = rest.find("UTF-8") != std::string_view::npos || rest.find("utf-8") != std::string_view::npos;
+        if (!utf8)
+            return HeadVerdict::NotSliceable;
+    }
+    for (std::size_t at = head.find("sheetData"); at != std::string_view::npos; at = head.find("sheetData", at + 1)) {
+        std::size_t open = at;
+        while (open > 0 && head[open - 1] != '<' && head[open - 1] != '/' && head[open - 1] != '>' &&
+               !isNameEnd(head[open - 1]))
+            --open;
+        if (open == 0 || head[open - 1] != '<' || at + 9 >= head.size() || !isNameEnd(head[at + 9]))
+            continue;
+        if (head.substr(0, open).find("<!") != std::string_view::npos)
+            return HeadVerdict::NotSliceable; // a document type, comment or CDATA before the rows
+        const std::size_t close = head.find('>', at);
+        if (close == std::string_view::npos)
+            return HeadVerdict::NeedMore;
+        if (head[close - 1] == '/')
+            return HeadVerdict::NotSliceable; // no rows at all
+        shape.prefix = std::string(head.substr(open, at - open));
+        shape.rowsStart = close + 1;
+        return HeadVerdict::Sliceable;
+    }
+    return head.size() > kMaxHeadBytes ? HeadVerdict::NotSliceable : HeadVerdict::NeedMore;
+}
+
+// Reads the part once, cutting its rows into slices for the workers; false when the part
+// cannot be parsed this way, with `error` set only for a read failure of the part.
+bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandler &sheet,
+                   const SheetHandler::Context &context, std::string &error)
+{
+    std::unique_ptr<XlsxPart> part = package.openPart(name, error);
+    if (!part)
+        return false;
+    PrefetchingPartReader reader(std::move(part));
+    std::vector<std::unique_ptr<Slot>> slots(kSlicesInFlight);
+    std::vector<Slot *> idle;
+    for (auto &slot : slots) {
+        slot = std::make_unique<Slot>();
+        idle.push_back(slot.get());
+    }
+    std::deque<Slot *> inFlight;
+    bool sliceFailed = false;
+    auto absorbOldest = [&] {
+        Slot *slot = inFlight.front();
+        inFlight.pop_front();
+        slot->parsed.get();
+        if (!slot->error.empty() || slot->handler->failed())
+            sliceFailed = true;
+        else if (!sliceFailed)
+            sheet.absorb(*slot->handler);
+        idle.push_back(slot);
+    };
+    // Hands rows[0, end) to a worker; rows keeps what follows, in a reused buffer.
+    auto dispatch = [&](std::string &rows, std::size_t end) {
+        if (end == 0)
+            return;
+        if (idle.empty())
+            absorbOldest();
+        Slot *slot = idle.back();
+        idle.pop_back();
+        slot->bytes.swap(rows);
+        rows.assign(std::string_view(slot->bytes).substr(end));
+        slot->bytes.resize(end);
+        if (slot->handler)
+            slot->handler->reset();
+        else
+            slot->handler = std::make_unique<SheetHandler>(TextPool(), context, SheetHandler::OwnIds::Tagged);
+        slot->parsed = std::async(std::launch::async, [slot, &context] {
+            slot->error = parseXmlPieces(context.partName, {"<sheetData>", slot->bytes, "</sheetData>"}, *slot->handler);
+        });
+        inFlight.push_back(slot);
+    };
+
+    std::string head, rows, tail;
+    HeadShape shape;
+    std::string rowTag, endTag;
+    enum class Stage { Head, Rows, Tail } stage = Stage::Head;
+    std::size_t searchedTo = 0; // rows before this hold no end tag
+    for (;;) {
+        std::string_view block;
+        if (!reader.next(block)) {
+            error = reader.error();
+            break;
+        }
+        if (block.empty() || sliceFailed)
+            break;
+        if (stage == Stage::Head) {
+            head += block;
+            const HeadVerdict verdict = readHead(head, shape);
+            if (verdict == HeadVerdict::NotSliceable)
+                break;
+            if (verdict == HeadVerdict::NeedMore)
+                continue;
+            rows = head.substr(shape.rowsStart);
+            head.resize(shape.rowsStart);
+            rowTag = "<" + shape.prefix + "row";
+            endTag = "</" + shape.prefix + "sheetData";
+            stage = Stage::Rows;
+        } else if (stage == Stage::Rows) {
+            rows += block;
+        } else {
+            tail += block;
+            continue;
+        }
+        if (const std::size_t end = rows.find(endTag, searchedTo); end != std::string::npos) {
+            tail = rows.substr(end);
+            dispatch(rows, end);
+            stage = Stage::Tail;
+            continue;
+        }
+        searchedTo = rows.size() > endTag.size() ? rows.size() - endTag.size() : 0;
+        if (rows.size() < kSliceBytes)
+            continue;
+        // Cut before the last row start; what follows begins the next slice.
+        std::size_t cut = std::string::npos;
+        for (std::size_t at = findTag(rows, rowTag, rows.size() / 2); at != std::string::npos;
+             at = findTag(rows, rowTag, at + 1))
+            cut = at;
+        if (cut == std::string::npos || cut == 0)
+            continue;
+        dispatch(rows, cut);
+        searchedTo = 0;
+    }
+    while (!inFlight.empty())
+        absorbOldest();
+    if (!error.empty() || sliceFailed || stage != Stage::Tail || sheet.failed())
+        return false;
+    // The head and the tail together hold everything outside the rows (merged ranges).
+    return parseXmlPieces(name, {head, tail}, sheet).empty();
+}
+
+} // namespace
+
+std::string parseSheetPart(const XlsxPackage &package, std::string_view name, SheetHandler &sheet,
+                           const SheetHandler::Context &context)
+{
+    std::string error;
+    if (parseInSlices(package, name, sheet, context, error))
+        return {};
+    if (!error.empty())
+        return error;
+    sheet.reset();
+    return parseXmlPart(package, name, sheet);
+}
+
+} // namespace core
