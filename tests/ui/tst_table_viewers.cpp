@@ -271,7 +271,7 @@ void TestTableViewers::newTableStartsAtTopLeftKeepingTheScale()
     QTRY_VERIFY(view->isReady());
     csv->controller()->transformation()->setFromTransform(QTransform(1.25, 0, 0, 1.25, -2000, -15000));
     csv->openFile(write(QStringLiteral("small.csv"), "x,y\r\n1,2\r\n"));
-    QTRY_VERIFY(view->isReady());
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
     QCOMPARE(view->panZoom().scale, 1.25);
     QCOMPARE(view->panZoom().tx, 0.0);
     QCOMPARE(view->panZoom().ty, 0.0);
