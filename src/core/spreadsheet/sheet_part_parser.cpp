@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kSliceBytes = std::size_t{2} << 20;
 constexpr std::size_t kMaxHeadBytes = std::size_t{16} << 20; // before the first row
+constexpr std::size_t kMaxTailBytes = std::size_t{64} << 20; // after the last row; a longer one streams
 constexpr std::size_t kSlicesInFlight = 2;
 
 // A slice of rows, the handler it is parsed into and the parse on its way. Slots are
@@ -133,7 +134,9 @@ bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandl
     HeadShape shape;
     std::string rowTag, endTag;
     enum class Stage { Head, Rows, Tail } stage = Stage::Head;
-    std::size_t searchedTo = 0; // rows before this hold no end tag
+    std::size_t searchedTo = 0;                   // rows before this hold no end tag
+    std::size_t scannedTo = 0;                    // rows before this were searched for row starts
+    std::size_t lastRowStart = std::string::npos; // the last one found after the first byte
     for (;;) {
         std::string_view block;
         if (!reader.next(block)) {
@@ -158,6 +161,8 @@ bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandl
             rows += block;
         } else {
             tail += block;
+            if (tail.size() > kMaxTailBytes)
+                break;
             continue;
         }
         if (const std::size_t end = rows.find(endTag, searchedTo); end != std::string::npos) {
@@ -167,16 +172,20 @@ bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandl
             continue;
         }
         searchedTo = rows.size() > endTag.size() ? rows.size() - endTag.size() : 0;
-        if (rows.size() < kSliceBytes)
+        // Only the new bytes are searched (and the few before them that a row start's name
+        // may begin in), so a row of any length costs one pass.
+        const std::size_t back = rowTag.size() + 1;
+        for (std::size_t at = findTag(rows, rowTag, scannedTo > back ? scannedTo - back : 1); at != std::string::npos;
+             at = findTag(rows, rowTag, at + 1))
+            lastRowStart = at;
+        scannedTo = rows.size();
+        if (rows.size() < kSliceBytes || lastRowStart == std::string::npos)
             continue;
         // Cut before the last row start; what follows begins the next slice.
-        std::size_t cut = std::string::npos;
-        for (std::size_t at = findTag(rows, rowTag, rows.size() / 2); at != std::string::npos;
-             at = findTag(rows, rowTag, at + 1))
-            cut = at;
-        if (cut == std::string::npos || cut == 0)
-            continue;
+        const std::size_t cut = lastRowStart;
         dispatch(rows, cut);
+        scannedTo -= cut;
+        lastRowStart = std::string::npos;
         searchedTo = 0;
     }
     while (!inFlight.empty())
