@@ -10,10 +10,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 namespace {
+
+// The process ends right after a dump: what it read is left to the system, which takes it
+// back at once, instead of being handed back block by block (a tenth of the run on a big
+// table). main() ends with std::_Exit for the same reason.
+template<typename T>
+const T &keptUntilExit(T value)
+{
+    return *new T(std::move(value));
+}
 
 std::string lowerExtension(const std::string &path)
 {
@@ -64,7 +74,7 @@ constexpr std::uint64_t kPaddedPositions = 10'000'000;
 
 int dumpWorkbook(JsonWriter &json, const std::string &path)
 {
-    const core::WorkbookResult result = core::readWorkbookFile(path);
+    const core::WorkbookResult &result = keptUntilExit(core::readWorkbookFile(path));
     if (!result.ok())
         return printError(json, std::string(core::kExcelFailurePrefix) + result.error);
     json.raw("{\"sheets\": [");
@@ -111,7 +121,7 @@ void formatCsvRow(std::string &out, const core::CsvTable &table, std::size_t row
 
 int dumpCsv(JsonWriter &json, const std::string &path)
 {
-    const core::CsvResult result = core::readCsvFile(path);
+    const core::CsvResult &result = keptUntilExit(core::readCsvFile(path));
     if (!result.ok())
         return printError(json, result.errorMessage);
     const core::CsvTable &table = result.table;
@@ -135,10 +145,16 @@ int main(int argc, char **argv)
     }
     const std::string path = argv[1];
     const std::string ext = lowerExtension(path);
-    JsonWriter json(stdout);
-    if (ext == "xlsx" || ext == "xls")
-        return dumpWorkbook(json, path);
-    if (ext == "csv")
-        return dumpCsv(json, path);
-    return printError(json, "Unsupported file type");
+    int status = 0;
+    {
+        JsonWriter json(stdout);
+        if (ext == "xlsx" || ext == "xls")
+            status = dumpWorkbook(json, path);
+        else if (ext == "csv")
+            status = dumpCsv(json, path);
+        else
+            status = printError(json, "Unsupported file type");
+    }
+    std::fflush(stdout);
+    std::_Exit(status); // see keptUntilExit
 }
