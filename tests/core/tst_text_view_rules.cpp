@@ -1,0 +1,133 @@
+// The text viewer's rules: body by extension, zoom arithmetic, picture addresses.
+#include "core/text/text_view_rules.h"
+
+#include <QtTest>
+
+using namespace core;
+
+Q_DECLARE_METATYPE(core::TextBody)
+Q_DECLARE_METATYPE(core::MarkdownImageSource)
+Q_DECLARE_METATYPE(core::HtmlImageSource)
+
+class TestTextViewRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bodyByExtension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<core::TextBody>("body");
+        QTest::newRow("upper-case Markdown") << "/docs/README.MD" << "md" << TextBody::Markdown;
+        QTest::newRow("long Markdown name") << "notes.markdown" << "markdown" << TextBody::Markdown;
+        QTest::newRow("last dot decides") << "notes.md.txt" << "txt" << TextBody::Plain;
+        QTest::newRow("htm is HTML") << "page.htm" << "htm" << TextBody::Html;
+        QTest::newRow("html is HTML") << "C:\\web\\Index.HTML" << "html" << TextBody::Html;
+        QTest::newRow("no dot: the whole path") << "/tmp/LICENSE" << "/tmp/license" << TextBody::Plain;
+        QTest::newRow("dot in a folder name") << "/home/a.md/notes" << "md/notes" << TextBody::Plain;
+        QTest::newRow("another kind typed in the dialog") << "data.csv" << "csv" << TextBody::Plain;
+    }
+    void bodyByExtension()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
+        QFETCH(core::TextBody, body);
+        QCOMPARE(QString::fromStdString(textExtensionOf(path.toStdString())), extension);
+        QCOMPARE(textBodyFor(path.toStdString()), body);
+    }
+
+    void zoom_data()
+    {
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("pixels");
+        QTest::newRow("pinch out stops at 42 px") << 1.0 << 10.0 << 42.0;
+        QTest::newRow("pinch in stops at 11.2 px") << 1.0 << 0.1 << 11.2;
+        QTest::newRow("from the base of the pinch") << 2.0 << 1.25 << 35.0;
+        QTest::newRow("a base outside comes back inside") << 3.0 << 1.0 << 42.0;
+    }
+    void zoom()
+    {
+        QFETCH(double, base);
+        QFETCH(double, factor);
+        QFETCH(double, pixels);
+        QCOMPARE(textPixels(pinchScale(base, factor)), pixels);
+    }
+
+    void doubleTap_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("after");
+        QTest::newRow("1.5 goes back to 1.0") << 1.5 << 1.0;
+        QTest::newRow("1.0 goes to 2.0") << 1.0 << 2.0;
+        QTest::newRow("0.9 goes to 2.0") << 0.9 << 2.0;
+        QTest::newRow("3.0 goes back to 1.0") << 3.0 << 1.0;
+    }
+    void doubleTap()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, after);
+        QCOMPARE(doubleTapScale(scale), after);
+    }
+
+    void markdownImages_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<core::MarkdownImageSource>("source");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<double>("width"); // 0 when there is no size suffix
+        QTest::addColumn<double>("height");
+        using S = MarkdownImageSource;
+        QTest::newRow("https") << "https://example.org/a.png" << S::Network << "https://example.org/a.png" << 0.0 << 0.0;
+        QTest::newRow("http with a size") << "http://x/a.png#200x100" << S::Network << "http://x/a.png" << 200.0 << 100.0;
+        QTest::newRow("data image") << "data:image/png;base64,iVBO" << S::DataImage << "data:image/png;base64,iVBO" << 0.0 << 0.0;
+        QTest::newRow("data text") << "data:text/plain;charset=utf-8,Hi" << S::DataText << "data:text/plain;charset=utf-8,Hi" << 0.0 << 0.0;
+        QTest::newRow("data of another type") << "data:application/pdf;base64,JVBE" << S::None << "data:application/pdf;base64,JVBE" << 0.0 << 0.0;
+        QTest::newRow("resource asset") << "resource:assets/icons/app_logo.png" << S::Resource << "resource:assets/icons/app_logo.png" << 0.0 << 0.0;
+        QTest::newRow("relative path") << "img/cat.png#32x24" << S::LocalFile << "img/cat.png" << 32.0 << 24.0;
+        QTest::newRow("file address") << "file:///tmp/cat.png" << S::LocalFile << "file:///tmp/cat.png" << 0.0 << 0.0;
+        QTest::newRow("Windows drive path") << "C:\\pictures\\cat.png" << S::None << "C:\\pictures\\cat.png" << 0.0 << 0.0;
+        QTest::newRow("other scheme") << "ftp://x/a.png" << S::None << "ftp://x/a.png" << 0.0 << 0.0;
+        QTest::newRow("a fragment that is no size") << "a.png#top" << S::LocalFile << "a.png#top" << 0.0 << 0.0;
+        QTest::newRow("a zero size is no size") << "a.png#0x10" << S::LocalFile << "a.png#0x10" << 0.0 << 0.0;
+    }
+    void markdownImages()
+    {
+        QFETCH(QString, address);
+        QFETCH(core::MarkdownImageSource, source);
+        QFETCH(QString, location);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        const MarkdownImage image = readMarkdownImage(address.toStdString());
+        QCOMPARE(image.source, source);
+        QCOMPARE(QString::fromStdString(image.address), location);
+        QCOMPARE(image.width.value_or(0), width);
+        QCOMPARE(image.height.value_or(0), height);
+    }
+
+    void htmlImages_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<core::HtmlImageSource>("shown");
+        using S = HtmlImageSource;
+        QTest::newRow("base64 PNG") << "data:image/png;base64,iVBO" << S::DataImage;
+        QTest::newRow("base64 SVG") << "data:image/svg+xml;base64,PHN2" << S::AltText;
+        QTest::newRow("data not in base64") << "data:image/png,abc" << S::AltText;
+        QTest::newRow("asset") << "asset:assets/icons/pdf.png" << S::Asset;
+        QTest::newRow("SVG asset") << "asset:logo.SVG" << S::AltText;
+        QTest::newRow("https picture") << "https://x/a.jpg?size=2" << S::Network;
+        QTest::newRow("https SVG") << "https://x/logo.svg?v=1" << S::AltText;
+        QTest::newRow("relative path") << "images/a.png" << S::AltText;
+        QTest::newRow("file address") << "file:///tmp/a.png" << S::AltText;
+    }
+    void htmlImages()
+    {
+        QFETCH(QString, source);
+        QFETCH(core::HtmlImageSource, shown);
+        QCOMPARE(readHtmlImageSource(source.toStdString()), shown);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextViewRules)
+#include "tst_text_view_rules.moc"
