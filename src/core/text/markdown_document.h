@@ -1,0 +1,69 @@
+#pragma once
+// A GitHub-flavoured Markdown text as a flat list of blocks with styled runs, made in one
+// linear pass of md4c; the Markdown view lays it out. Pure data; built on any thread.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+enum MarkdownStyle : std::uint16_t {
+    kMarkdownEmphasis = 1 << 0,
+    kMarkdownStrong = 1 << 1,
+    kMarkdownCode = 1 << 2,   // inline code
+    kMarkdownStrike = 1 << 3,
+    kMarkdownLink = 1 << 4,   // drawn as a link; does nothing
+};
+
+struct MarkdownRun {
+    std::uint32_t begin = 0, length = 0; // bytes of MarkdownDocument::text
+    std::uint16_t style = 0;
+};
+
+struct MarkdownImage {
+    std::uint32_t at = 0;  // offset in the text where the picture stands
+    std::string address;   // as written, with any "#WxH" suffix
+    std::string alt;
+};
+
+enum class MarkdownBlockKind : std::uint8_t { Paragraph, Heading, Code, Rule, Html, TableCell };
+enum class MarkdownMarker : std::uint8_t { None, Bullet, Number, Unchecked, Checked };
+
+struct MarkdownBlock {
+    MarkdownBlockKind kind = MarkdownBlockKind::Paragraph;
+    std::uint8_t headingLevel = 0; // 1 to 6
+    std::uint8_t quoteDepth = 0;
+    std::uint8_t listDepth = 0;
+    // The marker of the list item this block begins, if it begins one.
+    MarkdownMarker marker = MarkdownMarker::None;
+    bool headingCell = false;
+    std::uint32_t markerNumber = 0;
+    // Table cells: which table, row and column; the first row is the heading row.
+    std::int32_t table = -1;
+    std::uint32_t row = 0, column = 0;
+    std::uint32_t textBegin = 0, textEnd = 0; // the block's bytes of the text
+    std::uint32_t runBegin = 0, runEnd = 0;   // its runs
+};
+
+// "•", "3.", "☐", "☑", or empty.
+[[nodiscard]] std::string markerText(const MarkdownBlock &block);
+
+struct MarkdownDocument {
+    std::string text;
+    std::vector<MarkdownRun> runs;
+    std::vector<MarkdownBlock> blocks;
+    std::vector<MarkdownImage> images;
+    int tableCount = 0;
+
+    [[nodiscard]] std::string_view blockText(const MarkdownBlock &block) const
+    {
+        return std::string_view(text).substr(block.textBegin, block.textEnd - block.textBegin);
+    }
+};
+
+// Every text is valid Markdown: this never fails. A soft line break becomes a space; code
+// blocks keep their line breaks; entities are decoded.
+[[nodiscard]] MarkdownDocument parseMarkdown(std::string_view utf8);
+
+} // namespace core

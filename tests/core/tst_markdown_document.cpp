@@ -1,0 +1,115 @@
+// GitHub-flavoured Markdown into blocks and runs: what the Markdown view lays out.
+#include "core/text/markdown_document.h"
+
+#include <QtTest>
+
+using namespace core;
+
+namespace {
+
+// One line per block: kind (with level), quote and list depth, marker, then the text.
+QStringList describe(const MarkdownDocument &document)
+{
+    QStringList lines;
+    for (const MarkdownBlock &block : document.blocks) {
+        QString line;
+        switch (block.kind) {
+        case MarkdownBlockKind::Paragraph: line = "P"; break;
+        case MarkdownBlockKind::Heading: line = QStringLiteral("H%1").arg(block.headingLevel); break;
+        case MarkdownBlockKind::Code: line = "Code"; break;
+        case MarkdownBlockKind::Rule: line = "Rule"; break;
+        case MarkdownBlockKind::Html: line = "Html"; break;
+        case MarkdownBlockKind::TableCell:
+            line = QStringLiteral("Cell%1 %2,%3%4").arg(block.table).arg(block.row).arg(block.column).arg(block.headingCell ? "h" : "");
+            break;
+        }
+        if (block.quoteDepth)
+            line += QStringLiteral(" q%1").arg(block.quoteDepth);
+        if (block.listDepth)
+            line += QStringLiteral(" l%1").arg(block.listDepth);
+        if (block.marker != MarkdownMarker::None)
+            line += " " + QString::fromStdString(markerText(block));
+        const std::string_view text = document.blockText(block);
+        line += ": " + QString::fromUtf8(text.data(), qsizetype(text.size()));
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestMarkdownDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blocks_data()
+    {
+        QTest::addColumn<QByteArray>("markdown");
+        QTest::addColumn<QStringList>("blocks");
+        QTest::newRow("headings and a soft break joined with a space")
+            << QByteArray("# One\n\n###### Six\n\nfirst line\nsecond line\n")
+            << QStringList{"H1: One", "H6: Six", "P: first line second line"};
+        QTest::newRow("hard break kept") << QByteArray("a  \nb\n") << QStringList{"P: a\nb"};
+        QTest::newRow("fenced code keeps its line breaks")
+            << QByteArray("```cpp\nint a;\n  int b;\n```\n") << QStringList{"Code: int a;\n  int b;"};
+        QTest::newRow("rule and quote") << QByteArray("> quoted\n\n---\n") << QStringList{"P q1: quoted", "Rule: "};
+        QTest::newRow("tight and nested lists")
+            << QByteArray("- a\n- b\n  1. c\n  2. d\n")
+            << QStringList{"P l1 \u2022: a", "P l1 \u2022: b", "P l2 1.: c", "P l2 2.: d"};
+        QTest::newRow("ordered list from its start") << QByteArray("3. x\n4. y\n") << QStringList{"P l1 3.: x", "P l1 4.: y"};
+        QTest::newRow("task list") << QByteArray("- [ ] todo\n- [x] done\n")
+                                   << QStringList{"P l1 \u2610: todo", "P l1 \u2611: done"};
+        QTest::newRow("table cells by row and column")
+            << QByteArray("| Name | Age |\n|---|--:|\n| Ann | 31 |\n")
+            << QStringList{"Cell0 0,0h: Name", "Cell0 0,1h: Age", "Cell0 1,0: Ann", "Cell0 1,1: 31"};
+        QTest::newRow("entities decoded") << QByteArray("a &amp; b &#233; &#x4E2D; &unknown;\n")
+                                          << QStringList{QString::fromUtf8("P: a & b \xC3\xA9 \xE4\xB8\xAD &unknown;")};
+        QTest::newRow("empty text") << QByteArray("") << QStringList{};
+    }
+    void blocks()
+    {
+        QFETCH(QByteArray, markdown);
+        QFETCH(QStringList, blocks);
+        QCOMPARE(describe(parseMarkdown(std::string_view(markdown.constData(), size_t(markdown.size())))), blocks);
+    }
+
+    void inlineStyles()
+    {
+        const MarkdownDocument document =
+            parseMarkdown("plain *em* **strong** `code` ~~gone~~ [link](https://x.org) https://auto.org\n");
+        QStringList runs;
+        for (const MarkdownRun &run : document.runs)
+            runs << QStringLiteral("%1:%2").arg(run.style).arg(QString::fromStdString(document.text.substr(run.begin, run.length)));
+        QCOMPARE(runs, (QStringList{"0:plain ", "1:em", "0: ", "2:strong", "0: ", "4:code", "0: ", "8:gone", "0: ",
+                                    "16:link", "0: ", "16:https://auto.org"}));
+    }
+
+    void imagesKeepTheirAddressAndAlternativeText()
+    {
+        const MarkdownDocument document = parseMarkdown("See ![a *cat*](img/cat.png#20x10) here\n");
+        QCOMPARE(QString::fromStdString(document.text), "See  here");
+        QCOMPARE(document.images.size(), size_t(1));
+        QCOMPARE(document.images[0].at, 4u);
+        QCOMPARE(QString::fromStdString(document.images[0].address), "img/cat.png#20x10");
+        QCOMPARE(QString::fromStdString(document.images[0].alt), "a cat");
+    }
+
+    // Thousands of tables, each cell its own block (the benchmark times the pass).
+    void manyTablesAreReadCellByCell()
+    {
+        std::string markdown;
+        for (int t = 0; t < 2000; ++t) {
+            markdown += "| a | b | c |\n|---|---|---|\n";
+            for (int r = 0; r < 20; ++r)
+                markdown += "| " + std::to_string(r) + " | x | y |\n";
+            markdown += "\n";
+        }
+        const MarkdownDocument document = parseMarkdown(markdown);
+        QCOMPARE(document.tableCount, 2000);
+        QCOMPARE(document.blocks.size(), size_t(2000 * 21 * 3));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestMarkdownDocument)
+#include "tst_markdown_document.moc"
