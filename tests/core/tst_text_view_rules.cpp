@@ -1,7 +1,9 @@
 // The text viewer's rules: body by extension, zoom arithmetic, picture addresses.
+#include "core/text/text_file.h"
 #include "core/text/text_view_rules.h"
 
 #include <QtTest>
+#include <QTemporaryDir>
 
 using namespace core;
 
@@ -121,6 +123,36 @@ private slots:
         QTest::newRow("relative path") << "images/a.png" << S::AltText;
         QTest::newRow("file address") << "file:///tmp/a.png" << S::AltText;
     }
+    void readingTextFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error"); // its start
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\n") << QString::fromUtf8("caf\xC3\xA9\n") << "";
+        QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBFhi") << "hi" << "";
+        QTest::newRow("empty file") << QByteArray() << "" << "";
+        QTest::newRow("a Windows code page") << QByteArray("caf\xE9") << "" << "Invalid UTF-8 sequence at byte offset 3";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFEh\0i\0", 6) << "" << "Invalid UTF-8 sequence at byte offset 0";
+        QTest::newRow("cut inside a character") << QByteArray("ab\xE2\x82") << "" << "Invalid UTF-8 sequence at byte offset 2";
+    }
+    void readingTextFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("t.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const TextFileResult result = readTextFile(file.fileName().toStdString());
+        QCOMPARE(QString::fromStdString(result.text), text);
+        QVERIFY2(QString::fromStdString(result.error).startsWith(error), result.error.c_str());
+        QCOMPARE(result.ok(), error.isEmpty());
+        const TextFileResult missing = readTextFile(dir.filePath("none.txt").toStdString());
+        QVERIFY(!missing.ok());
+    }
+
     void htmlImages()
     {
         QFETCH(QString, source);
