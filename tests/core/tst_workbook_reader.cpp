@@ -1,6 +1,7 @@
 #include "xlsx_fixture.h"
 
 #include "core/spreadsheet/spreadsheet_messages.h"
+#include "core/spreadsheet/number_format_kind.h"
 #include "core/spreadsheet/workbook_reader.h"
 #include "core/spreadsheet/xlsx_part.h"
 
@@ -91,6 +92,26 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(QString, expected);
         QCOMPARE(readSingleCell(cell.toStdString()), expected);
+    }
+
+    void dateFormatCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("date");
+        QTest::newRow("lower-case day") << "d-mmm" << true;
+        QTest::newRow("elapsed hours") << "[h]:mm" << true;
+        QTest::newRow("upper-case letters only") << "YYYY" << false;
+        QTest::newRow("upper-case elapsed tag") << "[HH]" << false;
+        QTest::newRow("colour tag") << "[Red]0.00" << false;
+        QTest::newRow("quoted d") << "\"d\"0" << false;
+        QTest::newRow("escaped s") << "0\\s" << false;
+        QTest::newRow("only the first section counts") << "0;yyyy" << false;
+    }
+    void dateFormatCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, date);
+        QCOMPARE(core::isDateFormatCode(code.toStdString()), date);
     }
 
     void date1904CountsFrom1904()

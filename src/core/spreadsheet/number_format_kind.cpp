@@ -8,7 +8,8 @@ bool isDateLetter(char c)
     return c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 's';
 }
 
-// [h], [hh], [m], [mm], [s], [ss] and the like: elapsed time.
+// [h], [hh], [m], [mm], [s], [ss] and the like: elapsed time. Only the lower-case letters
+// make a date format, inside brackets as outside.
 bool isElapsedTimeTag(std::string_view tag)
 {
     if (tag.empty())
@@ -16,7 +17,7 @@ bool isElapsedTimeTag(std::string_view tag)
     for (char c : tag)
         if (c != tag[0])
             return false;
-    return tag[0] == 'h' || tag[0] == 'm' || tag[0] == 's' || tag[0] == 'H' || tag[0] == 'M' || tag[0] == 'S';
+    return tag[0] == 'h' || tag[0] == 'm' || tag[0] == 's';
 }
 
 } // namespace
