@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, location);
         QFETCH(double, width);
         QFETCH(double, height);
-        const MarkdownImage image = readMarkdownImage(address.toStdString());
+        const MarkdownImageAddress image = readMarkdownImage(address.toStdString());
         QCOMPARE(image.source, source);
         QCOMPARE(QString::fromStdString(image.address), location);
         QCOMPARE(image.width.value_or(0), width);

@@ -103,9 +103,9 @@ std::string addressScheme(std::string_view address)
     return lowered(address.substr(0, colon));
 }
 
-MarkdownImage readMarkdownImage(std::string_view address)
+MarkdownImageAddress readMarkdownImage(std::string_view address)
 {
-    MarkdownImage image;
+    MarkdownImageAddress image;
     // A "#WxH" suffix sets the drawn size and is not part of the address.
     if (const std::size_t hash = address.rfind('#'); hash != std::string_view::npos) {
         const std::string_view size = address.substr(hash + 1);

@@ -37,13 +37,13 @@ enum class MarkdownImageSource {
     None,      // anything else, a Windows drive path among them: nothing is shown
 };
 
-struct MarkdownImage {
+struct MarkdownImageAddress {
     MarkdownImageSource source = MarkdownImageSource::None;
     std::string address;                   // without the size suffix
     std::optional<double> width, height;   // from a "#WxH" suffix
 };
 
-[[nodiscard]] MarkdownImage readMarkdownImage(std::string_view address);
+[[nodiscard]] MarkdownImageAddress readMarkdownImage(std::string_view address);
 
 // Where an HTML img element's picture comes from, by its source address.
 enum class HtmlImageSource {

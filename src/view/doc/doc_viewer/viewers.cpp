@@ -5,6 +5,7 @@
 #include "view/doc/doc_viewer/new_csv.h"
 #include "view/doc/doc_viewer/new_excel.h"
 #include "view/doc/doc_viewer/pdf_viewer.h"
+#include "view/doc/doc_viewer/text_viewer.h"
 
 void registerViewers()
 {
@@ -18,4 +19,6 @@ void registerViewers()
                                   {Screen::routeNameOf<PdfViewerScreen>(), [] { return new PdfViewerScreen; }});
     ViewerCatalog::registerViewer(core::DocumentKind::Image,
                                   {Screen::routeNameOf<ImageViewerScreen>(), [] { return new ImageViewerScreen; }});
+    ViewerCatalog::registerViewer(core::DocumentKind::Text, {Screen::routeNameOf<TextFileViewerScreen>(),
+                                                              [] { return new TextFileViewerScreen; }});
 }

@@ -1,0 +1,217 @@
+#include "view/doc/text/markdown_text_document.h"
+
+#include "view/doc/text/text_body_style.h"
+
+#include <QFontDatabase>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+namespace {
+
+constexpr double kCodeMargin = 8;
+constexpr double kBlockGap = 8;
+constexpr double kIndentStep = 24;
+constexpr QRgb kLinkColor = 0xFF1565C0;
+constexpr QRgb kCodeBackground = 0xFFF5F5F5;
+constexpr QRgb kQuoteColor = 0x99000000;
+
+QString textOf(const core::MarkdownDocument &markdown, std::uint32_t begin, std::uint32_t length)
+{
+    return QString::fromUtf8(markdown.text.data() + begin, qsizetype(length));
+}
+
+QTextCharFormat runFormat(const QTextCharFormat &base, std::uint16_t style, const QString &monospace)
+{
+    QTextCharFormat format = base;
+    if (style & core::kMarkdownEmphasis)
+        format.setFontItalic(true);
+    if (style & core::kMarkdownStrong)
+        format.setFontWeight(QFont::Bold);
+    if (style & core::kMarkdownCode)
+        format.setFontFamilies({monospace});
+    if (style & core::kMarkdownStrike)
+        format.setFontStrikeOut(true);
+    if (style & core::kMarkdownLink) {
+        format.setForeground(QColor::fromRgba(kLinkColor));
+        format.setFontUnderline(true);
+    }
+    return format;
+}
+
+class Writer
+{
+public:
+    Writer(const core::MarkdownDocument &markdown, double scale, QTextDocument *document)
+        : m_markdown(markdown), m_base(text_style::pixelSize(scale)), m_document(document), m_cursor(document),
+          m_monospace(QFontDatabase::systemFont(QFontDatabase::FixedFont).family())
+    {
+        QFont font = document->defaultFont();
+        font.setPixelSize(qRound(m_base));
+        document->setDefaultFont(font);
+        document->setDocumentMargin(0);
+    }
+
+    void write()
+    {
+        const auto &blocks = m_markdown.blocks;
+        for (std::size_t i = 0; i < blocks.size();) {
+            if (blocks[i].kind == core::MarkdownBlockKind::TableCell)
+                i = writeTable(i);
+            else
+                writeBlock(blocks[i++]);
+        }
+    }
+
+private:
+    QTextCharFormat baseFormat(const core::MarkdownBlock &block) const
+    {
+        QTextCharFormat format;
+        format.setForeground(QColor::fromRgba(block.quoteDepth ? kQuoteColor : text_style::kTextColor));
+        double size = m_base;
+        if (block.kind == core::MarkdownBlockKind::Heading) {
+            size = m_base * headingSizeFactor(block.headingLevel);
+            format.setFontWeight(headingWeight(block.headingLevel));
+        }
+        format.setProperty(QTextFormat::FontPixelSize, std::max(1, qRound(size)));
+        if (block.kind == core::MarkdownBlockKind::Code || block.kind == core::MarkdownBlockKind::Html)
+            format.setFontFamilies({m_monospace});
+        return format;
+    }
+
+    QTextBlockFormat blockFormat(const core::MarkdownBlock &block) const
+    {
+        QTextBlockFormat format;
+        format.setLineHeight(text_style::kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
+        format.setBottomMargin(kBlockGap);
+        format.setLeftMargin(kIndentStep * (block.quoteDepth + block.listDepth));
+        return format;
+    }
+
+    void startBlock(const QTextBlockFormat &format, const QTextCharFormat &chars)
+    {
+        if (m_first) {
+            m_cursor.setBlockFormat(format);
+            m_cursor.setBlockCharFormat(chars);
+            m_first = false;
+        } else {
+            m_cursor.insertBlock(format, chars);
+        }
+    }
+
+    void writeRuns(const core::MarkdownBlock &block, const QTextCharFormat &base)
+    {
+        for (std::uint32_t r = block.runBegin; r < block.runEnd; ++r) {
+            const core::MarkdownRun &run = m_markdown.runs[r];
+            m_cursor.insertText(textOf(m_markdown, run.begin, run.length), runFormat(base, run.style, m_monospace));
+        }
+    }
+
+    void writeBlock(const core::MarkdownBlock &block)
+    {
+        const QTextCharFormat base = baseFormat(block);
+        if (block.kind == core::MarkdownBlockKind::Code) {
+            writeCode(block, base);
+            return;
+        }
+        QTextBlockFormat format = blockFormat(block);
+        if (block.kind == core::MarkdownBlockKind::Rule)
+            format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        startBlock(format, base);
+        if (block.marker != core::MarkdownMarker::None)
+            m_cursor.insertText(QString::fromStdString(core::markerText(block)) + QLatin1Char(' '), base);
+        writeRuns(block, base);
+    }
+
+    // Code keeps its line breaks, inside a frame with an inner margin of 8.
+    void writeCode(const core::MarkdownBlock &block, const QTextCharFormat &base)
+    {
+        if (m_first) {
+            m_cursor.insertBlock();
+            m_first = false;
+        }
+        QTextFrameFormat frame;
+        frame.setPadding(kCodeMargin);
+        frame.setBackground(QColor::fromRgba(kCodeBackground));
+        frame.setLeftMargin(kIndentStep * (block.quoteDepth + block.listDepth));
+        frame.setBottomMargin(kBlockGap);
+        m_cursor.insertFrame(frame);
+        QTextBlockFormat lines;
+        lines.setNonBreakableLines(true);
+        m_cursor.setBlockFormat(lines);
+        m_cursor.setBlockCharFormat(base);
+        const QStringList codeLines = textOf(m_markdown, block.textBegin, block.textEnd - block.textBegin).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < codeLines.size(); ++i) {
+            if (i)
+                m_cursor.insertBlock(lines, base);
+            m_cursor.insertText(codeLines[i], base);
+        }
+        m_cursor.movePosition(QTextCursor::End);
+    }
+
+    std::size_t writeTable(std::size_t first)
+    {
+        const auto &blocks = m_markdown.blocks;
+        const int table = blocks[first].table;
+        std::size_t end = first;
+        int rows = 0, columns = 0;
+        while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell && blocks[end].table == table) {
+            rows = std::max(rows, int(blocks[end].row) + 1);
+            columns = std::max(columns, int(blocks[end].column) + 1);
+            ++end;
+        }
+        if (m_first) {
+            m_first = false;
+        } else {
+            m_cursor.insertBlock();
+        }
+        QTextTableFormat format;
+        format.setCellPadding(6);
+        format.setCellSpacing(0);
+        format.setBorder(1);
+        format.setBorderBrush(QColor::fromRgba(0xFFBDBDBD));
+        format.setBorderCollapse(true);
+        format.setBottomMargin(kBlockGap);
+        QTextTable *grid = m_cursor.insertTable(rows, columns, format);
+        for (std::size_t i = first; i < end; ++i) {
+            const core::MarkdownBlock &cell = blocks[i];
+            QTextCursor at = grid->cellAt(int(cell.row), int(cell.column)).firstCursorPosition();
+            QTextCharFormat base = baseFormat(cell);
+            if (cell.headingCell)
+                base.setFontWeight(QFont::Bold);
+            for (std::uint32_t r = cell.runBegin; r < cell.runEnd; ++r) {
+                const core::MarkdownRun &run = m_markdown.runs[r];
+                at.insertText(textOf(m_markdown, run.begin, run.length), runFormat(base, run.style, m_monospace));
+            }
+        }
+        m_cursor.movePosition(QTextCursor::End);
+        return end;
+    }
+
+    const core::MarkdownDocument &m_markdown;
+    double m_base;
+    QTextDocument *m_document;
+    QTextCursor m_cursor;
+    QString m_monospace;
+    bool m_first = true;
+};
+
+} // namespace
+
+double headingSizeFactor(int level)
+{
+    static constexpr double kFactors[] = {1.8, 1.6, 1.4, 1.2, 1.1, 1.0};
+    return kFactors[std::clamp(level, 1, 6) - 1];
+}
+
+int headingWeight(int level) { return level <= 3 ? 700 : 600; }
+
+QTextDocument *buildMarkdownTextDocument(const core::MarkdownDocument &markdown, double scale, QObject *parent)
+{
+    auto *document = new QTextDocument(parent);
+    document->setUndoRedoEnabled(false);
+    Writer(markdown, scale, document).write();
+    return document;
+}

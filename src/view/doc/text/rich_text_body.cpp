@@ -1,0 +1,38 @@
+#include "view/doc/text/rich_text_body.h"
+
+#include "view/doc/text/text_body_style.h"
+
+RichTextBody::RichTextBody(bool selectable, QWidget *parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setViewportMargins(text_style::kSideInset, 0, text_style::kSideInset, 0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(QStringLiteral("Document"));
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse
+                                       : Qt::LinksAccessibleByMouse);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    setPalette(pal);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        // Only links within the document do something.
+        const QString address = url.toString();
+        if (address.startsWith(QLatin1Char('#')))
+            scrollToAnchor(address.mid(1));
+    });
+}
+
+void RichTextBody::showDocument(QTextDocument *document)
+{
+    // A document that is the view's child is deleted when the next one replaces it.
+    document->setParent(this);
+    setDocument(document);
+}
+
+QVariant RichTextBody::loadResource(int type, const QUrl &name)
+{
+    Q_UNUSED(type)
+    Q_UNUSED(name)
+    return {};
+}

@@ -1,0 +1,176 @@
+// The text viewer: frame, body by extension, one-step loading, failures and the shared zoom.
+#include "app_fixture.h"
+
+#include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/text/plain_text_body.h"
+#include "view/doc/text/rich_text_body.h"
+#include "view/home/home_screen.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+Q_DECLARE_METATYPE(core::TextBody)
+
+class TestTextViewer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cardOpensTheEmptyScreen();
+    void bodyFollowsTheExtension_data();
+    void bodyFollowsTheExtension();
+    void failedReadKeepsWhatWasShown();
+    void zoomByPinchAndDoubleTap();
+    void markdownHeadingsScaleWithTheText();
+    void htmlBodyKeepsTheScreensSize();
+    void dialogOffersTheTextExtensions();
+
+private:
+    QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
+    TextFileViewerScreen *push(MyApp &app)
+    {
+        app.stack()->pushScreen<TextFileViewerScreen>([] { return new TextFileViewerScreen; });
+        return qobject_cast<TextFileViewerScreen *>(app.stack()->top());
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestTextViewer::cardOpensTheEmptyScreen()
+{
+    auto app = makeApp();
+    qobject_cast<HomeScreen *>(app->stack()->top())->navigateToDocument(QStringLiteral("text"));
+    auto *screen = qobject_cast<TextFileViewerScreen *>(app->stack()->top());
+    QVERIFY(screen);
+    QCOMPARE(screen->frame()->params().title, QStringLiteral("Text View"));
+    QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("No Text file selected"));
+    QVERIFY(!screen->bodyWidget());
+}
+
+void TestTextViewer::bodyFollowsTheExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<core::TextBody>("body");
+    QTest::newRow("README.MD is Markdown") << "README.MD" << core::TextBody::Markdown;
+    QTest::newRow("notes.md.txt is plain") << "notes.md.txt" << core::TextBody::Plain;
+    QTest::newRow("page.htm is HTML") << "page.htm" << core::TextBody::Html;
+    QTest::newRow("no extension is plain") << "LICENSE" << core::TextBody::Plain;
+}
+
+void TestTextViewer::bodyFollowsTheExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(core::TextBody, body);
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(name, "\xEF\xBB\xBF# Title\n\nText &amp; more\n"));
+    QTRY_VERIFY(screen->bodyWidget());
+    QCOMPARE(screen->body(), body);
+    QCOMPARE(screen->frame()->fileNameLineText(), name);
+    QCOMPARE(screen->fileContent(), QStringLiteral("# Title\n\nText &amp; more\n")); // the mark is dropped
+    if (body == core::TextBody::Plain)
+        QVERIFY(qobject_cast<PlainTextBody *>(screen->bodyWidget()));
+    else
+        QVERIFY(qobject_cast<RichTextBody *>(screen->bodyWidget()));
+}
+
+void TestTextViewer::failedReadKeepsWhatWasShown()
+{
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(QStringLiteral("good.txt"), "hello"));
+    QTRY_COMPARE(screen->fileContent(), QStringLiteral("hello"));
+    screen->doubleTapped();
+    QCOMPARE(screen->scale(), 2.0);
+    QTest::ignoreMessage(QtDebugMsg, "Pick file error: Invalid UTF-8 sequence at byte offset 3");
+    QSignalSpy finished(screen, &TextFileViewerScreen::fileLoadFinished);
+    screen->openFile(write(QStringLiteral("latin1.txt"), "caf\xE9"));
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(screen->selectedFile(), m_dir.filePath(QStringLiteral("good.txt")));
+    QCOMPARE(screen->fileContent(), QStringLiteral("hello"));
+    QCOMPARE(screen->scale(), 2.0);
+    // An empty file shows its name and an empty body; a new file resets the zoom.
+    screen->openFile(write(QStringLiteral("empty.txt"), ""));
+    QTRY_COMPARE(screen->frame()->fileNameLineText(), QStringLiteral("empty.txt"));
+    QCOMPARE(screen->fileContent(), QString());
+    QCOMPARE(screen->scale(), 1.0);
+}
+
+void TestTextViewer::zoomByPinchAndDoubleTap()
+{
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(QStringLiteral("z.txt"), "zoom me"));
+    QTRY_VERIFY(screen->bodyWidget());
+    auto *plain = qobject_cast<PlainTextBody *>(screen->bodyWidget());
+    QCOMPARE(plain->font().pixelSize(), 14);
+    screen->pinchStarted();
+    screen->pinchChanged(10);
+    QCOMPARE(screen->scale(), 3.0);
+    QCOMPARE(plain->font().pixelSize(), 42);
+    screen->pinchStarted();
+    screen->pinchChanged(0.01);
+    QCOMPARE(screen->scale(), 0.8);
+    screen->pinchStarted();
+    screen->pinchChanged(1.875); // 0.8 x 1.875 = 1.5, from where this pinch began
+    QCOMPARE(screen->scale(), 1.5);
+    screen->doubleTapped();
+    QCOMPARE(screen->scale(), 1.0);
+    screen->doubleTapped();
+    QCOMPARE(screen->scale(), 2.0);
+    // A double click on the text is a double tap.
+    QTest::mouseDClick(plain->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(screen->scale(), 1.0);
+}
+
+void TestTextViewer::markdownHeadingsScaleWithTheText()
+{
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(QStringLiteral("h.md"), "# One\n\n### Three\n\nbody\n"));
+    QTRY_VERIFY(screen->bodyWidget());
+    auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
+    auto pixelsOfBlock = [rich](int n) {
+        return rich->document()->findBlockByNumber(n).begin().fragment().charFormat().intProperty(QTextFormat::FontPixelSize);
+    };
+    QCOMPARE(pixelsOfBlock(0), 25); // 1.8 x 14
+    QCOMPARE(pixelsOfBlock(1), 20); // 1.4 x 14
+    QCOMPARE(pixelsOfBlock(2), 14);
+    screen->doubleTapped();
+    QCOMPARE(pixelsOfBlock(0), 50); // 1.8 x 28
+    QCOMPARE(pixelsOfBlock(2), 28);
+}
+
+void TestTextViewer::htmlBodyKeepsTheScreensSize()
+{
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(QStringLiteral("p.html"), "<html><body><p id=\"a\">Hello <b>bold</b></p></body></html>"));
+    QTRY_VERIFY(screen->bodyWidget());
+    auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
+    QVERIFY(rich->toPlainText().contains(QStringLiteral("Hello bold")));
+    QCOMPARE(rich->document()->defaultFont().pixelSize(), 14);
+    QVERIFY(!(rich->textInteractionFlags() & Qt::TextSelectableByMouse));
+}
+
+void TestTextViewer::dialogOffersTheTextExtensions()
+{
+    auto app = makeApp();
+    FakeFileDialog dialog;
+    TextFileViewerScreen *screen = push(*app);
+    dialog.queue(FakeFileDialog::cancelled());
+    screen->chooseFile();
+    QCOMPARE(dialog.requests.size(), size_t(1));
+    QCOMPARE(dialog.requests[0].extensions, (QStringList{"txt", "md", "markdown", "html", "htm"}));
+    QVERIFY(!screen->bodyWidget());
+    // A name of another kind typed into the dialog is read as plain text.
+    dialog.queue(FakeFileDialog::chosen(write(QStringLiteral("data.csv"), "a,b\r\n")));
+    screen->chooseFile();
+    QTRY_VERIFY(screen->bodyWidget());
+    QCOMPARE(screen->body(), core::TextBody::Plain);
+}
+
+QTEST_MAIN(TestTextViewer)
+#include "tst_text_viewer.moc"
