@@ -9,6 +9,14 @@
 #include <QDebug>
 
 namespace shell {
+QStringList dialogExtensions(core::DocumentKind kind)
+{
+    QStringList out;
+    for (std::string_view ext : core::acceptedExtensions(kind))
+        out << QString::fromLatin1(ext.data(), qsizetype(ext.size()));
+    return out;
+}
+
 void PickProcedure::diagnostic(const QString &prefix, const QString &error)
 {
     qDebug().noquote() << prefix + error;

@@ -1,6 +1,8 @@
 #pragma once
 // The pick-a-file procedure every viewer shares: the dialog with one filter, the optional
 // extension test with its wrong-type bar, and the viewer's own way of reporting failures.
+#include "core/files/file_kinds.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -11,6 +13,9 @@
 namespace shell {
 
 class Screen;
+
+// The extensions a viewer's dialog offers, in dialog order.
+[[nodiscard]] QStringList dialogExtensions(core::DocumentKind kind);
 
 struct FailureReport {
     enum class Kind { DiagnosticLine, PlainBar, TitledBar, ControllerError };

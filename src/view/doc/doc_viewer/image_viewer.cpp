@@ -7,25 +7,13 @@
 
 #include <QFileInfo>
 
-namespace {
-
-QStringList imageExtensions()
-{
-    QStringList out;
-    for (std::string_view ext : core::acceptedExtensions(core::DocumentKind::Image))
-        out << QString::fromLatin1(ext.data(), qsizetype(ext.size()));
-    return out;
-}
-
-} // namespace
-
 ImageViewerScreen::ImageViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::image(), parent) {}
 
 void ImageViewerScreen::pickFile()
 {
     // This viewer has no failure report of its own: a dialog error goes to the log and changes nothing.
     shell::PickProcedure::run(this, this,
-                              {.extensions = imageExtensions(), .extensionTest = true,
+                              {.extensions = shell::dialogExtensions(core::DocumentKind::Image), .extensionTest = true,
                                .wrongTypeMessage = kWrongTypeMessage,
                                .failure = shell::FailureReport::diagnostic(QString())},
                               [this](const QString &path) { accept(path); });

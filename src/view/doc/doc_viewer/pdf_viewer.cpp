@@ -8,24 +8,12 @@
 #include <QFileInfo>
 #include <QLayout>
 
-namespace {
-
-QStringList pdfExtensions()
-{
-    QStringList out;
-    for (std::string_view ext : core::acceptedExtensions(core::DocumentKind::Pdf))
-        out << QString::fromLatin1(ext.data(), qsizetype(ext.size()));
-    return out;
-}
-
-} // namespace
-
 PdfViewerScreen::PdfViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::pdf(), parent) {}
 
 void PdfViewerScreen::pickFile()
 {
     shell::PickProcedure::run(this, this,
-                              {.extensions = pdfExtensions(), .extensionTest = true,
+                              {.extensions = shell::dialogExtensions(core::DocumentKind::Pdf), .extensionTest = true,
                                .wrongTypeMessage = kWrongTypeMessage,
                                .failure = shell::FailureReport::diagnostic(kErrorPrefix)},
                               [this](const QString &path) { accept(path); });

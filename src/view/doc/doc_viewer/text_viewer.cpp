@@ -20,25 +20,13 @@ struct TextFileViewerScreen::Loaded {
     std::shared_ptr<const core::MarkdownDocument> markdown; // Markdown files only
 };
 
-namespace {
-
-QStringList textExtensions()
-{
-    QStringList out;
-    for (std::string_view ext : core::acceptedExtensions(core::DocumentKind::Text))
-        out << QString::fromLatin1(ext.data(), qsizetype(ext.size()));
-    return out;
-}
-
-} // namespace
-
 TextFileViewerScreen::TextFileViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::text(), parent) {}
 
 void TextFileViewerScreen::pickFile()
 {
     // No extension test: another kind of name typed into the dialog is read like the others.
     shell::PickProcedure::run(this, this,
-                              {.extensions = textExtensions(), .extensionTest = false,
+                              {.extensions = shell::dialogExtensions(core::DocumentKind::Text), .extensionTest = false,
                                .failure = shell::FailureReport::diagnostic(kErrorPrefix)},
                               [this](const QString &path) { load(path); });
 }
