@@ -1,4 +1,5 @@
 // The text viewer's rules: body by extension, zoom arithmetic, picture addresses.
+#include "core/text/html_screen_rules.h"
 #include "core/text/text_file.h"
 #include "core/text/text_view_rules.h"
 
@@ -106,6 +107,28 @@ private slots:
         QCOMPARE(QString::fromStdString(image.address), location);
         QCOMPARE(image.width.value_or(0), width);
         QCOMPARE(image.height.value_or(0), height);
+    }
+
+    void screenRulesOutrankTheDocument_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("body tag without style")
+            << "<html><head><style>body{font-size:30px}</style></head><body><p>x</p></body></html>"
+            << "<html><head><style>body{font-size:30px}</style></head><body style=\"B\"><p>x</p></body></html>";
+        QTest::newRow("body's own style comes first") << "<body style=\"font-size:30px\">x</body>"
+                                                      << "<body style=\"font-size:30px;B\">x</body>";
+        QTest::newRow("single quotes") << "<BODY class=a style='color:red'>x" << "<BODY class=a style='color:red;B'>x";
+        QTest::newRow("implied body") << "<p>hi</p>" << "<body style=\"B\"><p>hi</p>";
+        QTest::newRow("code elements") << "<body><code>a</code><pre><code class=x>b</code></pre></body>"
+                                       << "<body style=\"B\"><code style=\"C\">a</code><pre><code style=\"C\" class=x>b</code></pre></body>";
+        QTest::newRow("empty document") << "" << "<body style=\"B\">";
+    }
+    void screenRulesOutrankTheDocument()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(withScreenStyleRules(html.toStdString(), "B", "C")), expected);
     }
 
     void htmlImages_data()

@@ -147,11 +147,21 @@ void TestTextViewer::htmlBodyKeepsTheScreensSize()
 {
     auto app = makeApp();
     TextFileViewerScreen *screen = push(*app);
-    screen->openFile(write(QStringLiteral("p.html"), "<html><body><p id=\"a\">Hello <b>bold</b></p></body></html>"));
+    // The document's own style attribute sets the body to 31 px: the screen's 14 x scale and colour win.
+    screen->openFile(write(QStringLiteral("p.html"), "<html><head><style>h1 { font-size: 40px }</style></head>"
+                                                      "<body style=\"font-size: 31px\"><h1>Big</h1><p>Hello <b>bold</b></p>"
+                                                      "<p><code>mono</code></p></body></html>"));
     QTRY_VERIFY(screen->bodyWidget());
     auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
     QVERIFY(rich->toPlainText().contains(QStringLiteral("Hello bold")));
-    QCOMPARE(rich->document()->defaultFont().pixelSize(), 14);
+    auto formatOf = [rich](int block) { return rich->document()->findBlockByNumber(block).begin().fragment().charFormat(); };
+    QCOMPARE(formatOf(0).intProperty(QTextFormat::FontPixelSize), 40); // the document may style other elements
+    QCOMPARE(formatOf(1).intProperty(QTextFormat::FontPixelSize), 14);
+    QCOMPARE(formatOf(1).foreground().color().rgba(), 0xDE000000u);
+    QVERIFY(formatOf(2).font().family().contains(QStringLiteral("mono"), Qt::CaseInsensitive) ||
+            formatOf(2).fontFamilies().toStringList().contains(QStringLiteral("monospace")));
+    screen->doubleTapped();
+    QCOMPARE(formatOf(1).intProperty(QTextFormat::FontPixelSize), 28);
     QVERIFY(!(rich->textInteractionFlags() & Qt::TextSelectableByMouse));
 }
 
