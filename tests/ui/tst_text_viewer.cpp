@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/plain_text_body.h"
 #include "view/doc/text/rich_text_body.h"
 #include "view/home/home_screen.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 
 Q_DECLARE_METATYPE(core::TextBody)
 
@@ -26,6 +28,8 @@ private slots:
     void markdownHeadingsScaleWithTheText();
     void htmlBodyKeepsTheScreensSize();
     void dialogOffersTheTextExtensions();
+    void longTextArrivesInSlices();
+    void manyTablesStayCheapToBuild();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -180,6 +184,43 @@ void TestTextViewer::dialogOffersTheTextExtensions()
     screen->chooseFile();
     QTRY_VERIFY(screen->bodyWidget());
     QCOMPARE(screen->body(), core::TextBody::Plain);
+}
+
+void TestTextViewer::longTextArrivesInSlices()
+{
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    std::string text;
+    for (int i = 0; text.size() < 3'000'000; ++i)
+        text += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    screen->openFile(write(QStringLiteral("long.txt"), text));
+    QTRY_VERIFY(screen->bodyWidget());
+    auto *plain = qobject_cast<PlainTextBody *>(screen->bodyWidget());
+    QVERIFY(plain->isFilling()); // the first screen is there before the rest
+    QVERIFY(plain->toPlainText().startsWith(QStringLiteral("line 0\nline 1\n")));
+    QSignalSpy filled(plain, &PlainTextBody::filled);
+    QVERIFY(filled.wait(20000));
+    QString expected = QString::fromStdString(text);
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(plain->toPlainText(), expected);
+}
+
+// Past a few dozen, tables and code frames become plain blocks: each one more would cost
+// time in proportion to those already in the document.
+void TestTextViewer::manyTablesStayCheapToBuild()
+{
+    std::string md;
+    for (int t = 0; t < 100; ++t)
+        md += "| a | b |\n|---|---|\n| " + std::to_string(t) + " | x |\n\n```\ncode " + std::to_string(t) + "\n```\n\n";
+    const core::MarkdownDocument markdown = core::parseMarkdown(md);
+    std::unique_ptr<QTextDocument> document(buildMarkdownTextDocument(markdown, 1.0));
+    int frames = 0;
+    for (QTextFrame *frame : document->rootFrame()->childFrames())
+        frames += frame != nullptr;
+    QCOMPARE(frames, 64);
+    const QString text = document->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("99  \u2502  x")));
+    QVERIFY(text.contains(QStringLiteral("code 99")));
 }
 
 QTEST_MAIN(TestTextViewer)

@@ -12,6 +12,10 @@
 namespace {
 
 constexpr double kCodeMargin = 8;
+// Each table or frame costs the document time in proportion to those already there, so a
+// document of thousands of them would take minutes: past this many, code blocks and tables
+// are drawn as plain blocks, which cost the same however many there are.
+constexpr int kMaxFrames = 64;
 constexpr double kBlockGap = 8;
 constexpr double kIndentStep = 24;
 constexpr QRgb kLinkColor = 0xFF1565C0;
@@ -128,6 +132,11 @@ private:
     // Code keeps its line breaks, inside a frame with an inner margin of 8.
     void writeCode(const core::MarkdownBlock &block, const QTextCharFormat &base)
     {
+        if (m_frames >= kMaxFrames) {
+            writeCodeAsBlocks(block, base);
+            return;
+        }
+        ++m_frames;
         if (m_first) {
             m_cursor.insertBlock();
             m_first = false;
@@ -151,8 +160,51 @@ private:
         m_cursor.movePosition(QTextCursor::End);
     }
 
+    void writeCodeAsBlocks(const core::MarkdownBlock &block, const QTextCharFormat &base)
+    {
+        QTextBlockFormat lines = blockFormat(block);
+        lines.setBackground(QColor::fromRgba(kCodeBackground));
+        lines.setLeftMargin(lines.leftMargin() + kCodeMargin);
+        lines.setRightMargin(kCodeMargin);
+        lines.setNonBreakableLines(true);
+        lines.setBottomMargin(0);
+        const QStringList codeLines = textOf(m_markdown, block.textBegin, block.textEnd - block.textBegin).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < codeLines.size(); ++i) {
+            if (i == codeLines.size() - 1)
+                lines.setBottomMargin(kBlockGap);
+            startBlock(lines, base);
+            m_cursor.insertText(codeLines[i], base);
+        }
+    }
+
+    // A row a block, its cells apart by a separator.
+    std::size_t writeTableAsBlocks(std::size_t first)
+    {
+        const auto &blocks = m_markdown.blocks;
+        std::size_t i = first;
+        while (i < blocks.size() && blocks[i].kind == core::MarkdownBlockKind::TableCell &&
+               blocks[i].table == blocks[first].table) {
+            const std::uint32_t row = blocks[i].row;
+            QTextCharFormat base = baseFormat(blocks[i]);
+            if (blocks[i].headingCell)
+                base.setFontWeight(QFont::Bold);
+            startBlock(blockFormat(blocks[i]), base);
+            for (bool firstCell = true; i < blocks.size() && blocks[i].kind == core::MarkdownBlockKind::TableCell &&
+                                        blocks[i].table == blocks[first].table && blocks[i].row == row;
+                 ++i, firstCell = false) {
+                if (!firstCell)
+                    m_cursor.insertText(QStringLiteral("  \u2502  "), base);
+                writeRuns(blocks[i], base);
+            }
+        }
+        return i;
+    }
+
     std::size_t writeTable(std::size_t first)
     {
+        if (m_frames >= kMaxFrames)
+            return writeTableAsBlocks(first);
+        ++m_frames;
         const auto &blocks = m_markdown.blocks;
         const int table = blocks[first].table;
         std::size_t end = first;
@@ -196,6 +248,7 @@ private:
     QTextCursor m_cursor;
     QString m_monospace;
     bool m_first = true;
+    int m_frames = 0;
 };
 
 } // namespace
