@@ -12,12 +12,15 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 struct TextFileViewerScreen::Loaded {
     QString text;
     QString error;
     std::shared_ptr<const core::MarkdownDocument> markdown; // Markdown files only
+    std::shared_ptr<QTextDocument> laidOut;                  // the Markdown at scale 1.0
 };
 
 TextFileViewerScreen::TextFileViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::text(), parent) {}
@@ -44,15 +47,21 @@ void TextFileViewerScreen::load(const QString &path)
         if (run == m_loads)
             apply(absolute, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([absolute, markdown] {
+    QThread *target = thread();
+    watcher->setFuture(QtConcurrent::run([absolute, markdown, target] {
         core::TextFileResult read = core::readTextFile(absolute.toStdString());
         Loaded loaded;
         if (!read.ok()) {
             loaded.error = QString::fromStdString(read.error);
             return loaded;
         }
-        if (markdown)
+        if (markdown) {
             loaded.markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(read.text));
+            // Built here, so that a long document does not hold up the window; a new file opens at 1.0.
+            QTextDocument *document = buildMarkdownTextDocument(*loaded.markdown, 1.0);
+            document->moveToThread(target);
+            loaded.laidOut = std::shared_ptr<QTextDocument>(document, [](QTextDocument *d) { d->deleteLater(); });
+        }
         loaded.text = QString::fromStdString(read.text);
         return loaded;
     }));
@@ -70,6 +79,7 @@ void TextFileViewerScreen::apply(const QString &path, Loaded loaded)
     _fileContent = std::move(loaded.text);
     _scale = 1.0;
     m_markdown = std::move(loaded.markdown);
+    m_laidOut = std::move(loaded.laidOut);
     build();
     emit fileLoadFinished(true);
 }
@@ -100,7 +110,9 @@ void TextFileViewerScreen::build()
     }
     frame()->setBody(widget);
     m_bodyWidget = widget;
-    if (m_body != core::TextBody::Plain)
+    if (m_body == core::TextBody::Markdown && m_laidOut)
+        static_cast<RichTextBody *>(widget)->showDocument(std::exchange(m_laidOut, nullptr));
+    else if (m_body != core::TextBody::Plain)
         relayout();
 }
 

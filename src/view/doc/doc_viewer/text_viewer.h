@@ -11,6 +11,7 @@
 #include <memory>
 
 class PlainTextBody;
+class QTextDocument;
 class RichTextBody;
 
 class TextFileViewerScreen : public shell::ViewerScreen
@@ -57,6 +58,7 @@ private:
     double _baseScale = 1.0;
 
     std::shared_ptr<const core::MarkdownDocument> m_markdown;
+    std::shared_ptr<QTextDocument> m_laidOut; // made with the file's read, until shown
     core::TextBody m_body = core::TextBody::Plain;
     QWidget *m_bodyWidget = nullptr;
     int m_loads = 0; // the newest read wins

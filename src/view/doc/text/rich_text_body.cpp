@@ -28,6 +28,13 @@ void RichTextBody::showDocument(QTextDocument *document)
     // A document that is the view's child is deleted when the next one replaces it.
     document->setParent(this);
     setDocument(document);
+    m_shared.reset();
+}
+
+void RichTextBody::showDocument(std::shared_ptr<QTextDocument> document)
+{
+    setDocument(document.get());
+    m_shared = std::move(document);
 }
 
 QVariant RichTextBody::loadResource(int type, const QUrl &name)
