@@ -7,9 +7,11 @@
 #include "view/doc/text/rich_text_body.h"
 #include "view/home/home_screen.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -30,6 +32,7 @@ private slots:
     void dialogOffersTheTextExtensions();
     void longTextArrivesInSlices();
     void manyTablesStayCheapToBuild();
+    void htmlLinkToAnIdScrollsThere();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -221,6 +224,28 @@ void TestTextViewer::manyTablesStayCheapToBuild()
     const QString text = document->toPlainText();
     QVERIFY(text.contains(QStringLiteral("99  \u2502  x")));
     QVERIFY(text.contains(QStringLiteral("code 99")));
+}
+
+void TestTextViewer::htmlLinkToAnIdScrollsThere()
+{
+    auto app = makeApp(800, 600);
+    TextFileViewerScreen *screen = push(*app);
+    std::string html = "<html><body><p><a href=\"#part2\">to part 2</a> <a href=\"https://example.org\">away</a></p>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>filler " + std::to_string(i) + "</p>";
+    html += "<h2 id=\"part2\">Part 2</h2><p>end</p></body></html>";
+    screen->openFile(write(QStringLiteral("links.html"), html));
+    QTRY_VERIFY(screen->bodyWidget());
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
+    QCOMPARE(rich->verticalScrollBar()->value(), 0);
+    emit rich->anchorClicked(QUrl(QStringLiteral("https://example.org")));
+    QCOMPARE(rich->verticalScrollBar()->value(), 0);
+    emit rich->anchorClicked(QUrl(QStringLiteral("#part2")));
+    QTRY_VERIFY(rich->verticalScrollBar()->value() > 0);
+    const QTextBlock target = rich->document()->find(QStringLiteral("Part 2"), 0, QTextDocument::FindCaseSensitively).block();
+    const double top = rich->document()->documentLayout()->blockBoundingRect(target).top() - rich->verticalScrollBar()->value();
+    QVERIFY2(top >= 0 && top < rich->viewport()->height(), qPrintable(QString::number(top)));
 }
 
 QTEST_MAIN(TestTextViewer)
