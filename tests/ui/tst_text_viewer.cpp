@@ -7,6 +7,7 @@
 #include "view/doc/text/rich_text_body.h"
 #include "view/home/home_screen.h"
 
+#include <QBuffer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private slots:
     void longTextArrivesInSlices();
     void manyTablesStayCheapToBuild();
     void htmlLinkToAnIdScrollsThere();
+    void markdownPicturesByTheirAddress();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -246,6 +248,32 @@ void TestTextViewer::htmlLinkToAnIdScrollsThere()
     const QTextBlock target = rich->document()->find(QStringLiteral("Part 2"), 0, QTextDocument::FindCaseSensitively).block();
     const double top = rich->document()->documentLayout()->blockBoundingRect(target).top() - rich->verticalScrollBar()->value();
     QVERIFY2(top >= 0 && top < rich->viewport()->height(), qPrintable(QString::number(top)));
+}
+
+void TestTextViewer::markdownPicturesByTheirAddress()
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString file = m_dir.filePath(QStringLiteral("red.png"));
+    QVERIFY(picture.save(file));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const std::string md = "A ![file](" + QUrl::fromLocalFile(file).toString().toStdString() + "#40x30) B "
+                           "![missing](no/such/picture.png) C ![data](data:image/png;base64," + png.toBase64().toStdString() +
+                           ") D ![note](data:text/plain,hello%20there) E ![web](ftp://x/y.png)\n";
+    const core::MarkdownDocument markdown = core::parseMarkdown(md);
+    std::unique_ptr<QTextDocument> document(buildMarkdownTextDocument(markdown, 1.0));
+    QList<QSizeF> sizes;
+    for (QTextBlock::iterator it = document->begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.isImageFormat())
+            sizes << QSizeF(format.toImageFormat().width(), format.toImageFormat().height());
+    }
+    QCOMPARE(sizes, (QList<QSizeF>{QSizeF(40, 30), QSizeF(4, 3)}));
+    // Missing and unsupported pictures take no space; a text data address shows its text.
+    QCOMPARE(document->toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("A  B  C  D hello there E "));
 }
 
 QTEST_MAIN(TestTextViewer)

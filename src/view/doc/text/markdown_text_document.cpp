@@ -1,5 +1,6 @@
 #include "view/doc/text/markdown_text_document.h"
 
+#include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/text_body_style.h"
 
 #include <QFontDatabase>
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 
 namespace {
 
@@ -105,12 +107,56 @@ private:
         }
     }
 
+    // Runs, with the block's pictures where they stand in its text.
     void writeRuns(const core::MarkdownBlock &block, const QTextCharFormat &base)
     {
+        const auto &images = m_markdown.images;
         for (std::uint32_t r = block.runBegin; r < block.runEnd; ++r) {
             const core::MarkdownRun &run = m_markdown.runs[r];
-            m_cursor.insertText(textOf(m_markdown, run.begin, run.length), runFormat(base, run.style, m_monospace));
+            std::uint32_t at = run.begin;
+            const std::uint32_t end = run.begin + run.length;
+            for (; m_nextImage < images.size() && images[m_nextImage].at < end; ++m_nextImage) {
+                const std::uint32_t imageAt = std::max(images[m_nextImage].at, at);
+                m_cursor.insertText(textOf(m_markdown, at, imageAt - at), runFormat(base, run.style, m_monospace));
+                at = imageAt;
+                insertPicture(images[m_nextImage], base);
+            }
+            m_cursor.insertText(textOf(m_markdown, at, end - at), runFormat(base, run.style, m_monospace));
         }
+        for (; m_nextImage < images.size() && images[m_nextImage].at <= block.textEnd; ++m_nextImage)
+            insertPicture(images[m_nextImage], base);
+    }
+
+    void insertPicture(const core::MarkdownImage &image, const QTextCharFormat &base)
+    {
+        const core::MarkdownImageAddress address = core::readMarkdownImage(image.address);
+        const std::optional<MarkdownPicture> picture = loadMarkdownPicture(address);
+        if (!picture)
+            return; // takes no space
+        if (picture->image.isNull()) {
+            m_cursor.insertText(picture->text, base);
+            return;
+        }
+        const QString name = QStringLiteral("markdown-picture:%1").arg(m_pictures++);
+        m_document->addResource(QTextDocument::ImageResource, QUrl(name), picture->image);
+        QTextImageFormat format;
+        format.setName(name);
+        format.setWidth(address.width.value_or(picture->image.width()));
+        format.setHeight(address.height.value_or(picture->image.height()));
+        m_cursor.insertImage(format);
+    }
+
+    // Pictures inside table cells are not drawn.
+    void skipPicturesBefore(std::size_t firstCell)
+    {
+        const auto &blocks = m_markdown.blocks;
+        std::size_t end = firstCell;
+        while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell &&
+               blocks[end].table == blocks[firstCell].table)
+            ++end;
+        const std::uint32_t tableEnd = blocks[end - 1].textEnd;
+        while (m_nextImage < m_markdown.images.size() && m_markdown.images[m_nextImage].at <= tableEnd)
+            ++m_nextImage;
     }
 
     void writeBlock(const core::MarkdownBlock &block)
@@ -202,6 +248,7 @@ private:
 
     std::size_t writeTable(std::size_t first)
     {
+        skipPicturesBefore(first);
         if (m_frames >= kMaxFrames)
             return writeTableAsBlocks(first);
         ++m_frames;
@@ -249,6 +296,8 @@ private:
     QString m_monospace;
     bool m_first = true;
     int m_frames = 0;
+    std::size_t m_nextImage = 0;
+    int m_pictures = 0;
 };
 
 } // namespace
