@@ -1,6 +1,7 @@
 #include "core/spreadsheet/excel_value_text.h"
 
 #include "core/spreadsheet/number_text.h"
+#include "core/text/utf8_encode.h"
 
 #include <charconv>
 #include <cmath>
@@ -142,25 +143,6 @@ bool isOwnShortestForm(std::string_view s)
         return false;
     const std::size_t significant = zeroInt ? s.size() - fracStart - leadingZeros : intDigits + (s.size() - fracStart);
     return significant <= kShortestExactDigits;
-}
-
-void appendUtf8(std::string &out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The code unit of an "_xHHHH_" escape at the start of s.

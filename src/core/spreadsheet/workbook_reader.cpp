@@ -1,5 +1,6 @@
 #include "core/spreadsheet/workbook_reader.h"
 
+#include "core/files/whole_file.h"
 #include "core/spreadsheet/relationships_handler.h"
 #include "core/spreadsheet/shared_strings_handler.h"
 #include "core/spreadsheet/sheet_handler.h"
@@ -10,9 +11,6 @@
 #include "core/spreadsheet/xlsx_package.h"
 #include "core/spreadsheet/xml_part_parser.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace core {
@@ -116,27 +114,9 @@ WorkbookResult readWorkbook(std::string_view bytes)
 
 WorkbookResult readWorkbookFile(const std::string &path)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return failure(std::string("Cannot open file: ") + std::strerror(errno));
-    // Read into a buffer of the file's size: growing one as it fills would copy it and
-    // hold up to twice its size.
     std::string bytes;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        const long size = std::ftell(file.get());
-        if (size > 0)
-            bytes.reserve(static_cast<std::size_t>(size) + 1);
-        std::rewind(file.get());
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.append(buffer, n);
-        if (n < sizeof buffer)
-            break;
-    }
-    if (std::ferror(file.get()))
-        return failure(std::string("Cannot read file: ") + std::strerror(errno));
+    if (std::string error = readWholeFile(path, bytes); !error.empty())
+        return failure(error);
     return readWorkbook(bytes);
 }
 

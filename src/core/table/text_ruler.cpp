@@ -54,15 +54,6 @@ private:
 
 } // namespace
 
-double sumOfAdvances(std::string_view utf8, const TextAdvances &advances)
-{
-    AdvanceWalker walker(utf8, advances);
-    double width = 0;
-    for (std::size_t at = 0; at < utf8.size();)
-        width += walker.next(at);
-    return width;
-}
-
 TextRuler::TextRuler(std::string_view utf8, const TextAdvances &advances) : m_text(utf8), m_advances(&advances)
 {
     AdvanceWalker walker(utf8, advances);
@@ -82,6 +73,11 @@ TextRuler::TextRuler(std::string_view utf8, const TextAdvances &advances) : m_te
         if (at >= m_marks.back().byte + kMarkBytes && at < utf8.size())
             m_marks.push_back({at, m_width});
     }
+}
+
+double sumOfAdvances(std::string_view utf8, const TextAdvances &advances)
+{
+    return TextRuler(utf8, advances).width();
 }
 
 TextRuler::Slice TextRuler::visible(double from, double to) const

@@ -1,5 +1,7 @@
 #include "core/text/markdown_document.h"
 
+#include "core/text/utf8_encode.h"
+
 #include <md4c.h>
 
 #include <algorithm>
@@ -9,25 +11,12 @@
 namespace core {
 namespace {
 
-void appendUtf8(std::string &out, std::uint32_t cp)
+// Entities may name anything: what is no scalar value becomes U+FFFD.
+void appendCodePoint(std::string &out, std::uint32_t cp)
 {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | cp >> 6);
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | cp >> 12);
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | cp >> 18);
-        out += char(0x80 | (cp >> 12 & 0x3F));
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    appendUtf8(out, cp);
 }
 
 // Numeric entities and the named ones that plain documents use; others stay as written.
@@ -40,7 +29,7 @@ void appendEntity(std::string &out, std::string_view entity)
         std::uint32_t cp = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
         if (error == std::errc() && end == digits.data() + digits.size()) {
-            appendUtf8(out, cp);
+            appendCodePoint(out, cp);
             return;
         }
     }

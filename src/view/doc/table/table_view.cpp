@@ -119,10 +119,10 @@ void TableView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const core::PanZoom view = panZoom();
     painter.setTransform(QTransform(view.scale, 0, 0, view.scale, view.tx, view.ty));
-    paintTable(painter, range);
+    paintTable(painter, range, view);
 }
 
-void TableView::paintTable(QPainter &painter, const core::VisibleRange &range)
+void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view)
 {
     using core::kTableCellPadding;
     using core::kTableGridLine;
@@ -154,7 +154,6 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range)
     painter.drawLines(lines);
 
     // Only the part of a long text that falls in the view is laid out.
-    const core::PanZoom view = panZoom();
     const double viewLeft = -view.tx / view.scale, viewRight = (width() - view.tx) / view.scale;
     auto drawText = [&](double x, double baseline, std::string_view utf8, const core::TextAdvances &advances) {
         if (utf8.empty())

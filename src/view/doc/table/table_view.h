@@ -47,7 +47,7 @@ private:
     void apply(const core::PanZoom &view);
     [[nodiscard]] core::Size2 tableSize() const { return {m_geometry.width(), m_geometry.height()}; }
     [[nodiscard]] core::Size2 viewSize() const { return {double(width()), double(height())}; }
-    void paintTable(QPainter &painter, const core::VisibleRange &range);
+    void paintTable(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
 
     TableTransformation *m_transformation;
     std::shared_ptr<const core::TableSource> m_source;

@@ -96,6 +96,11 @@ private:
         return format;
     }
 
+    QStringList linesOf(const core::MarkdownBlock &block) const
+    {
+        return textOf(m_markdown, block.textBegin, block.textEnd - block.textBegin).split(QLatin1Char('\n'));
+    }
+
     void startBlock(const QTextBlockFormat &format, const QTextCharFormat &chars)
     {
         if (m_first) {
@@ -197,7 +202,7 @@ private:
         lines.setNonBreakableLines(true);
         m_cursor.setBlockFormat(lines);
         m_cursor.setBlockCharFormat(base);
-        const QStringList codeLines = textOf(m_markdown, block.textBegin, block.textEnd - block.textBegin).split(QLatin1Char('\n'));
+        const QStringList codeLines = linesOf(block);
         for (qsizetype i = 0; i < codeLines.size(); ++i) {
             if (i)
                 m_cursor.insertBlock(lines, base);
@@ -214,7 +219,7 @@ private:
         lines.setRightMargin(kCodeMargin);
         lines.setNonBreakableLines(true);
         lines.setBottomMargin(0);
-        const QStringList codeLines = textOf(m_markdown, block.textBegin, block.textEnd - block.textBegin).split(QLatin1Char('\n'));
+        const QStringList codeLines = linesOf(block);
         for (qsizetype i = 0; i < codeLines.size(); ++i) {
             if (i == codeLines.size() - 1)
                 lines.setBottomMargin(kBlockGap);
