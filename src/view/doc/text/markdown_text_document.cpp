@@ -3,7 +3,6 @@
 #include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/text_body_style.h"
 
-#include <QFontDatabase>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -36,8 +35,10 @@ QTextCharFormat runFormat(const QTextCharFormat &base, std::uint16_t style, cons
         format.setFontItalic(true);
     if (style & core::kMarkdownStrong)
         format.setFontWeight(QFont::Bold);
-    if (style & core::kMarkdownCode)
+    if (style & core::kMarkdownCode) {
         format.setFontFamilies({monospace});
+        format.setFontStyleHint(QFont::TypeWriter);
+    }
     if (style & core::kMarkdownStrike)
         format.setFontStrikeOut(true);
     if (style & core::kMarkdownLink) {
@@ -52,7 +53,7 @@ class Writer
 public:
     Writer(const core::MarkdownDocument &markdown, double scale, QTextDocument *document)
         : m_markdown(markdown), m_base(text_style::pixelSize(scale)), m_document(document), m_cursor(document),
-          m_monospace(QFontDatabase::systemFont(QFontDatabase::FixedFont).family())
+          m_monospace(QStringLiteral("monospace"))
     {
         QFont font = document->defaultFont();
         font.setPixelSize(qRound(m_base));
@@ -82,8 +83,10 @@ private:
             format.setFontWeight(headingWeight(block.headingLevel));
         }
         format.setProperty(QTextFormat::FontPixelSize, std::max(1, qRound(size)));
-        if (block.kind == core::MarkdownBlockKind::Code || block.kind == core::MarkdownBlockKind::Html)
+        if (block.kind == core::MarkdownBlockKind::Code || block.kind == core::MarkdownBlockKind::Html) {
             format.setFontFamilies({m_monospace});
+            format.setFontStyleHint(QFont::TypeWriter);
+        }
         return format;
     }
 
@@ -298,7 +301,7 @@ private:
     double m_base;
     QTextDocument *m_document;
     QTextCursor m_cursor;
-    QString m_monospace;
+    QString m_monospace; // a generic family: the system's font database is not asked from the worker
     bool m_first = true;
     int m_frames = 0;
     std::size_t m_nextImage = 0;
