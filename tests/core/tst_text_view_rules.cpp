@@ -115,7 +115,14 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("body tag without style")
             << "<html><head><style>body{font-size:30px}</style></head><body><p>x</p></body></html>"
-            << "<html><head><style>body{font-size:30px}</style></head><body style=\"B\"><p>x</p></body></html>";
+            << "<html><head><style>body{B;font-size:30px;B}</style></head><body style=\"B\"><p>x</p></body></html>";
+        QTest::newRow("style sheet rules whose subject is body or code")
+            << "<style>/* body { */ html > BODY.x:hover, p{color:red} @media screen { code{font:serif} } "
+               "div body p{a:'}'} @font-face{x:y} body, code{}</style><body>"
+            << "<style>/* body { */ html > BODY.x:hover, p{B;color:red;B} @media screen { code{C;font:serif;C} } "
+               "div body p{a:'}'} @font-face{x:y} body, code{B;C;;B;C}</style><body style=\"B\">";
+        QTest::newRow("unclosed rule is left alone") << "<style>body{color:red</style>x"
+                                                     << "<style>body{color:red</style><body style=\"B\">x";
         QTest::newRow("body's own style comes first") << "<body style=\"font-size:30px\">x</body>"
                                                       << "<body style=\"font-size:30px;B\">x</body>";
         QTest::newRow("single quotes") << "<BODY class=a style='color:red'>x" << "<BODY class=a style='color:red;B'>x";

@@ -29,6 +29,7 @@ private slots:
     void failedReadKeepsWhatWasShown();
     void zoomByPinchAndDoubleTap();
     void markdownHeadingsScaleWithTheText();
+    void htmlBodyKeepsTheScreensSize_data();
     void htmlBodyKeepsTheScreensSize();
     void dialogOffersTheTextExtensions();
     void longTextArrivesInSlices();
@@ -152,13 +153,26 @@ void TestTextViewer::markdownHeadingsScaleWithTheText()
     QCOMPARE(pixelsOfBlock(2), 28);
 }
 
+void TestTextViewer::htmlBodyKeepsTheScreensSize_data()
+{
+    QTest::addColumn<QByteArray>("bodyStyle");
+    QTest::addColumn<QByteArray>("bodyAttributes");
+    QTest::newRow("style attribute") << QByteArray() << QByteArray(" style=\"font-size: 31px; color: red\"");
+    QTest::newRow("style element") << QByteArray("body { font-size: 30px; color: red; line-height: 3 } code { font-family: serif }")
+                                   << QByteArray();
+    QTest::newRow("both") << QByteArray("html body { font-size: 30px }") << QByteArray(" style=\"font-size: 31px\"");
+}
+
 void TestTextViewer::htmlBodyKeepsTheScreensSize()
 {
+    QFETCH(QByteArray, bodyStyle);
+    QFETCH(QByteArray, bodyAttributes);
     auto app = makeApp();
     TextFileViewerScreen *screen = push(*app);
-    // The document's own style attribute sets the body to 31 px: the screen's 14 x scale and colour win.
-    screen->openFile(write(QStringLiteral("p.html"), "<html><head><style>h1 { font-size: 40px }</style></head>"
-                                                      "<body style=\"font-size: 31px\"><h1>Big</h1><p>Hello <b>bold</b></p>"
+    // The document sets the body's size and colour: the screen's 14 x scale and colour win.
+    screen->openFile(write(QStringLiteral("p.html"), "<html><head><style>h1 { font-size: 40px } " + bodyStyle.toStdString() +
+                                                      "</style></head><body" + bodyAttributes.toStdString() +
+                                                      "><h1>Big</h1><p>Hello <b>bold</b></p>"
                                                       "<p><code>mono</code></p></body></html>"));
     QTRY_VERIFY(screen->bodyWidget());
     auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
