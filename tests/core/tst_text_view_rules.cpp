@@ -130,12 +130,36 @@ private slots:
         QTest::newRow("code elements") << "<body><code>a</code><pre><code class=x>b</code></pre></body>"
                                        << "<body style=\"B\"><code style=\"C\">a</code><pre><code style=\"C\" class=x>b</code></pre></body>";
         QTest::newRow("empty document") << "" << "<body style=\"B\">";
+        QTest::newRow("picture not shown becomes its escaped alt text")
+            << "<body><p><img src=\"images/a.png\" alt=\"A &amp; <b>\"> x</p></body>"
+            << "<body style=\"B\"><p>A &amp; &lt;b&gt; x</p></body>";
+        QTest::newRow("self-closing, no alt") << "<body>a<img src=\"ftp://x/y.png\"/>b</body>" << "<body style=\"B\">ab</body>";
+        QTest::newRow("uppercase IMG with an SVG") << "<body><IMG SRC=\"data:image/svg+xml;base64,PHN2\" ALT=logo></body>"
+                                                   << "<body style=\"B\">logo</body>";
+        QTest::newRow("alt text where the implied body begins") << "<img alt=x>y" << "<body style=\"B\">xy";
+        QTest::newRow("shown picture keeps the parser's attributes, sizes as numbers")
+            << "<body><img class=x src=\"https://h/a.png?a=1&amp;b=2\" src=\"/etc/b.png\" width=\" 10px\" height=5% "
+               "alt='\"hi\"' a\"b=1></body>"
+            << "<body style=\"B\"><img class=\"x\" src=\"https://h/a.png?a=1&amp;b=2\" alt=\"&quot;hi&quot;\" "
+               "width=\"10\"></body>";
+        QTest::newRow("style size outranks the attributes")
+            << "<body><img src=\"asset:a.png\" width=1 height=2 style=\"WIDTH: 40px; height:30.5PX !important; width:9em\"></body>"
+            << "<body style=\"B\"><img src=\"asset:a.png\" style=\"WIDTH: 40px; height:30.5PX !important; width:9em\" "
+               "width=\"40\" height=\"30.5\"></body>";
     }
     void screenRulesOutrankTheDocument()
     {
         QFETCH(QString, html);
         QFETCH(QString, expected);
         QCOMPARE(QString::fromStdString(withScreenStyleRules(html.toStdString(), "B", "C")), expected);
+    }
+
+    void pictureFilterDecidesPerSource()
+    {
+        const auto onlyKeep = [](std::string_view source) { return source == "keep"; };
+        QCOMPARE(QString::fromStdString(withScreenStyleRules("<body><img src=keep alt=1><img src=\"https://h/a.png\" alt=2>",
+                                                             "B", "C", onlyKeep)),
+                 QStringLiteral("<body style=\"B\"><img src=\"keep\" alt=\"1\">2"));
     }
 
     void htmlImages_data()

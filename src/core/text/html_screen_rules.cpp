@@ -1,17 +1,23 @@
 #include "core/text/html_screen_rules.h"
 
+#include "core/text/text_view_rules.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace core {
 namespace {
 
+// Text put in at `at`, in place of the `removed` bytes that follow it.
 struct Insertion {
     std::size_t at;
     std::string text;
+    std::size_t removed = 0;
 };
 
 char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -174,11 +180,145 @@ private:
     std::vector<Insertion> &m_out;
 };
 
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isCssSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isCssSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (lowered(text[text.size() - suffix.size() + i]) != suffix[i])
+            return false;
+    return true;
+}
+
+// A non-negative decimal number at the start of `text`, and where it ends.
+std::optional<double> leadingNumber(std::string_view text, std::size_t &end)
+{
+    end = 0;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.'))
+        ++end;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + end, value);
+    if (ec != std::errc() || end == 0)
+        return std::nullopt;
+    end = std::size_t(ptr - text.data());
+    return value;
+}
+
+// A width or height attribute as HTML reads it: "40", " 40px" and "40.5" are pixels;
+// a percentage is left to the renderer's default, which cannot take one.
+std::optional<double> attributePixels(const char *value)
+{
+    if (!value)
+        return std::nullopt;
+    const std::string_view text = trimmed(value);
+    std::size_t end = 0;
+    const std::optional<double> number = leadingNumber(text, end);
+    if (!number || (end < text.size() && text[end] == '%'))
+        return std::nullopt;
+    return number;
+}
+
+// The last valid "property: N px" declaration of a style attribute.
+std::optional<double> stylePixels(const char *style, std::string_view property)
+{
+    if (!style)
+        return std::nullopt;
+    std::optional<double> found;
+    std::string_view rest(style);
+    while (!rest.empty()) {
+        const std::size_t semicolon = std::min(rest.find(';'), rest.size());
+        const std::string_view declaration = rest.substr(0, semicolon);
+        rest.remove_prefix(std::min(semicolon + 1, rest.size()));
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view name = trimmed(declaration.substr(0, colon));
+        if (name.size() != property.size() || !endsWithNoCase(name, property))
+            continue;
+        std::string_view value = trimmed(declaration.substr(colon + 1));
+        if (endsWithNoCase(value, "!important"))
+            value = trimmed(value.substr(0, value.size() - 10));
+        if (!endsWithNoCase(value, "px"))
+            continue;
+        value.remove_suffix(2);
+        std::size_t end = 0;
+        const std::optional<double> number = leadingNumber(value, end);
+        if (number && end == value.size())
+            found = number;
+    }
+    return found;
+}
+
+std::string decimal(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+bool isPlainAttributeName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
+    });
+}
+
+// The img tag the renderer is given for a picture that is shown. The attributes are those the
+// parser kept (the first of each name), so that a second "src" cannot name another picture;
+// a size in the style outranks the attributes, as in CSS.
+std::string pictureTag(const GumboElement &img)
+{
+    std::string tag = "<img";
+    for (unsigned i = 0; i < img.attributes.length; ++i) {
+        const auto *attribute = static_cast<const GumboAttribute *>(img.attributes.data[i]);
+        const std::string_view name(attribute->name);
+        if (name == "width" || name == "height" || !isPlainAttributeName(name))
+            continue;
+        tag += ' ' + std::string(name) + "=\"" + escaped(attribute->value) + '"';
+    }
+    const GumboAttribute *style = gumbo_get_attribute(&img.attributes, "style");
+    const char *styleText = style ? style->value : nullptr;
+    for (const char *dimension : {"width", "height"}) {
+        const GumboAttribute *attribute = gumbo_get_attribute(&img.attributes, dimension);
+        std::optional<double> pixels = stylePixels(styleText, dimension);
+        if (!pixels)
+            pixels = attributePixels(attribute ? attribute->value : nullptr);
+        if (pixels)
+            tag += ' ' + std::string(dimension) + "=\"" + decimal(*pixels) + '"';
+    }
+    return tag + '>';
+}
+
 class RuleWriter
 {
 public:
-    RuleWriter(std::string_view html, std::string_view body, std::string_view code)
-        : m_html(html), m_body(body), m_code(code) {}
+    RuleWriter(std::string_view html, std::string_view body, std::string_view code, const PictureFilter &showPicture)
+        : m_html(html), m_body(body), m_code(code), m_showPicture(showPicture) {}
 
     std::vector<Insertion> insertions;
 
@@ -198,6 +338,8 @@ public:
                 addRules(node, m_code);
             else if (element.tag == GUMBO_TAG_STYLE)
                 addToStyleSheet(element);
+            else if (element.tag == GUMBO_TAG_IMG && element.tag_namespace == GUMBO_NAMESPACE_HTML)
+                rewritePicture(element);
             for (unsigned i = element.children.length; i > 0; --i)
                 pending.push_back(static_cast<const GumboNode *>(element.children.data[i - 1]));
         }
@@ -252,6 +394,21 @@ private:
         }
     }
 
+    void rewritePicture(const GumboElement &img)
+    {
+        const GumboStringPiece &tag = img.original_tag;
+        if (tag.length == 0 || !inText(tag.data) || !inText(tag.data + tag.length))
+            return;
+        const GumboAttribute *source = gumbo_get_attribute(&img.attributes, "src");
+        std::string text;
+        if (m_showPicture && m_showPicture(source ? source->value : "")) {
+            text = pictureTag(img);
+        } else if (const GumboAttribute *alt = gumbo_get_attribute(&img.attributes, "alt")) {
+            text = escaped(alt->value);
+        }
+        insertions.push_back({offsetOf(tag.data), std::move(text), tag.length});
+    }
+
     std::size_t contentStart(const GumboElement &body) const
     {
         for (unsigned i = 0; i < body.children.length; ++i) {
@@ -265,17 +422,20 @@ private:
     }
 
     std::string_view m_html, m_body, m_code;
+    const PictureFilter &m_showPicture;
 };
 
 } // namespace
 
+bool isShowablePicture(std::string_view source) { return readHtmlImageSource(source) != HtmlImageSource::AltText; }
+
 std::string withScreenStyleRules(std::string_view html, std::string_view bodyDeclarations,
-                                 std::string_view codeDeclarations)
+                                 std::string_view codeDeclarations, const PictureFilter &showPicture)
 {
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput *)> output(
         gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()),
         [](GumboOutput *out) { gumbo_destroy_output(&kGumboDefaultOptions, out); });
-    RuleWriter writer(html, bodyDeclarations, codeDeclarations);
+    RuleWriter writer(html, bodyDeclarations, codeDeclarations, showPicture);
     if (output)
         writer.visit(output->root);
     std::stable_sort(writer.insertions.begin(), writer.insertions.end(),
@@ -284,9 +444,10 @@ std::string withScreenStyleRules(std::string_view html, std::string_view bodyDec
     out.reserve(html.size() + writer.insertions.size() * 64);
     std::size_t copied = 0;
     for (const Insertion &insertion : writer.insertions) {
-        out.append(html.substr(copied, insertion.at - copied));
+        const std::size_t at = std::max(insertion.at, copied);
+        out.append(html.substr(copied, at - copied));
         out += insertion.text;
-        copied = insertion.at;
+        copied = std::min(std::max(at, insertion.at + insertion.removed), html.size());
     }
     out.append(html.substr(copied));
     return out;
