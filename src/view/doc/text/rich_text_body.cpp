@@ -25,16 +25,26 @@ RichTextBody::RichTextBody(bool selectable, QWidget *parent) : QTextBrowser(pare
 
 void RichTextBody::showDocument(QTextDocument *document)
 {
-    // A document that is the view's child is deleted when the next one replaces it.
     document->setParent(this);
-    setDocument(document);
+    replaceDocument(document);
     m_shared.reset();
 }
 
 void RichTextBody::showDocument(std::shared_ptr<QTextDocument> document)
 {
-    setDocument(document.get());
+    replaceDocument(document.get());
     m_shared = std::move(document);
+}
+
+void RichTextBody::replaceDocument(QTextDocument *document)
+{
+    // The view deletes only documents it made itself; one handed in is deleted here when
+    // the next one replaces it, or every zoom step would keep its predecessor alive.
+    QTextDocument *previous = this->document();
+    const bool handedIn = previous && previous != document && previous->parent() == this;
+    setDocument(document); // deletes the view's own first document
+    if (handedIn)
+        delete previous;
 }
 
 QVariant RichTextBody::loadResource(int type, const QUrl &name)

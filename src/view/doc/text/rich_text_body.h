@@ -17,6 +17,8 @@ public:
     void showDocument(std::shared_ptr<QTextDocument> document);
 
 private:
+    void replaceDocument(QTextDocument *document);
+
     std::shared_ptr<QTextDocument> m_shared;
 
 protected:
