@@ -1,11 +1,54 @@
 #include "view/doc/text/html_text_document.h"
 
 #include "core/text/html_screen_rules.h"
+#include "core/text/text_view_rules.h"
 #include "view/doc/text/text_body_style.h"
 
 #include <QTextDocument>
+#include <QUrl>
 
-QTextDocument *buildHtmlTextDocument(const QString &html, double scale, QObject *parent)
+#include <utility>
+#include <vector>
+
+namespace {
+
+QImage decodeDataPicture(const QString &address)
+{
+    const qsizetype comma = address.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {};
+    // Whitespace may break a long payload across lines.
+    QByteArray payload = QByteArray::fromPercentEncoding(address.mid(comma + 1).toLatin1());
+    payload.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; });
+    return QImage::fromData(QByteArray::fromBase64(payload));
+}
+
+QImage loadAsset(const QString &address)
+{
+    QString name = address.mid(address.indexOf(QLatin1Char(':')) + 1);
+    while (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QImage() : QImage(QStringLiteral(":/") + name);
+}
+
+} // namespace
+
+QImage loadHtmlDocumentPicture(const QString &source)
+{
+    switch (core::readHtmlImageSource(source.toStdString())) {
+    case core::HtmlImageSource::DataImage:
+        return decodeDataPicture(source);
+    case core::HtmlImageSource::Asset:
+        return loadAsset(source);
+    case core::HtmlImageSource::Network:
+    case core::HtmlImageSource::AltText:
+        break;
+    }
+    return {};
+}
+
+QTextDocument *buildHtmlTextDocument(const QString &html, double scale, const HtmlPictureLookup &pictures,
+                                     QObject *parent)
 {
     auto *document = new QTextDocument(parent);
     document->setUndoRedoEnabled(false);
@@ -18,8 +61,27 @@ QTextDocument *buildHtmlTextDocument(const QString &html, double scale, QObject 
     const std::string body = "font-size:" + std::to_string(qRound(text_style::pixelSize(scale))) +
                              "px;line-height:" + std::to_string(int(text_style::kLineHeightPercent)) + "%;color:#" +
                              QString::number(text_style::kTextColor, 16).toStdString() + ";margin:0";
+    // A picture the lookup cannot give becomes alternative text, so the document never
+    // falls back to loading a source itself (from disk, for one) or draws a broken picture.
+    std::vector<std::pair<QString, QImage>> shown;
+    const core::PictureFilter showPicture = [&](std::string_view source) {
+        const QString address = QString::fromUtf8(source.data(), qsizetype(source.size()));
+        QImage image = pictures ? pictures(address) : QImage();
+        if (image.isNull())
+            return false;
+        shown.emplace_back(address, std::move(image));
+        return true;
+    };
     const QByteArray utf8 = html.toUtf8();
-    document->setHtml(QString::fromStdString(core::withScreenStyleRules(std::string_view(utf8.constData(), size_t(utf8.size())),
-                                                                        body, "font-family:monospace")));
+    const std::string rewritten = core::withScreenStyleRules(std::string_view(utf8.constData(), size_t(utf8.size())),
+                                                             body, "font-family:monospace", showPicture);
+    for (const auto &[address, image] : shown)
+        document->addResource(QTextDocument::ImageResource, QUrl(address), image);
+    document->setHtml(QString::fromStdString(rewritten));
     return document;
+}
+
+QTextDocument *buildHtmlTextDocument(const QString &html, double scale, QObject *parent)
+{
+    return buildHtmlTextDocument(html, scale, loadHtmlDocumentPicture, parent);
 }

@@ -1,0 +1,250 @@
+// Pictures of the HTML body: data and asset pictures, alternative text in place of what
+// cannot be shown, sizes from attributes and style, and network pictures from a local server.
+#include "app_fixture.h"
+
+#include "view/doc/text/html_text_body.h"
+#include "view/doc/text/network_pictures.h"
+
+#include <QBuffer>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextBlock>
+#include <QTextDocument>
+
+Q_DECLARE_METATYPE(NetworkPictures::State)
+
+namespace {
+
+QByteArray png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString dataPng(QSize size) { return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png(size).toBase64()); }
+
+struct Picture {
+    QSizeF drawn;   // from the element's size; empty when it gives none
+    QSize decoded;  // of the picture the document holds for it
+    bool operator==(const Picture &) const = default;
+};
+
+QList<Picture> picturesOf(QTextDocument *document)
+{
+    QList<Picture> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(image.name()));
+            pictures << Picture{QSizeF(image.width(), image.height()), resource.value<QImage>().size()};
+        }
+    }
+    return pictures;
+}
+
+QString textOf(QTextDocument *document)
+{
+    return document->toPlainText().remove(QChar::ObjectReplacementCharacter).simplified();
+}
+
+// Answers GET requests from a table of paths; counts the requests for each path.
+class TinyHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    TinyHttpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+    }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+    QHash<QString, int> hits;
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QString path = QString::fromLatin1(request.split(' ').value(1));
+        request.clear();
+        ++hits[path];
+        if (path == QLatin1String("/red.png"))
+            reply(socket, "200 OK", "image/png", png(QSize(4, 3)));
+        else if (path == QLatin1String("/moved"))
+            reply(socket, "302 Found", "text/plain", {}, "Location: /red.png\r\n");
+        else if (path == QLatin1String("/page.png"))
+            reply(socket, "200 OK", "text/html", "<html>not a picture</html>");
+        else if (path == QLatin1String("/huge.png"))
+            reply(socket, "200 OK", "image/png", oversized());
+        else if (path == QLatin1String("/unannounced.png")) { // no length: the body ends when the connection does
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n" + oversized());
+            socket->disconnectFromHost();
+        } else
+            reply(socket, "404 Not Found", "text/plain", "missing");
+    }
+    // A picture that decodes, past the size cap: a decoder stops reading at the PNG's end.
+    static QByteArray oversized() { return png(QSize(4, 3)) + QByteArray(NetworkPictures::kMaxBytes, '\0'); }
+    static void reply(QTcpSocket *socket, const QByteArray &status, const QByteArray &type, const QByteArray &body,
+                      const QByteArray &extraHeaders = {})
+    {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_requests;
+};
+
+} // namespace
+
+class TestHtmlPictures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    }
+    void picturesOfTheDocumentOrTheirAltText();
+    void networkPictureSettles_data();
+    void networkPictureSettles();
+    void eachAddressIsFetchedOnce();
+    void networkPicturesAppearWhenReady();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestHtmlPictures::picturesOfTheDocumentOrTheirAltText()
+{
+    // A picture on disk stays unread, by path or by file address.
+    const QString file = writeFile(m_dir, QStringLiteral("red.png"), png(QSize(4, 3)).toStdString());
+    const QString html =
+        QStringLiteral("<body><p>A <img src=\"%1\" width=\"40\" height=\"30\" alt=\"png\"> B "
+                       "<img src=\"data:image/svg+xml;base64,PHN2ZyB4bWxucz0iaHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmciLz4=\" "
+                       "alt=\"svg\"> C <img src=\"gopher://x/y.png\" alt=\"gopher\"> D "
+                       "<img src=\"data:image/png;base64,bm90IGEgcGljdHVyZQ==\" alt=\"broken\"> E "
+                       "<img src=\"%1\" style=\"width: 8px; height: 6px\"> F <img src=\"asset:assets/icons/Pdf.png\"> G "
+                       "<img src=\"asset:assets/icons/none.png\" alt=\"no asset\"> H <img src=\"%2\" alt=\"by path\"> "
+                       "<img src=\"%3\" alt=\"file address\"></p></body>")
+            .arg(dataPng(QSize(4, 3)), file, QUrl::fromLocalFile(file).toString());
+    HtmlTextBody body;
+    body.setHtml(html, 1.0);
+    const QSize asset = QImage(QStringLiteral(":/assets/icons/Pdf.png")).size();
+    QVERIFY(!asset.isEmpty());
+    const QList<Picture> expected{{QSizeF(40, 30), QSize(4, 3)}, {QSizeF(8, 6), QSize(4, 3)}, {QSizeF(0, 0), asset}};
+    QCOMPARE(picturesOf(body.document()), expected);
+    QCOMPARE(textOf(body.document()), QStringLiteral("A B svg C gopher D broken E F G no asset H by path file address"));
+    // A zoom step rebuilds at the new size with the same pictures, and lets the old document go.
+    const QPointer<QTextDocument> before = body.document();
+    body.setScale(2.0);
+    QVERIFY(before.isNull());
+    QCOMPARE(picturesOf(body.document()), expected);
+    QCOMPARE(body.document()->begin().begin().fragment().charFormat().intProperty(QTextFormat::FontPixelSize), 28);
+    QVERIFY(!(body.textInteractionFlags() & Qt::TextSelectableByMouse));
+}
+
+void TestHtmlPictures::networkPictureSettles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<NetworkPictures::State>("state");
+    QTest::newRow("picture") << "/red.png" << NetworkPictures::State::Ready;
+    QTest::newRow("redirect to a picture") << "/moved" << NetworkPictures::State::Ready;
+    QTest::newRow("404") << "/missing.png" << NetworkPictures::State::Failed;
+    QTest::newRow("a page, not a picture") << "/page.png" << NetworkPictures::State::Failed;
+    QTest::newRow("announced size over the cap") << "/huge.png" << NetworkPictures::State::Failed;
+    QTest::newRow("unannounced size over the cap") << "/unannounced.png" << NetworkPictures::State::Failed;
+}
+
+void TestHtmlPictures::networkPictureSettles()
+{
+    QFETCH(QString, path);
+    QFETCH(NetworkPictures::State, state);
+    TinyHttpServer server;
+    NetworkPictures pictures;
+    QSignalSpy settled(&pictures, &NetworkPictures::settled);
+    const QUrl url = server.url(path);
+    pictures.request(url);
+    QCOMPARE(pictures.state(url), NetworkPictures::State::Pending);
+    QVERIFY(settled.wait(20000));
+    QCOMPARE(settled.first().first().toUrl(), url);
+    QCOMPARE(pictures.state(url), state);
+    QCOMPARE(pictures.image(url).size(), state == NetworkPictures::State::Ready ? QSize(4, 3) : QSize(0, 0));
+}
+
+void TestHtmlPictures::eachAddressIsFetchedOnce()
+{
+    TinyHttpServer server;
+    NetworkPictures pictures;
+    QSignalSpy settled(&pictures, &NetworkPictures::settled);
+    const QUrl url = server.url(QStringLiteral("/red.png"));
+    const QUrl missing = server.url(QStringLiteral("/missing.png"));
+    const QUrl ftp(QStringLiteral("ftp://127.0.0.1/red.png"));
+    pictures.request(url);
+    pictures.request(url);
+    pictures.request(missing);
+    pictures.request(ftp);
+    QCOMPARE(settled.count(), 0); // never from within request()
+    QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 3, 20000);
+    pictures.request(url);
+    pictures.request(missing);
+    QCOMPARE(pictures.state(url), NetworkPictures::State::Ready);
+    QCOMPARE(pictures.state(ftp), NetworkPictures::State::Failed);
+    // One more address settling later, so that a second fetch of the others would have been seen.
+    pictures.request(server.url(QStringLiteral("/page.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 4, 20000);
+    QCOMPARE(server.hits.value(QStringLiteral("/red.png")), 1);
+    QCOMPARE(server.hits.value(QStringLiteral("/missing.png")), 1);
+}
+
+void TestHtmlPictures::networkPicturesAppearWhenReady()
+{
+    TinyHttpServer server;
+    QString html = QStringLiteral("<body>");
+    for (int i = 0; i < 200; ++i)
+        html += QStringLiteral("<p>filler %1</p>").arg(i);
+    html += QStringLiteral("<p><img src=\"%1\" alt=\"red\" width=\"40\" height=\"30\"> and "
+                           "<img src=\"%2\" alt=\"lost\"></p></body>")
+                .arg(server.url(QStringLiteral("/red.png")).toString(), server.url(QStringLiteral("/missing.png")).toString());
+    HtmlTextBody body;
+    body.resize(400, 300);
+    body.show();
+    body.setHtml(html, 1.0);
+    QVERIFY(textOf(body.document()).endsWith(QStringLiteral("red and lost")));
+    QVERIFY(picturesOf(body.document()).isEmpty());
+    QTRY_VERIFY(body.verticalScrollBar()->maximum() > 0);
+    body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum() / 2);
+    const int scroll = body.verticalScrollBar()->value();
+    QTRY_COMPARE_WITH_TIMEOUT(picturesOf(body.document()), (QList<Picture>{{QSizeF(40, 30), QSize(4, 3)}}), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(body.networkPictures()->state(server.url(QStringLiteral("/missing.png"))),
+                              NetworkPictures::State::Failed, 20000);
+    QVERIFY(textOf(body.document()).endsWith(QStringLiteral("and lost")));
+    QCOMPARE(body.verticalScrollBar()->value(), scroll);
+}
+
+QTEST_MAIN(TestHtmlPictures)
+#include "tst_html_pictures.moc"
