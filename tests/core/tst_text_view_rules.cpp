@@ -1,10 +1,13 @@
 // The text viewer's rules: body by extension, zoom arithmetic, picture addresses.
+#include "core/text/block_heights.h"
 #include "core/text/html_screen_rules.h"
 #include "core/text/text_file.h"
 #include "core/text/text_view_rules.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
+
+#include <random>
 
 using namespace core;
 
@@ -17,6 +20,41 @@ class TestTextViewRules : public QObject
     Q_OBJECT
 
 private slots:
+    // Tops and lookups agree with plain running sums through random re-measures.
+    void blockHeightsFollowEachMeasure()
+    {
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> heights(0, 40);
+        for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(1000)}) {
+            std::vector<double> naive(count);
+            for (double &h : naive)
+                h = heights(random);
+            core::BlockHeights column(naive);
+            for (int round = 0; round < 300; ++round) {
+                if (count) {
+                    const std::size_t block = random() % count;
+                    naive[block] = heights(random);
+                    column.setHeight(block, naive[block]);
+                }
+                double top = 0;
+                for (std::size_t i = 0; i < count; ++i) {
+                    QCOMPARE(column.top(i), top);
+                    if (naive[i] > 0) {
+                        QCOMPARE(column.blockAt(top), i);
+                        QCOMPARE(column.blockAt(top + naive[i] - 0.5), i);
+                    }
+                    top += naive[i];
+                }
+                QCOMPARE(column.total(), top);
+                QCOMPARE(column.top(count), top);
+                if (count) {
+                    QCOMPARE(column.blockAt(-5), std::size_t(0));
+                    QCOMPARE(column.blockAt(top + 100), count - 1);
+                }
+            }
+        }
+    }
+
     void bodyByExtension_data()
     {
         QTest::addColumn<QString>("path");

@@ -3,11 +3,12 @@
 
 #include "view/doc/doc_viewer/text_viewer.h"
 #include "view/doc/text/markdown_text_document.h"
-#include "view/doc/text/plain_text_body.h"
-#include "view/doc/text/rich_text_body.h"
+#include "view/doc/text/html_text_body.h"
+#include "view/doc/text/text_blocks_view.h"
 #include "view/home/home_screen.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,8 +33,9 @@ private slots:
     void htmlBodyKeepsTheScreensSize_data();
     void htmlBodyKeepsTheScreensSize();
     void dialogOffersTheTextExtensions();
-    void longTextArrivesInSlices();
-    void manyTablesStayCheapToBuild();
+    void longTextShowsAtOnce();
+    void markdownSelectionStaysInItsBlock();
+    void wideCodeScrollsSideways();
     void htmlLinkToAnIdScrollsThere();
     void markdownPicturesByTheirAddress();
 
@@ -79,10 +81,14 @@ void TestTextViewer::bodyFollowsTheExtension()
     QCOMPARE(screen->body(), body);
     QCOMPARE(screen->frame()->fileNameLineText(), name);
     QCOMPARE(screen->fileContent(), QStringLiteral("# Title\n\nText &amp; more\n")); // the mark is dropped
-    if (body == core::TextBody::Plain)
-        QVERIFY(qobject_cast<PlainTextBody *>(screen->bodyWidget()));
-    else
-        QVERIFY(qobject_cast<RichTextBody *>(screen->bodyWidget()));
+    if (body == core::TextBody::Html) {
+        QVERIFY(qobject_cast<HtmlTextBody *>(screen->bodyWidget()));
+        return;
+    }
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(blocks);
+    const QString first = blocks->blockDocument(0)->toPlainText();
+    QCOMPARE(first, body == core::TextBody::Markdown ? QStringLiteral("Title") : QStringLiteral("# Title\n\nText &amp; more"));
 }
 
 void TestTextViewer::failedReadKeepsWhatWasShown()
@@ -114,12 +120,13 @@ void TestTextViewer::zoomByPinchAndDoubleTap()
     TextFileViewerScreen *screen = push(*app);
     screen->openFile(write(QStringLiteral("z.txt"), "zoom me"));
     QTRY_VERIFY(screen->bodyWidget());
-    auto *plain = qobject_cast<PlainTextBody *>(screen->bodyWidget());
-    QCOMPARE(plain->font().pixelSize(), 14);
+    auto *plain = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    const auto pixels = [plain] { return plain->blockDocument(0)->defaultFont().pixelSize(); };
+    QCOMPARE(pixels(), 14);
     screen->pinchStarted();
     screen->pinchChanged(10);
     QCOMPARE(screen->scale(), 3.0);
-    QCOMPARE(plain->font().pixelSize(), 42);
+    QCOMPARE(pixels(), 42);
     screen->pinchStarted();
     screen->pinchChanged(0.01);
     QCOMPARE(screen->scale(), 0.8);
@@ -141,9 +148,9 @@ void TestTextViewer::markdownHeadingsScaleWithTheText()
     TextFileViewerScreen *screen = push(*app);
     screen->openFile(write(QStringLiteral("h.md"), "# One\n\n### Three\n\nbody\n"));
     QTRY_VERIFY(screen->bodyWidget());
-    auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
-    auto pixelsOfBlock = [rich](int n) {
-        return rich->document()->findBlockByNumber(n).begin().fragment().charFormat().intProperty(QTextFormat::FontPixelSize);
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    auto pixelsOfBlock = [blocks](std::size_t n) {
+        return blocks->blockDocument(n)->begin().begin().fragment().charFormat().intProperty(QTextFormat::FontPixelSize);
     };
     QCOMPARE(pixelsOfBlock(0), 25); // 1.8 x 14
     QCOMPARE(pixelsOfBlock(1), 20); // 1.4 x 14
@@ -175,7 +182,7 @@ void TestTextViewer::htmlBodyKeepsTheScreensSize()
                                                       "><h1>Big</h1><p>Hello <b>bold</b></p>"
                                                       "<p><code>mono</code></p></body></html>"));
     QTRY_VERIFY(screen->bodyWidget());
-    auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
+    auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget());
     QVERIFY(rich->toPlainText().contains(QStringLiteral("Hello bold")));
     auto formatOf = [rich](int block) { return rich->document()->findBlockByNumber(block).begin().fragment().charFormat(); };
     QCOMPARE(formatOf(0).intProperty(QTextFormat::FontPixelSize), 40); // the document may style other elements
@@ -205,41 +212,68 @@ void TestTextViewer::dialogOffersTheTextExtensions()
     QCOMPARE(screen->body(), core::TextBody::Plain);
 }
 
-void TestTextViewer::longTextArrivesInSlices()
+void TestTextViewer::longTextShowsAtOnce()
 {
     auto app = makeApp();
     TextFileViewerScreen *screen = push(*app);
     std::string text;
     for (int i = 0; text.size() < 3'000'000; ++i)
         text += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    text += std::string(100'000, 'x') + "\n"; // one line longer than any piece
     screen->openFile(write(QStringLiteral("long.txt"), text));
     QTRY_VERIFY(screen->bodyWidget());
-    auto *plain = qobject_cast<PlainTextBody *>(screen->bodyWidget());
-    QVERIFY(plain->isFilling()); // the first screen is there before the rest
-    QVERIFY(plain->toPlainText().startsWith(QStringLiteral("line 0\nline 1\n")));
-    QSignalSpy filled(plain, &PlainTextBody::filled);
-    QVERIFY(filled.wait(20000));
+    auto *plain = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(plain->isMeasuring()); // the first screen is there before the rest is measured
+    QVERIFY(plain->blockDocument(0)->toPlainText().startsWith(QStringLiteral("line 0\nline 1\n")));
+    // Lines 1.6 times the font size apart.
+    QTextDocument *first = plain->blockDocument(0);
+    const double lineHeight = first->size().height() / first->blockCount();
+    QVERIFY2(lineHeight >= 14 * 1.6 - 0.5 && lineHeight < 14 * 1.6 + 2, qPrintable(QString::number(lineHeight)));
+    QSignalSpy measured(plain, &TextBlocksView::measured);
+    QVERIFY(measured.wait(30000));
+    QVERIFY(plain->contentHeight() > 100'000 * lineHeight);
+    plain->selectAll();
     QString expected = QString::fromStdString(text);
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(plain->toPlainText(), expected);
+    QCOMPARE(plain->selectedText(), expected);
 }
 
-// Past a few dozen, tables and code frames become plain blocks: each one more would cost
-// time in proportion to those already in the document.
-void TestTextViewer::manyTablesStayCheapToBuild()
+void TestTextViewer::markdownSelectionStaysInItsBlock()
 {
-    std::string md;
-    for (int t = 0; t < 100; ++t)
-        md += "| a | b |\n|---|---|\n| " + std::to_string(t) + " | x |\n\n```\ncode " + std::to_string(t) + "\n```\n\n";
-    const core::MarkdownDocument markdown = core::parseMarkdown(md);
-    std::unique_ptr<QTextDocument> document(buildMarkdownTextDocument(markdown, 1.0));
-    int frames = 0;
-    for (QTextFrame *frame : document->rootFrame()->childFrames())
-        frames += frame != nullptr;
-    QCOMPARE(frames, 64);
-    const QString text = document->toPlainText();
-    QVERIFY(text.contains(QStringLiteral("99  \u2502  x")));
-    QVERIFY(text.contains(QStringLiteral("code 99")));
+    auto app = makeApp(800, 600);
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(QStringLiteral("sel.md"), "First paragraph here.\n\nSecond paragraph.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n"));
+    QTRY_VERIFY(screen->bodyWidget());
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(blocks->source() && blocks->source()->count() == 3); // the table is one block
+    QTest::mousePress(blocks->viewport(), Qt::LeftButton, {}, QPoint(1, 5));
+    QTest::mouseMove(blocks->viewport(), QPoint(300, 200));
+    QTest::mouseRelease(blocks->viewport(), Qt::LeftButton, {}, QPoint(300, 200));
+    QCOMPARE(blocks->selectedText(), QStringLiteral("First paragraph here."));
+    blocks->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("First paragraph here."));
+}
+
+void TestTextViewer::wideCodeScrollsSideways()
+{
+    auto app = makeApp(800, 600);
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(QStringLiteral("code.md"), "```\nshort\n```\n\n```\n" + std::string(400, 'w') + "\nnext\n```\n"));
+    QTRY_VERIFY(screen->bodyWidget());
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QTRY_VERIFY(blocks->isVisible()); // the body is shown from the event loop
+    QVERIFY(!blocks->sidewaysBar(0));
+    QScrollBar *bar = blocks->sidewaysBar(1);
+    QVERIFY(bar);
+    QVERIFY(bar->maximum() > 0);
+    // The code keeps its line breaks: the long line is one line.
+    QTextDocument *code = blocks->blockDocument(1);
+    QCOMPARE(code->toPlainText().trimmed().count(QLatin1Char('\n')), 1);
+    QVERIFY(code->size().width() > blocks->viewport()->width());
+    // Below the code, above the next block.
+    QVERIFY(bar->geometry().top() > blocks->blockTop(1) && bar->geometry().bottom() < blocks->blockTop(2));
 }
 
 void TestTextViewer::htmlLinkToAnIdScrollsThere()
@@ -253,7 +287,7 @@ void TestTextViewer::htmlLinkToAnIdScrollsThere()
     screen->openFile(write(QStringLiteral("links.html"), html));
     QTRY_VERIFY(screen->bodyWidget());
     QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-    auto *rich = qobject_cast<RichTextBody *>(screen->bodyWidget());
+    auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget());
     QCOMPARE(rich->verticalScrollBar()->value(), 0);
     emit rich->anchorClicked(QUrl(QStringLiteral("https://example.org")));
     QCOMPARE(rich->verticalScrollBar()->value(), 0);
@@ -278,7 +312,7 @@ void TestTextViewer::markdownPicturesByTheirAddress()
                            "![missing](no/such/picture.png) C ![data](data:image/png;base64," + png.toBase64().toStdString() +
                            ") D ![note](data:text/plain,hello%20there) E ![web](ftp://x/y.png)\n";
     const core::MarkdownDocument markdown = core::parseMarkdown(md);
-    std::unique_ptr<QTextDocument> document(buildMarkdownTextDocument(markdown, 1.0));
+    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size());
     QList<QSizeF> sizes;
     for (QTextBlock::iterator it = document->begin().begin(); !it.atEnd(); ++it) {
         const QTextCharFormat format = it.fragment().charFormat();
@@ -288,6 +322,12 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     QCOMPARE(sizes, (QList<QSizeF>{QSizeF(40, 30), QSizeF(4, 3)}));
     // Missing and unsupported pictures take no space; a text data address shows its text.
     QCOMPARE(document->toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("A  B  C  D hello there E "));
+    // A picture that opens the paragraph right after a table belongs to the paragraph.
+    const core::MarkdownDocument afterTable =
+        core::parseMarkdown("| a |\n|---|\n| 1 |\n\n![data](data:image/png;base64," + png.toBase64().toStdString() + ") after\n");
+    const std::size_t paragraph = afterTable.blocks.size() - 1;
+    std::unique_ptr<QTextDocument> last = buildMarkdownBlocksDocument(afterTable, 1.0, paragraph, paragraph + 1);
+    QCOMPARE(last->toPlainText(), QString(QChar::ObjectReplacementCharacter) + QStringLiteral(" after"));
 }
 
 QTEST_MAIN(TestTextViewer)

@@ -131,7 +131,8 @@ public:
         case MD_SPAN_IMG: {
             ensureBlock();
             const auto *image = static_cast<MD_SPAN_IMG_DETAIL *>(detail);
-            document.images.push_back({std::uint32_t(document.text.size()), attributeText(image->src), {}});
+            document.images.push_back({std::uint32_t(document.text.size()), std::uint32_t(document.blocks.size()),
+                                       attributeText(image->src), {}});
             ++m_imageDepth;
             break;
         }

@@ -23,6 +23,7 @@ struct MarkdownRun {
 
 struct MarkdownImage {
     std::uint32_t at = 0;  // offset in the text where the picture stands
+    std::uint32_t block = 0; // the block it stands in: blocks may meet at the same offset
     std::string address;   // as written, with any "#WxH" suffix
     std::string alt;
 };

@@ -3,24 +3,21 @@
 #include "core/files/file_kinds.h"
 #include "core/text/text_file.h"
 #include "shell/pick_procedure.h"
-#include "view/doc/text/html_text_document.h"
-#include "view/doc/text/markdown_text_document.h"
-#include "view/doc/text/plain_text_body.h"
-#include "view/doc/text/rich_text_body.h"
+#include "view/doc/text/markdown_block_source.h"
+#include "view/doc/text/plain_text_source.h"
+#include "view/doc/text/html_text_body.h"
+#include "view/doc/text/text_blocks_view.h"
+#include "view/doc/text/text_body_style.h"
 #include "view/doc/text/text_zoom_gestures.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QScrollBar>
-#include <QTextDocument>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 struct TextFileViewerScreen::Loaded {
     QString text;
     QString error;
-    std::shared_ptr<const core::MarkdownDocument> markdown; // Markdown files only
-    std::shared_ptr<QTextDocument> laidOut;                  // the Markdown at scale 1.0
+    std::shared_ptr<const TextBlockSource> blocks; // plain text and Markdown
 };
 
 TextFileViewerScreen::TextFileViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::text(), parent) {}
@@ -39,7 +36,7 @@ void TextFileViewerScreen::openFile(const QString &path) { load(path); }
 void TextFileViewerScreen::load(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const bool markdown = core::isMarkdownFile(absolute.toStdString());
+    const core::TextBody body = core::textBodyFor(absolute.toStdString());
     const int run = ++m_loads;
     auto *watcher = new QFutureWatcher<Loaded>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, absolute] {
@@ -47,22 +44,20 @@ void TextFileViewerScreen::load(const QString &path)
         if (run == m_loads)
             apply(absolute, watcher->result());
     });
-    QThread *target = thread();
-    watcher->setFuture(QtConcurrent::run([absolute, markdown, target] {
+    watcher->setFuture(QtConcurrent::run([absolute, body] {
         core::TextFileResult read = core::readTextFile(absolute.toStdString());
         Loaded loaded;
         if (!read.ok()) {
             loaded.error = QString::fromStdString(read.error);
             return loaded;
         }
-        if (markdown) {
-            loaded.markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(read.text));
-            // Built here, so that a long document does not hold up the window; a new file opens at 1.0.
-            QTextDocument *document = buildMarkdownTextDocument(*loaded.markdown, 1.0);
-            document->moveToThread(target);
-            loaded.laidOut = std::shared_ptr<QTextDocument>(document, [](QTextDocument *d) { d->deleteLater(); });
-        }
         loaded.text = QString::fromStdString(read.text);
+        // Parsed and cut into blocks here, so that a long text does not hold up the window.
+        if (body == core::TextBody::Markdown)
+            loaded.blocks = std::make_shared<MarkdownBlockSource>(
+                std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(read.text)));
+        else if (body == core::TextBody::Plain)
+            loaded.blocks = std::make_shared<PlainTextSource>(loaded.text);
         return loaded;
     }));
 }
@@ -78,8 +73,7 @@ void TextFileViewerScreen::apply(const QString &path, Loaded loaded)
     _selectedFile = path;
     _fileContent = std::move(loaded.text);
     _scale = 1.0;
-    m_markdown = std::move(loaded.markdown);
-    m_laidOut = std::move(loaded.laidOut);
+    m_blocks = std::move(loaded.blocks);
     build();
     emit fileLoadFinished(true);
 }
@@ -91,46 +85,34 @@ void TextFileViewerScreen::build()
         return;
     m_body = core::textBodyFor(_selectedFile.toStdString());
     QWidget *widget = nullptr;
-    switch (m_body) {
-    case core::TextBody::Plain: {
-        auto *plain = new PlainTextBody;
-        plain->setContent(_fileContent, _scale);
-        watchGestures(plain->viewport());
-        widget = plain;
-        break;
-    }
-    case core::TextBody::Markdown:
-    case core::TextBody::Html: {
-        // Markdown is selectable within its blocks; rendered HTML is not selectable.
-        auto *rich = new RichTextBody(m_body == core::TextBody::Markdown);
+    if (m_body == core::TextBody::Html) {
+        // Rendered HTML is not selectable.
+        auto *rich = new HtmlTextBody;
         watchGestures(rich->viewport());
         widget = rich;
-        break;
-    }
+    } else {
+        auto *blocks = new TextBlocksView;
+        blocks->setAccessibleName(m_body == core::TextBody::Plain ? tr("Text") : tr("Document"));
+        blocks->setTextColor(QColor::fromRgba(text_style::kTextColor));
+        watchGestures(blocks->viewport());
+        widget = blocks;
     }
     frame()->setBody(widget);
     m_bodyWidget = widget;
-    if (m_body == core::TextBody::Markdown && m_laidOut)
-        static_cast<RichTextBody *>(widget)->showDocument(std::exchange(m_laidOut, nullptr));
-    else if (m_body != core::TextBody::Plain)
+    if (auto *blocks = qobject_cast<TextBlocksView *>(widget))
+        blocks->setSource(m_blocks, _scale);
+    else
         relayout();
 }
 
 void TextFileViewerScreen::relayout()
 {
-    if (auto *plain = qobject_cast<PlainTextBody *>(m_bodyWidget)) {
-        plain->setScale(_scale);
+    if (auto *blocks = qobject_cast<TextBlocksView *>(m_bodyWidget)) {
+        blocks->setScale(_scale);
         return;
     }
-    auto *rich = qobject_cast<RichTextBody *>(m_bodyWidget);
-    if (!rich)
-        return;
-    const int scroll = rich->verticalScrollBar()->value();
-    if (m_body == core::TextBody::Markdown && m_markdown)
-        rich->showDocument(buildMarkdownTextDocument(*m_markdown, _scale));
-    else
-        rich->showDocument(buildHtmlTextDocument(_fileContent, _scale));
-    rich->verticalScrollBar()->setValue(scroll);
+    if (auto *html = qobject_cast<HtmlTextBody *>(m_bodyWidget))
+        html->setHtml(_fileContent, _scale);
 }
 
 void TextFileViewerScreen::watchGestures(QWidget *viewport)

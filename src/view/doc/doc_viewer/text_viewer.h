@@ -4,15 +4,12 @@
 // scales the text from where the pinch began, within 0.8 and 3.0; a double tap toggles
 // between 1.0 and 2.0. The file is read and parsed on a worker; the result replaces file,
 // text and zoom in one step, and a failure changes nothing.
-#include "core/text/markdown_document.h"
 #include "core/text/text_view_rules.h"
 #include "shell/viewer_screen.h"
 
 #include <memory>
 
-class PlainTextBody;
-class QTextDocument;
-class RichTextBody;
+class TextBlockSource;
 
 class TextFileViewerScreen : public shell::ViewerScreen
 {
@@ -57,8 +54,7 @@ private:
     double _scale = 1.0;
     double _baseScale = 1.0;
 
-    std::shared_ptr<const core::MarkdownDocument> m_markdown;
-    std::shared_ptr<QTextDocument> m_laidOut; // made with the file's read, until shown
+    std::shared_ptr<const TextBlockSource> m_blocks; // plain text and Markdown, made with the file's read
     core::TextBody m_body = core::TextBody::Plain;
     QWidget *m_bodyWidget = nullptr;
     int m_loads = 0; // the newest read wins

@@ -13,10 +13,6 @@
 namespace {
 
 constexpr double kCodeMargin = 8;
-// Each table or frame costs the document time in proportion to those already there, so a
-// document of thousands of them would take minutes: past this many, code blocks and tables
-// are drawn as plain blocks, which cost the same however many there are.
-constexpr int kMaxFrames = 64;
 constexpr double kBlockGap = 8;
 constexpr double kIndentStep = 24;
 constexpr QRgb kLinkColor = 0xFF1565C0;
@@ -61,18 +57,27 @@ public:
         document->setDocumentMargin(0);
     }
 
-    void write()
+    void write(std::size_t first, std::size_t end)
     {
         const auto &blocks = m_markdown.blocks;
-        for (std::size_t i = 0; i < blocks.size();) {
+        m_nextImage = firstImageOf(first);
+        for (std::size_t i = first; i < end;) {
             if (blocks[i].kind == core::MarkdownBlockKind::TableCell)
                 i = writeTable(i);
             else
-                writeBlock(blocks[i++]);
+                writeBlock(i++);
         }
     }
 
 private:
+    std::size_t firstImageOf(std::size_t first) const
+    {
+        const auto &images = m_markdown.images;
+        return std::size_t(std::lower_bound(images.begin(), images.end(), first,
+                                            [](const core::MarkdownImage &image, std::size_t block) { return image.block < block; }) -
+                           images.begin());
+    }
+
     QTextCharFormat baseFormat(const core::MarkdownBlock &block) const
     {
         QTextCharFormat format;
@@ -93,7 +98,11 @@ private:
     QTextBlockFormat blockFormat(const core::MarkdownBlock &block) const
     {
         QTextBlockFormat format;
-        format.setLineHeight(text_style::kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
+        double size = m_base;
+        if (block.kind == core::MarkdownBlockKind::Heading)
+            size = m_base * headingSizeFactor(block.headingLevel);
+        // Lines 1.6 times the font size apart, and taller where a picture needs it.
+        format.setLineHeight(size * text_style::kLineHeightPercent / 100, QTextBlockFormat::MinimumHeight);
         format.setBottomMargin(kBlockGap);
         format.setLeftMargin(kIndentStep * (block.quoteDepth + block.listDepth));
         return format;
@@ -116,14 +125,16 @@ private:
     }
 
     // Runs, with the block's pictures where they stand in its text.
-    void writeRuns(const core::MarkdownBlock &block, const QTextCharFormat &base)
+    void writeRuns(std::size_t index, const QTextCharFormat &base)
     {
+        const core::MarkdownBlock &block = m_markdown.blocks[index];
         const auto &images = m_markdown.images;
+        const auto inBlock = [&] { return m_nextImage < images.size() && images[m_nextImage].block == index; };
         for (std::uint32_t r = block.runBegin; r < block.runEnd; ++r) {
             const core::MarkdownRun &run = m_markdown.runs[r];
             std::uint32_t at = run.begin;
             const std::uint32_t end = run.begin + run.length;
-            for (; m_nextImage < images.size() && images[m_nextImage].at < end; ++m_nextImage) {
+            for (; inBlock() && images[m_nextImage].at < end; ++m_nextImage) {
                 const std::uint32_t imageAt = std::max(images[m_nextImage].at, at);
                 m_cursor.insertText(textOf(m_markdown, at, imageAt - at), runFormat(base, run.style, m_monospace));
                 at = imageAt;
@@ -131,7 +142,7 @@ private:
             }
             m_cursor.insertText(textOf(m_markdown, at, end - at), runFormat(base, run.style, m_monospace));
         }
-        for (; m_nextImage < images.size() && images[m_nextImage].at <= block.textEnd; ++m_nextImage)
+        for (; inBlock(); ++m_nextImage)
             insertPicture(images[m_nextImage], base);
     }
 
@@ -162,13 +173,13 @@ private:
         while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell &&
                blocks[end].table == blocks[firstCell].table)
             ++end;
-        const std::uint32_t tableEnd = blocks[end - 1].textEnd;
-        while (m_nextImage < m_markdown.images.size() && m_markdown.images[m_nextImage].at <= tableEnd)
+        while (m_nextImage < m_markdown.images.size() && m_markdown.images[m_nextImage].block < end)
             ++m_nextImage;
     }
 
-    void writeBlock(const core::MarkdownBlock &block)
+    void writeBlock(std::size_t index)
     {
+        const core::MarkdownBlock &block = m_markdown.blocks[index];
         const QTextCharFormat base = baseFormat(block);
         if (block.kind == core::MarkdownBlockKind::Code) {
             writeCode(block, base);
@@ -180,26 +191,19 @@ private:
         startBlock(format, base);
         if (block.marker != core::MarkdownMarker::None)
             m_cursor.insertText(QString::fromStdString(core::markerText(block)) + QLatin1Char(' '), base);
-        writeRuns(block, base);
+        writeRuns(index, base);
     }
 
     // Code keeps its line breaks, inside a frame with an inner margin of 8.
     void writeCode(const core::MarkdownBlock &block, const QTextCharFormat &base)
     {
-        if (m_frames >= kMaxFrames) {
-            writeCodeAsBlocks(block, base);
-            return;
-        }
-        ++m_frames;
-        if (m_first) {
-            m_cursor.insertBlock();
-            m_first = false;
-        }
+        const bool first = std::exchange(m_first, false);
         QTextFrameFormat frame;
         frame.setPadding(kCodeMargin);
         frame.setBackground(QColor::fromRgba(kCodeBackground));
         frame.setLeftMargin(kIndentStep * (block.quoteDepth + block.listDepth));
-        frame.setBottomMargin(kBlockGap);
+        // Alone in its document, the gap comes from the document's own margin, below any sideways bar.
+        frame.setBottomMargin(first ? 0 : kBlockGap);
         m_cursor.insertFrame(frame);
         QTextBlockFormat lines;
         lines.setNonBreakableLines(true);
@@ -212,54 +216,33 @@ private:
             m_cursor.insertText(codeLines[i], base);
         }
         m_cursor.movePosition(QTextCursor::End);
+        if (first)
+            flattenTrailingBlock();
     }
 
-    void writeCodeAsBlocks(const core::MarkdownBlock &block, const QTextCharFormat &base)
+    // A document that begins with a frame has an empty block after it, which would add a
+    // line below a code block or table that stands alone.
+    void flattenTrailingBlock()
     {
-        QTextBlockFormat lines = blockFormat(block);
-        lines.setBackground(QColor::fromRgba(kCodeBackground));
-        lines.setLeftMargin(lines.leftMargin() + kCodeMargin);
-        lines.setRightMargin(kCodeMargin);
-        lines.setNonBreakableLines(true);
-        lines.setBottomMargin(0);
-        const QStringList codeLines = linesOf(block);
-        for (qsizetype i = 0; i < codeLines.size(); ++i) {
-            if (i == codeLines.size() - 1)
-                lines.setBottomMargin(kBlockGap);
-            startBlock(lines, base);
-            m_cursor.insertText(codeLines[i], base);
-        }
+        flatten(m_cursor);
+        QTextCursor before(m_document->begin());
+        if (before.block().length() == 1)
+            flatten(before);
     }
 
-    // A row a block, its cells apart by a separator.
-    std::size_t writeTableAsBlocks(std::size_t first)
+    static void flatten(QTextCursor &cursor)
     {
-        const auto &blocks = m_markdown.blocks;
-        std::size_t i = first;
-        while (i < blocks.size() && blocks[i].kind == core::MarkdownBlockKind::TableCell &&
-               blocks[i].table == blocks[first].table) {
-            const std::uint32_t row = blocks[i].row;
-            QTextCharFormat base = baseFormat(blocks[i]);
-            if (blocks[i].headingCell)
-                base.setFontWeight(QFont::Bold);
-            startBlock(blockFormat(blocks[i]), base);
-            for (bool firstCell = true; i < blocks.size() && blocks[i].kind == core::MarkdownBlockKind::TableCell &&
-                                        blocks[i].table == blocks[first].table && blocks[i].row == row;
-                 ++i, firstCell = false) {
-                if (!firstCell)
-                    m_cursor.insertText(QStringLiteral("  \u2502  "), base);
-                writeRuns(blocks[i], base);
-            }
-        }
-        return i;
+        QTextBlockFormat flat;
+        flat.setLineHeight(1, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(flat);
+        QTextCharFormat tiny;
+        tiny.setProperty(QTextFormat::FontPixelSize, 1);
+        cursor.setBlockCharFormat(tiny);
     }
 
     std::size_t writeTable(std::size_t first)
     {
         skipPicturesBefore(first);
-        if (m_frames >= kMaxFrames)
-            return writeTableAsBlocks(first);
-        ++m_frames;
         const auto &blocks = m_markdown.blocks;
         const int table = blocks[first].table;
         std::size_t end = first;
@@ -269,11 +252,9 @@ private:
             columns = std::max(columns, int(blocks[end].column) + 1);
             ++end;
         }
-        if (m_first) {
-            m_first = false;
-        } else {
+        const bool firstInDocument = std::exchange(m_first, false);
+        if (!firstInDocument)
             m_cursor.insertBlock();
-        }
         QTextTableFormat format;
         format.setCellPadding(6);
         format.setCellSpacing(0);
@@ -294,6 +275,8 @@ private:
             }
         }
         m_cursor.movePosition(QTextCursor::End);
+        if (firstInDocument)
+            flattenTrailingBlock();
         return end;
     }
 
@@ -303,7 +286,6 @@ private:
     QTextCursor m_cursor;
     QString m_monospace; // a generic family: the system's font database is not asked from the worker
     bool m_first = true;
-    int m_frames = 0;
     std::size_t m_nextImage = 0;
     int m_pictures = 0;
 };
@@ -318,10 +300,15 @@ double headingSizeFactor(int level)
 
 int headingWeight(int level) { return level <= 3 ? 700 : 600; }
 
-QTextDocument *buildMarkdownTextDocument(const core::MarkdownDocument &markdown, double scale, QObject *parent)
+std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownDocument &markdown, double scale,
+                                                           std::size_t first, std::size_t end)
 {
-    auto *document = new QTextDocument(parent);
+    auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
-    Writer(markdown, scale, document).write();
+    Writer(markdown, scale, document.get()).write(first, std::min(end, markdown.blocks.size()));
+    // The gap below a block, which a document leaves out after its last one.
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
+    root.setBottomMargin(kBlockGap);
+    document->rootFrame()->setFrameFormat(root);
     return document;
 }

@@ -1,15 +1,16 @@
 #pragma once
-// Lays a parsed Markdown document out as a text document at a base size of 14 x scale
-// pixels: headings in proportion, inline code in a monospace face, links in the link
-// style, code blocks in a monospace frame with an inner margin of 8, tables as tables.
-// One pass over the blocks. Interface thread (fonts).
+// Parsed Markdown blocks as a text document at a base size of 14 x scale pixels: headings
+// in proportion, inline code in a monospace face, links in the link style, code blocks in
+// a monospace frame with an inner margin of 8, tables as tables. Interface thread (fonts).
 #include "core/text/markdown_document.h"
 
-class QTextDocument;
-class QObject;
+#include <memory>
 
-[[nodiscard]] QTextDocument *buildMarkdownTextDocument(const core::MarkdownDocument &markdown, double scale,
-                                                       QObject *parent = nullptr);
+class QTextDocument;
+
+// Blocks first to end (not including) alone, as the long text view shows them piece by piece.
+[[nodiscard]] std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownDocument &markdown,
+                                                                         double scale, std::size_t first, std::size_t end);
 
 // Heading sizes as factors of the base size, levels 1 to 6, and their weights.
 [[nodiscard]] double headingSizeFactor(int level);

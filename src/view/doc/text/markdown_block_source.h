@@ -1,0 +1,27 @@
+#pragma once
+// A parsed Markdown document as blocks for the long text view: each paragraph, heading,
+// code block, rule or whole table is one block and one small document, so that a 20 MB
+// document shows its first screen at once, each table costs the same however many come
+// before it, and a selection stays within one block.
+#include "core/text/markdown_document.h"
+#include "view/doc/text/text_block_source.h"
+
+#include <utility>
+#include <vector>
+
+class MarkdownBlockSource : public TextBlockSource
+{
+public:
+    explicit MarkdownBlockSource(std::shared_ptr<const core::MarkdownDocument> markdown);
+
+    [[nodiscard]] std::size_t count() const override { return m_pieces.size(); }
+    [[nodiscard]] std::unique_ptr<QTextDocument> document(std::size_t block, double scale) const override;
+    [[nodiscard]] double estimatedHeight(std::size_t block, double lineHeight, double charactersPerLine) const override;
+    [[nodiscard]] bool keepsLines(std::size_t block) const override;
+    [[nodiscard]] bool selectionCrossesBlocks() const override { return false; }
+    [[nodiscard]] QString text(std::size_t block) const override;
+
+private:
+    std::shared_ptr<const core::MarkdownDocument> m_markdown;
+    std::vector<std::pair<std::size_t, std::size_t>> m_pieces; // parsed blocks, first and end
+};

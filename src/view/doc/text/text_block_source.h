@@ -1,0 +1,32 @@
+#pragma once
+// What a long text view needs from its content: the content as a column of blocks, each
+// of which becomes a small text document on demand. The view lays out only the blocks in
+// sight and measures the rest a few at a time, so no block may depend on another.
+// Interface thread.
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+class QTextDocument;
+
+class TextBlockSource
+{
+public:
+    virtual ~TextBlockSource() = default;
+
+    [[nodiscard]] virtual std::size_t count() const = 0;
+    // Block `block` at 14 x scale pixels, not yet laid out.
+    [[nodiscard]] virtual std::unique_ptr<QTextDocument> document(std::size_t block, double scale) const = 0;
+    // A guess at the block's height until it is measured, from the height of one line and
+    // how many characters fit on one.
+    [[nodiscard]] virtual double estimatedHeight(std::size_t block, double lineHeight, double charactersPerLine) const = 0;
+    // Code keeps its lines and scrolls sideways instead of wrapping.
+    [[nodiscard]] virtual bool keepsLines(std::size_t block) const { return false; }
+    // Whether a selection may run on from one block into the next.
+    [[nodiscard]] virtual bool selectionCrossesBlocks() const = 0;
+    // A block's whole text, as copied.
+    [[nodiscard]] virtual QString text(std::size_t block) const = 0;
+    // What stands between a block's copied text and the next one's.
+    [[nodiscard]] virtual QString separatorAfter(std::size_t block) const { return QStringLiteral("\n"); }
+};
