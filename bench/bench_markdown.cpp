@@ -1,9 +1,13 @@
 // A 20 MB GitHub-flavoured Markdown document with tables, lists, code and links: md4c's
-// own pass with empty callbacks beside the whole build of the view's block list.
+// own pass with empty callbacks, md4c's HTML renderer into one string, and the whole
+// build of the view's block list.
 #include "core/text/markdown_document.h"
 
 #include <benchmark/benchmark.h>
 #include <md4c.h>
+#ifdef PELLORY_HAVE_MD4C_HTML
+#include <md4c-html.h>
+#endif
 
 #include <string>
 
@@ -44,12 +48,35 @@ void BM_Md4cAlone(benchmark::State &state)
 }
 BENCHMARK(BM_Md4cAlone)->Unit(benchmark::kMillisecond);
 
+#ifdef PELLORY_HAVE_MD4C_HTML
+void BM_Md4cToHtml(benchmark::State &state)
+{
+    const std::string &md = document();
+    for (auto _ : state) {
+        std::string html;
+        md_html(
+            md.data(), MD_SIZE(md.size()),
+            [](const MD_CHAR *text, MD_SIZE size, void *out) { static_cast<std::string *>(out)->append(text, size); }, &html,
+            MD_DIALECT_GITHUB, 0);
+        benchmark::DoNotOptimize(html.size());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(md.size()));
+}
+BENCHMARK(BM_Md4cToHtml)->Unit(benchmark::kMillisecond);
+#endif
+
 void BM_MarkdownDocument(benchmark::State &state)
 {
     const std::string &md = document();
-    std::size_t blocks = 0;
-    for (auto _ : state)
-        blocks = core::parseMarkdown(md).blocks.size();
+    std::size_t blocks = 0, runs = 0, images = 0;
+    for (auto _ : state) {
+        const core::MarkdownDocument parsed = core::parseMarkdown(md);
+        blocks = parsed.blocks.size();
+        runs = parsed.runs.size();
+        images = parsed.images.size();
+    }
+    state.counters["runs"] = double(runs);
+    state.counters["images"] = double(images);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(md.size()));
     state.counters["blocks"] = double(blocks);
 }

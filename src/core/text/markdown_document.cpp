@@ -285,7 +285,7 @@ MarkdownDocument parseMarkdown(std::string_view utf8)
     Builder builder;
     // Room for the usual proportions up front: growing by copies would touch the memory twice.
     builder.document.text.reserve(utf8.size());
-    builder.document.runs.reserve(utf8.size() / 16);
+    builder.document.runs.reserve(utf8.size() / 8);
     builder.document.blocks.reserve(utf8.size() / 12);
     MD_PARSER parser{};
     parser.abi_version = 0;
