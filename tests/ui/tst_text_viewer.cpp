@@ -7,6 +7,7 @@
 #include "view/doc/text/text_blocks_view.h"
 #include "view/home/home_screen.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
 #include <QScrollBar>
@@ -89,6 +90,12 @@ void TestTextViewer::bodyFollowsTheExtension()
     QVERIFY(blocks);
     const QString first = blocks->blockDocument(0)->toPlainText();
     QCOMPARE(first, body == core::TextBody::Markdown ? QStringLiteral("Title") : QStringLiteral("# Title\n\nText &amp; more"));
+    // Assistive technology reads the whole text.
+    QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(blocks);
+    QVERIFY(readable && readable->textInterface());
+    QCOMPARE(readable->text(QAccessible::Name), body == core::TextBody::Markdown ? QStringLiteral("Document") : QStringLiteral("Text"));
+    const QString whole = readable->textInterface()->text(0, readable->textInterface()->characterCount());
+    QCOMPARE(whole, body == core::TextBody::Markdown ? QStringLiteral("Title\nText & more") : QStringLiteral("# Title\n\nText &amp; more\n"));
 }
 
 void TestTextViewer::failedReadKeepsWhatWasShown()

@@ -20,8 +20,7 @@ public:
     [[nodiscard]] bool selectionCrossesBlocks() const override { return true; }
     [[nodiscard]] QString text(std::size_t block) const override;
     [[nodiscard]] QString separatorAfter(std::size_t block) const override;
-    // The whole text as the view shows it.
-    [[nodiscard]] const QString &wholeText() const { return m_text; }
+    [[nodiscard]] QString wholeText() const override { return m_text; }
 
 private:
     struct Piece {

@@ -22,11 +22,19 @@ public:
     // how many characters fit on one.
     [[nodiscard]] virtual double estimatedHeight(std::size_t block, double lineHeight, double charactersPerLine) const = 0;
     // Code keeps its lines and scrolls sideways instead of wrapping.
-    [[nodiscard]] virtual bool keepsLines(std::size_t block) const { return false; }
+    [[nodiscard]] virtual bool keepsLines(std::size_t) const { return false; }
     // Whether a selection may run on from one block into the next.
     [[nodiscard]] virtual bool selectionCrossesBlocks() const = 0;
     // A block's whole text, as copied.
     [[nodiscard]] virtual QString text(std::size_t block) const = 0;
     // What stands between a block's copied text and the next one's.
-    [[nodiscard]] virtual QString separatorAfter(std::size_t block) const { return QStringLiteral("\n"); }
+    [[nodiscard]] virtual QString separatorAfter(std::size_t) const { return QStringLiteral("\n"); }
+    // All of it, as read out by assistive technology.
+    [[nodiscard]] virtual QString wholeText() const
+    {
+        QString whole;
+        for (std::size_t block = 0; block < count(); ++block)
+            whole += text(block) + (block + 1 < count() ? separatorAfter(block) : QString());
+        return whole;
+    }
 };

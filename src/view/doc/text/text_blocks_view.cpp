@@ -1,5 +1,6 @@
 #include "view/doc/text/text_blocks_view.h"
 
+#include "view/doc/text/text_blocks_accessible.h"
 #include "view/doc/text/text_body_style.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -30,6 +31,7 @@ QString copiedText(QString text)
 
 TextBlocksView::TextBlocksView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    TextBlocksAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setViewportMargins(text_style::kSideInset, 0, text_style::kSideInset, 0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
