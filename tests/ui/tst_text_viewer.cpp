@@ -187,7 +187,7 @@ void TestTextViewer::htmlBodyKeepsTheScreensSize()
     screen->openFile(write(QStringLiteral("p.html"), "<html><head><style>h1 { font-size: 40px } " + bodyStyle.toStdString() +
                                                       "</style></head><body" + bodyAttributes.toStdString() +
                                                       "><h1>Big</h1><p>Hello <b>bold</b></p>"
-                                                      "<p><code>mono</code></p></body></html>"));
+                                                      "<p><code>mono</code></p><p style=\"line-height: 300%\">own</p></body></html>"));
     QTRY_VERIFY(screen->bodyWidget());
     auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget());
     QVERIFY(rich->toPlainText().contains(QStringLiteral("Hello bold")));
@@ -195,6 +195,12 @@ void TestTextViewer::htmlBodyKeepsTheScreensSize()
     QCOMPARE(formatOf(0).intProperty(QTextFormat::FontPixelSize), 40); // the document may style other elements
     QCOMPARE(formatOf(1).intProperty(QTextFormat::FontPixelSize), 14);
     QCOMPARE(formatOf(1).foreground().color().rgba(), 0xDE000000u);
+    // The body's line height reaches the paragraphs: 1.6 x 14.
+    const QTextBlockFormat lines = rich->document()->findBlockByNumber(1).blockFormat();
+    QCOMPARE(lines.lineHeightType(), int(QTextBlockFormat::MinimumHeight));
+    QCOMPARE(lines.lineHeight(), 14 * 1.6);
+    // A paragraph that sets its own keeps it.
+    QCOMPARE(rich->document()->findBlockByNumber(3).blockFormat().lineHeight(), 300.0);
     QVERIFY(formatOf(2).font().family().contains(QStringLiteral("mono"), Qt::CaseInsensitive) ||
             formatOf(2).fontFamilies().toStringList().contains(QStringLiteral("monospace")));
     screen->doubleTapped();

@@ -4,6 +4,8 @@
 #include "core/text/text_view_rules.h"
 #include "view/doc/text/text_body_style.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -29,6 +31,28 @@ QImage loadAsset(const QString &address)
     while (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     return name.isEmpty() ? QImage() : QImage(QStringLiteral(":/") + name);
+}
+
+// The rich-text importer passes the body's line height on to some blocks, as a share of each
+// line's own height, and to others not at all; by CSS every block that sets none of its own
+// gets the body's, 1.6 times the body's font size. A taller font or picture still gets the
+// room it needs.
+void inheritLineHeight(QTextDocument *document, double pixels)
+{
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat own = block.blockFormat();
+        const bool fromBody = !own.hasProperty(QTextFormat::LineHeightType) ||
+                              own.lineHeightType() == QTextBlockFormat::SingleHeight ||
+                              (own.lineHeightType() == QTextBlockFormat::ProportionalHeight &&
+                               qFuzzyCompare(own.lineHeight(), text_style::kLineHeightPercent));
+        if (!fromBody)
+            continue;
+        QTextBlockFormat lines;
+        lines.setLineHeight(pixels, QTextBlockFormat::MinimumHeight);
+        cursor.setPosition(block.position());
+        cursor.mergeBlockFormat(lines);
+    }
 }
 
 } // namespace
@@ -78,6 +102,7 @@ QTextDocument *buildHtmlTextDocument(const QString &html, double scale, const Ht
     for (const auto &[address, image] : shown)
         document->addResource(QTextDocument::ImageResource, QUrl(address), image);
     document->setHtml(QString::fromStdString(rewritten));
+    inheritLineHeight(document, text_style::pixelSize(scale) * text_style::kLineHeightPercent / 100);
     return document;
 }
 
