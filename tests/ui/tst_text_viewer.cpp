@@ -335,6 +335,19 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     QCOMPARE(sizes, (QList<QSizeF>{QSizeF(40, 30), QSizeF(4, 3)}));
     // Missing and unsupported pictures take no space; a text data address shows its text.
     QCOMPARE(document->toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("A  B  C  D hello there E "));
+    // Network pictures come from the lookup, with the size suffix; until then they take no space.
+    const core::MarkdownDocument web = core::parseMarkdown("X ![w](https://example.org/p.png#20x10) Y\n");
+    const auto fetched = [&picture](const QString &address) {
+        return address == QStringLiteral("https://example.org/p.png") ? picture : QImage();
+    };
+    std::unique_ptr<QTextDocument> arrived = buildMarkdownBlocksDocument(web, 1.0, 0, 1, fetched);
+    QTextBlock::iterator second = arrived->begin().begin();
+    ++second;
+    const QTextCharFormat shown = second.fragment().charFormat();
+    QVERIFY(shown.isImageFormat());
+    QCOMPARE(QSizeF(shown.toImageFormat().width(), shown.toImageFormat().height()), QSizeF(20, 10));
+    QCOMPARE(buildMarkdownBlocksDocument(web, 1.0, 0, 1, [](const QString &) { return QImage(); })->toPlainText(),
+             QStringLiteral("X  Y"));
     // A picture that opens the paragraph right after a table belongs to the paragraph.
     const core::MarkdownDocument afterTable =
         core::parseMarkdown("| a |\n|---|\n| 1 |\n\n![data](data:image/png;base64," + png.toBase64().toStdString() + ") after\n");

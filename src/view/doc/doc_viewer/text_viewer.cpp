@@ -4,6 +4,7 @@
 #include "core/text/text_file.h"
 #include "shell/pick_procedure.h"
 #include "view/doc/text/markdown_block_source.h"
+#include "view/doc/text/network_pictures.h"
 #include "view/doc/text/plain_text_source.h"
 #include "view/doc/text/html_text_body.h"
 #include "view/doc/text/text_blocks_view.h"
@@ -11,16 +12,28 @@
 #include "view/doc/text/text_zoom_gestures.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 struct TextFileViewerScreen::Loaded {
     QString text;
     QString error;
-    std::shared_ptr<const TextBlockSource> blocks; // plain text and Markdown
+    std::shared_ptr<TextBlockSource> blocks; // plain text and Markdown
 };
 
-TextFileViewerScreen::TextFileViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::text(), parent) {}
+TextFileViewerScreen::TextFileViewerScreen(QWidget *parent)
+    : ViewerScreen(shell::frames::text(), parent), m_pictures(new NetworkPictures(this)), m_picturesArrived(new QTimer(this))
+{
+    m_picturesArrived->setSingleShot(true);
+    m_picturesArrived->setInterval(100);
+    connect(m_pictures, &NetworkPictures::settled, m_picturesArrived, qOverload<>(&QTimer::start));
+    connect(m_picturesArrived, &QTimer::timeout, this, [this] {
+        if (auto *blocks = qobject_cast<TextBlocksView *>(m_bodyWidget); blocks && m_body == core::TextBody::Markdown)
+            blocks->reload();
+    });
+}
 
 void TextFileViewerScreen::pickFile()
 {
@@ -74,6 +87,14 @@ void TextFileViewerScreen::apply(const QString &path, Loaded loaded)
     _fileContent = std::move(loaded.text);
     _scale = 1.0;
     m_blocks = std::move(loaded.blocks);
+    if (auto markdown = std::dynamic_pointer_cast<MarkdownBlockSource>(m_blocks))
+        markdown->setNetworkPictures([pictures = QPointer<NetworkPictures>(m_pictures)](const QString &address) {
+            if (!pictures)
+                return QImage();
+            const QUrl url(address);
+            pictures->request(url);
+            return pictures->image(url);
+        });
     build();
     emit fileLoadFinished(true);
 }

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class QTimer;
+
+class NetworkPictures;
 class TextBlockSource;
 
 class TextFileViewerScreen : public shell::ViewerScreen
@@ -54,7 +57,9 @@ private:
     double _scale = 1.0;
     double _baseScale = 1.0;
 
-    std::shared_ptr<const TextBlockSource> m_blocks; // plain text and Markdown, made with the file's read
+    std::shared_ptr<TextBlockSource> m_blocks; // plain text and Markdown, made with the file's read
+    NetworkPictures *m_pictures = nullptr;      // Markdown pictures from the web, fetched once each
+    QTimer *m_picturesArrived = nullptr;        // arrivals close together rebuild once
     core::TextBody m_body = core::TextBody::Plain;
     QWidget *m_bodyWidget = nullptr;
     int m_loads = 0; // the newest read wins

@@ -1,7 +1,5 @@
 #include "view/doc/text/markdown_block_source.h"
 
-#include "view/doc/text/markdown_text_document.h"
-
 #include <QTextDocument>
 
 namespace {
@@ -26,7 +24,7 @@ MarkdownBlockSource::MarkdownBlockSource(std::shared_ptr<const core::MarkdownDoc
 
 std::unique_ptr<QTextDocument> MarkdownBlockSource::document(std::size_t block, double scale) const
 {
-    return buildMarkdownBlocksDocument(*m_markdown, scale, m_pieces[block].first, m_pieces[block].second);
+    return buildMarkdownBlocksDocument(*m_markdown, scale, m_pieces[block].first, m_pieces[block].second, m_network);
 }
 
 bool MarkdownBlockSource::keepsLines(std::size_t block) const

@@ -4,6 +4,7 @@
 // document shows its first screen at once, each table costs the same however many come
 // before it, and a selection stays within one block.
 #include "core/text/markdown_document.h"
+#include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/text_block_source.h"
 
 #include <utility>
@@ -13,6 +14,9 @@ class MarkdownBlockSource : public TextBlockSource
 {
 public:
     explicit MarkdownBlockSource(std::shared_ptr<const core::MarkdownDocument> markdown);
+
+    // Where network pictures come from; without it they take no space.
+    void setNetworkPictures(NetworkPictureLookup lookup) { m_network = std::move(lookup); }
 
     [[nodiscard]] std::size_t count() const override { return m_pieces.size(); }
     [[nodiscard]] std::unique_ptr<QTextDocument> document(std::size_t block, double scale) const override;
@@ -24,4 +28,5 @@ public:
 private:
     std::shared_ptr<const core::MarkdownDocument> m_markdown;
     std::vector<std::pair<std::size_t, std::size_t>> m_pieces; // parsed blocks, first and end
+    NetworkPictureLookup m_network;
 };

@@ -47,9 +47,10 @@ QTextCharFormat runFormat(const QTextCharFormat &base, std::uint16_t style, cons
 class Writer
 {
 public:
-    Writer(const core::MarkdownDocument &markdown, double scale, QTextDocument *document)
+    Writer(const core::MarkdownDocument &markdown, double scale, QTextDocument *document,
+           const NetworkPictureLookup &network)
         : m_markdown(markdown), m_base(text_style::pixelSize(scale)), m_document(document), m_cursor(document),
-          m_monospace(QStringLiteral("monospace"))
+          m_monospace(QStringLiteral("monospace")), m_network(network)
     {
         QFont font = document->defaultFont();
         font.setPixelSize(qRound(m_base));
@@ -149,7 +150,13 @@ private:
     void insertPicture(const core::MarkdownImage &image, const QTextCharFormat &base)
     {
         const core::MarkdownImageAddress address = core::readMarkdownImage(image.address);
-        const std::optional<MarkdownPicture> picture = loadMarkdownPicture(address);
+        std::optional<MarkdownPicture> picture = loadMarkdownPicture(address);
+        if (address.source == core::MarkdownImageSource::Network && m_network) {
+            // Not there yet, or failed: no space, as for any picture that cannot be shown.
+            QImage fetched = m_network(QString::fromStdString(address.address));
+            if (!fetched.isNull())
+                picture = MarkdownPicture{std::move(fetched), {}};
+        }
         if (!picture)
             return; // takes no space
         if (picture->image.isNull()) {
@@ -285,6 +292,7 @@ private:
     QTextDocument *m_document;
     QTextCursor m_cursor;
     QString m_monospace; // a generic family: the system's font database is not asked from the worker
+    const NetworkPictureLookup &m_network;
     bool m_first = true;
     std::size_t m_nextImage = 0;
     int m_pictures = 0;
@@ -301,11 +309,12 @@ double headingSizeFactor(int level)
 int headingWeight(int level) { return level <= 3 ? 700 : 600; }
 
 std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownDocument &markdown, double scale,
-                                                           std::size_t first, std::size_t end)
+                                                           std::size_t first, std::size_t end,
+                                                           const NetworkPictureLookup &network)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
-    Writer(markdown, scale, document.get()).write(first, std::min(end, markdown.blocks.size()));
+    Writer(markdown, scale, document.get(), network).write(first, std::min(end, markdown.blocks.size()));
     // The gap below a block, which a document leaves out after its last one.
     QTextFrameFormat root = document->rootFrame()->frameFormat();
     root.setBottomMargin(kBlockGap);

@@ -4,13 +4,21 @@
 // a monospace frame with an inner margin of 8, tables as tables. Interface thread (fonts).
 #include "core/text/markdown_document.h"
 
+#include <QImage>
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 class QTextDocument;
 
+// A picture from the network by its address, or a null image while it is not (or cannot be) there.
+using NetworkPictureLookup = std::function<QImage(const QString &address)>;
+
 // Blocks first to end (not including) alone, as the long text view shows them piece by piece.
 [[nodiscard]] std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownDocument &markdown,
-                                                                         double scale, std::size_t first, std::size_t end);
+                                                                         double scale, std::size_t first, std::size_t end,
+                                                                         const NetworkPictureLookup &network = {});
 
 // Heading sizes as factors of the base size, levels 1 to 6, and their weights.
 [[nodiscard]] double headingSizeFactor(int level);

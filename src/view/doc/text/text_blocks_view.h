@@ -30,6 +30,8 @@ public:
 
     void setSource(std::shared_ptr<const TextBlockSource> source, double scale);
     void setScale(double scale);
+    // Builds the blocks again (pictures arrived, say), keeping the block at the top in place.
+    void reload() { restart(); }
     void setTextColor(QColor color) { m_textColor = color; }
 
     [[nodiscard]] const TextBlockSource *source() const { return m_source.get(); }
