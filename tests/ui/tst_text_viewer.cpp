@@ -17,6 +17,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 Q_DECLARE_METATYPE(core::TextBody)
 
@@ -335,6 +336,15 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     QCOMPARE(sizes, (QList<QSizeF>{QSizeF(40, 30), QSizeF(4, 3)}));
     // Missing and unsupported pictures take no space; a text data address shows its text.
     QCOMPARE(document->toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("A  B  C  D hello there E "));
+    // A picture in a table cell stands in its cell.
+    const core::MarkdownDocument inCell =
+        core::parseMarkdown("| a | b |\n|---|---|\n| x ![p](data:image/png;base64," + png.toBase64().toStdString() + ") | y |\n");
+    std::unique_ptr<QTextDocument> table = buildMarkdownBlocksDocument(inCell, 1.0, 0, inCell.blocks.size());
+    QTextTable *grid = table->rootFrame()->childFrames().isEmpty() ? nullptr : qobject_cast<QTextTable *>(table->rootFrame()->childFrames().first());
+    QVERIFY(grid);
+    QTextCursor cellText = grid->cellAt(1, 0).firstCursorPosition();
+    cellText.setPosition(grid->cellAt(1, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    QCOMPARE(cellText.selectedText(), QStringLiteral("x ") + QChar::ObjectReplacementCharacter);
     // Network pictures come from the lookup, with the size suffix; until then they take no space.
     const core::MarkdownDocument web = core::parseMarkdown("X ![w](https://example.org/p.png#20x10) Y\n");
     const auto fetched = [&picture](const QString &address) {

@@ -172,18 +172,6 @@ private:
         m_cursor.insertImage(format);
     }
 
-    // Pictures inside table cells are not drawn.
-    void skipPicturesBefore(std::size_t firstCell)
-    {
-        const auto &blocks = m_markdown.blocks;
-        std::size_t end = firstCell;
-        while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell &&
-               blocks[end].table == blocks[firstCell].table)
-            ++end;
-        while (m_nextImage < m_markdown.images.size() && m_markdown.images[m_nextImage].block < end)
-            ++m_nextImage;
-    }
-
     void writeBlock(std::size_t index)
     {
         const core::MarkdownBlock &block = m_markdown.blocks[index];
@@ -249,7 +237,6 @@ private:
 
     std::size_t writeTable(std::size_t first)
     {
-        skipPicturesBefore(first);
         const auto &blocks = m_markdown.blocks;
         const int table = blocks[first].table;
         std::size_t end = first;
@@ -272,14 +259,11 @@ private:
         QTextTable *grid = m_cursor.insertTable(rows, columns, format);
         for (std::size_t i = first; i < end; ++i) {
             const core::MarkdownBlock &cell = blocks[i];
-            QTextCursor at = grid->cellAt(int(cell.row), int(cell.column)).firstCursorPosition();
+            m_cursor = grid->cellAt(int(cell.row), int(cell.column)).firstCursorPosition();
             QTextCharFormat base = baseFormat(cell);
             if (cell.headingCell)
                 base.setFontWeight(QFont::Bold);
-            for (std::uint32_t r = cell.runBegin; r < cell.runEnd; ++r) {
-                const core::MarkdownRun &run = m_markdown.runs[r];
-                at.insertText(textOf(m_markdown, run.begin, run.length), runFormat(base, run.style, m_monospace));
-            }
+            writeRuns(i, base);
         }
         m_cursor.movePosition(QTextCursor::End);
         if (firstInDocument)
