@@ -200,6 +200,22 @@ private slots:
                  QStringLiteral("<body style=\"B\"><img src=\"keep\" alt=\"1\">2"));
     }
 
+    // Style sheets cut anywhere or made of stray punctuation are read without reading past them.
+    void brokenStyleSheetsAreHarmless()
+    {
+        std::mt19937 random(11);
+        static constexpr std::string_view kAlphabet = "{}();:'\"/*@ bodycode,>\\\n<mia";
+        for (int round = 0; round < 3000; ++round) {
+            std::string css;
+            const int length = int(random() % 40);
+            for (int i = 0; i < length; ++i)
+                css += kAlphabet[random() % kAlphabet.size()];
+            const std::string html = "<style>" + css + "</style><p>x</p>";
+            const std::string out = withScreenStyleRules(html, "B", "C");
+            QVERIFY(out.size() >= html.size());
+        }
+    }
+
     void htmlImages_data()
     {
         QTest::addColumn<QString>("source");
