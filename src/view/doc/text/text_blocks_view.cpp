@@ -226,6 +226,7 @@ void TextBlocksView::placeSidewaysBars()
             bar->setPageStep(int(viewWidth()));
             bar->setSingleStep(20);
             bar->setValue(m_sideways[i]);
+            m_sideways[i] = bar->value(); // within the range at this width and scale
             // Right under the code, above the gap that the document keeps below itself.
             const QTextDocument *document = found->second.document.get();
             const double codeBottom = document->size().height() - document->rootFrame()->frameFormat().bottomMargin();
