@@ -2,6 +2,8 @@
 
 #include "view/doc/text/text_body_style.h"
 
+#include <QScrollBar>
+
 RichTextBody::RichTextBody(bool selectable, QWidget *parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
@@ -9,6 +11,8 @@ RichTextBody::RichTextBody(bool selectable, QWidget *parent) : QTextBrowser(pare
     setFrameShape(QFrame::NoFrame);
     setViewportMargins(text_style::kSideInset, 0, text_style::kSideInset, 0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setAccessibleName(tr("Scroll up and down"));
+    horizontalScrollBar()->setAccessibleName(tr("Scroll sideways"));
     setAccessibleName(QStringLiteral("Document"));
     setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse
                                        : Qt::LinksAccessibleByMouse);

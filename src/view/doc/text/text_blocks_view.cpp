@@ -36,6 +36,8 @@ TextBlocksView::TextBlocksView(QWidget *parent) : QAbstractScrollArea(parent)
     setViewportMargins(text_style::kSideInset, 0, text_style::kSideInset, 0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setAccessibleName(tr("Scroll up and down"));
+    horizontalScrollBar()->setAccessibleName(tr("Scroll sideways"));
     viewport()->setCursor(Qt::IBeamCursor);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);
