@@ -79,7 +79,9 @@ double waveValue(double elapsedMs)
 
 BarLook lerp(const BarLook &from, const BarLook &to, double t)
 {
-    t = std::clamp(t, 0.0, 1.0);
+    if (t >= 1)
+        return to; // exactly, so that a finished glide rests on its target
+    t = std::max(t, 0.0);
     return {lerp(from.width, to.width, t), lerp(from.height, to.height, t),
             {lerp(from.color.a, to.color.a, t), lerp(from.color.r, to.color.r, t), lerp(from.color.g, to.color.g, t),
              lerp(from.color.b, to.color.b, t)},
