@@ -1,6 +1,7 @@
 // A generated local MP4 from the chosen path to the player reporting that it plays, in the
 // video viewer; beside a bare QMediaPlayer doing the same (the floor the back end sets).
-// The first opening in a process also loads the media back end: it is counted apart as cold_ms.
+// The first opening in a process also loads the media back end: it is counted apart as cold_ms
+// (meaningful for whichever benchmark runs first; run one alone with --benchmark_filter).
 #include "ui_bench_main.h"
 #include "my_app.h"
 #include "shell/navigation_stack.h"
@@ -85,30 +86,40 @@ void BM_PickToPlaying(benchmark::State &state)
     }
 }
 
+// The same with a bare QMediaPlayer, its sound output and a video sink.
+double bareToPlaying()
+{
+    const auto start = std::chrono::steady_clock::now();
+    QMediaPlayer player;
+    QAudioOutput audio;
+    QVideoSink sink;
+    player.setAudioOutput(&audio);
+    player.setVideoSink(&sink);
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [&player](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::LoadedMedia)
+            player.play();
+    });
+    player.setSource(QUrl::fromLocalFile(videoPath()));
+    const bool playing = waitFor([&player] { return player.playbackState() == QMediaPlayer::PlayingState; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return playing ? seconds : -1;
+}
+
 void BM_QMediaPlayerAlone(benchmark::State &state)
 {
     if (videoPath().isEmpty()) {
         state.SkipWithError("gst-launch-1.0 with openh264enc and mp4mux is needed to make the input");
         return;
     }
+    static const double cold = bareToPlaying();
+    state.counters["cold_ms"] = cold * 1000;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QMediaPlayer player;
-        QAudioOutput audio;
-        QVideoSink sink;
-        player.setAudioOutput(&audio);
-        player.setVideoSink(&sink);
-        QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [&player](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::LoadedMedia)
-                player.play();
-        });
-        player.setSource(QUrl::fromLocalFile(videoPath()));
-        const bool playing = waitFor([&player] { return player.playbackState() == QMediaPlayer::PlayingState; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!playing) {
+        const double seconds = bareToPlaying();
+        if (seconds < 0) {
             state.SkipWithError("never played");
             return;
         }
+        state.SetIterationTime(seconds);
     }
 }
 
