@@ -6,6 +6,7 @@
 #include "view/doc/doc_viewer/new_excel.h"
 #include "view/doc/doc_viewer/pdf_viewer.h"
 #include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/doc_viewer/video_player_view.h"
 
 void registerViewers()
 {
@@ -21,4 +22,6 @@ void registerViewers()
                                   {Screen::routeNameOf<ImageViewerScreen>(), [] { return new ImageViewerScreen; }});
     ViewerCatalog::registerViewer(core::DocumentKind::Text, {Screen::routeNameOf<TextFileViewerScreen>(),
                                                               [] { return new TextFileViewerScreen; }});
+    ViewerCatalog::registerViewer(core::DocumentKind::Video,
+                                  {Screen::routeNameOf<VideoViewerScreen>(), [] { return new VideoViewerScreen; }});
 }
