@@ -50,6 +50,7 @@ void WaveVisualizer::advance(double v, double nowMs)
         bar.x += display.x();
         bar.y += display.y();
     }
+    prepareShadow();
     update(paintedArea());
 }
 
@@ -66,16 +67,23 @@ void WaveVisualizer::resizeEvent(QResizeEvent *event)
     advance(m_value, nowMs());
 }
 
-const QPixmap &WaveVisualizer::shadowFor(double barWidth)
+void WaveVisualizer::prepareShadow()
 {
-    if (barWidth == m_shadowBarWidth && !m_shadow.isNull())
-        return m_shadow;
-    // A black pill one pixel longer than its two round ends, blurred once; its middle row
-    // stretches to any bar height.
-    const qreal dpr = devicePixelRatioF();
+    double tallest = 0;
+    for (const audio::BarShape &bar : m_bars)
+        tallest = std::max(tallest, bar.height);
+    const double barWidth = m_bars[0].width;
+    if (!m_shadow.isNull() && barWidth == m_shadowBarWidth && tallest <= m_shadowCapacity)
+        return;
+    // One blurred black pill taller than any bar: a bar's shadow is its top part cut at the
+    // bar's height, then its bottom end, so that paint only blits. The extra length keeps the
+    // cut away from where the bottom end's blur begins.
     const int margin = shadowMargin();
-    const QSizeF size(barWidth + 2 * margin, barWidth + 1 + 2 * margin);
-    QImage pill((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const double capacity = std::max(tallest, audio::maxBarHeight(displayRect().height()));
+    const double pillHeight = capacity + 2 * margin;
+    const qreal dpr = devicePixelRatioF();
+    QImage pill(QSizeF((barWidth + 2 * margin) * dpr, (pillHeight + 2 * margin) * dpr).toSize(),
+                QImage::Format_ARGB32_Premultiplied);
     pill.fill(Qt::transparent);
     {
         QPainter p(&pill);
@@ -83,12 +91,11 @@ const QPixmap &WaveVisualizer::shadowFor(double barWidth)
         p.scale(dpr, dpr);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(margin, margin, barWidth, barWidth + 1), barWidth / 2, barWidth / 2);
+        p.drawRoundedRect(QRectF(margin, margin, barWidth, pillHeight), barWidth / 2, barWidth / 2);
     }
     m_shadow = QPixmap::fromImage(kit::ShadowPainter::blurred(pill, audio::kBarShadowBlur * dpr));
-    m_shadow.setDevicePixelRatio(dpr);
     m_shadowBarWidth = barWidth;
-    return m_shadow;
+    m_shadowCapacity = capacity;
 }
 
 void WaveVisualizer::paintEvent(QPaintEvent *event)
@@ -97,23 +104,22 @@ void WaveVisualizer::paintEvent(QPaintEvent *event)
     painter.setClipRect(event->rect());
     painter.setRenderHint(QPainter::Antialiasing);
     const int margin = shadowMargin();
+    const qreal dpr = devicePixelRatioF();
+    painter.save();
+    painter.scale(1 / dpr, 1 / dpr); // the shadows are blitted in whole device pixels
+    const int stripWidth = m_shadow.width();
+    const int stripHeight = m_shadow.height();
     for (const audio::BarShape &bar : m_bars) {
-        if (bar.width <= 0)
-            continue;
-        const QPixmap &shadow = shadowFor(bar.width);
-        const qreal dpr = shadow.devicePixelRatio();
-        const double cap = margin + bar.width / 2; // rows of each end above and below the stretched row
-        const double left = bar.x - margin;
-        const double top = bar.y + audio::kBarShadowOffsetY - margin;
-        const double fullWidth = bar.width + 2 * margin;
-        const double stretched = std::max(0.0, bar.height - bar.width);
+        const int endRows = int(std::lround((margin + bar.width / 2) * dpr));
+        const int topRows = int(std::lround((margin + bar.height - bar.width / 2) * dpr));
+        const int left = int(std::lround((bar.x - margin) * dpr));
+        const int top = int(std::lround((bar.y + audio::kBarShadowOffsetY - margin) * dpr));
         painter.setOpacity(bar.shadowAlpha);
-        painter.drawPixmap(QRectF(left, top, fullWidth, cap), shadow, QRectF(0, 0, fullWidth * dpr, cap * dpr));
-        painter.drawPixmap(QRectF(left, top + cap, fullWidth, stretched), shadow,
-                           QRectF(0, cap * dpr, fullWidth * dpr, 1 * dpr));
-        painter.drawPixmap(QRectF(left, top + cap + stretched, fullWidth, cap), shadow,
-                           QRectF(0, (cap + 1) * dpr, fullWidth * dpr, cap * dpr));
+        painter.drawPixmap(QRect(left, top, stripWidth, topRows), m_shadow, QRect(0, 0, stripWidth, topRows));
+        painter.drawPixmap(QRect(left, top + topRows, stripWidth, endRows), m_shadow,
+                           QRect(0, stripHeight - endRows, stripWidth, endRows));
     }
+    painter.restore();
     painter.setOpacity(1);
     painter.setPen(Qt::NoPen);
     for (const audio::BarShape &bar : m_bars) {

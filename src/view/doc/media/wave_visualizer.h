@@ -2,7 +2,7 @@
 // The audio viewer's bar display: 28 pills standing on the bottom of a display as wide as the
 // widget and at most 220 high, centred in it. Each animation frame sets new targets from the
 // wave formula; the bars glide towards them over 180 ms. The geometry of the next paint is
-// computed when a frame arrives; paint only draws it, with one cached shadow per bar width.
+// computed when a frame arrives; paint only draws it, blitting parts of one cached shadow strip.
 #include "core/media/audio_rules.h"
 
 #include <QElapsedTimer>
@@ -37,7 +37,8 @@ protected:
 private:
     [[nodiscard]] double nowMs() const;
     [[nodiscard]] QRect paintedArea() const;
-    [[nodiscard]] const QPixmap &shadowFor(double barWidth);
+    // Makes the shadow strip again when the bars outgrow it or change width.
+    void prepareShadow();
 
     QPointer<WaveAnimation> m_animation;
     bool m_isPlaying;
@@ -46,6 +47,7 @@ private:
     QElapsedTimer m_clock;
     core::audio::BarGlide m_glide;
     core::audio::BarShapes m_bars{};
-    QPixmap m_shadow;
+    QPixmap m_shadow; // in device pixels
     double m_shadowBarWidth = -1;
+    double m_shadowCapacity = 0; // the tallest bar the strip serves
 };
