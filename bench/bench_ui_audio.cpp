@@ -106,18 +106,18 @@ void BM_WaveFrame800x220(benchmark::State &state)
     QImage target(800, 220, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::white);
     double nowMs = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         // One frame of the 60 fps animation: new targets, the glide, then the paint.
         nowMs += 1000.0 / 60;
         wave.advance(core::audio::waveValue(nowMs), nowMs);
         wave.render(&target); // the window background first, as the screen has it
-
         benchmark::DoNotOptimize(target.constBits());
     }
-    // Share of one core (0..1) when each of 60 frames a second costs what one iteration did:
-    // 60 x time / iterations.
-    state.counters["core_share_at_60fps"] =
-        benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                            double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // Per cent of one core if every one of 60 frames a second took what one frame took here (wall clock).
+    state.counters["core_percent_at_60fps"] = perFrame * 60 * 100;
 }
 
 } // namespace

@@ -90,6 +90,7 @@ private slots:
     void screenClosedDuringPick();
     void newerPickOvertakesAnOlderOne();
     void openFileFromOutside();
+    void barDisplayDrawsItsBars();
     void realPlayerPlaysAWavToItsEnd();
     void realPlayerRejectsAnUndecodableFile();
 
@@ -534,6 +535,32 @@ void TestAudioViewer::openFileFromOutside()
     QVERIFY(s.controller->isLoading());
     QTRY_VERIFY(!s.controller->isLoading());
     QCOMPARE(s.log->commands, (QStringList{"stop", "setSource " + path, "setEndMode release", "setPlaybackRate 1", "resume"}));
+}
+
+void TestAudioViewer::barDisplayDrawsItsBars()
+{
+    QWidget host;
+    host.setStyleSheet(QStringLiteral("background: white"));
+    auto *wave = new WaveVisualizer(nullptr, true, QColor::fromRgba(0xDD000000), &host);
+    wave->setGeometry(0, 0, 800, 300);
+    host.resize(800, 300);
+    host.show();
+    // The bars glide to their targets: 180 ms after the last new target they stand on them.
+    wave->advance(1.0, 1e6);
+    wave->advance(1.0, 1e6 + core::audio::kGlideMs);
+    QCOMPARE(wave->displayRect(), QRectF(0, 40, 800, 220)); // 220 high, centred
+    const core::audio::BarShape bar7 = wave->bars()[7];
+    QVERIFY(qFuzzyCompare(bar7.height, 158.4));
+    QCOMPARE(bar7.y + bar7.height, 260.0); // standing on the display's bottom edge
+    const QImage image = wave->grab().toImage();
+    auto darkness = [&image](double x, double y) { return 255 - qGray(image.pixel(int(x), int(y))); };
+    const double middle = bar7.x + bar7.width / 2;
+    QVERIFY(darkness(middle, bar7.y + 3) > 180);            // inside the pill near its top
+    QVERIFY(darkness(middle, 258) > 180);                   // and near its foot
+    QVERIFY(darkness(middle, bar7.y - 4) < 20);             // above it
+    QVERIFY(darkness(bar7.x + bar7.width + 2, 200) < 60);   // between two bars: only shadow
+    QVERIFY(darkness(middle, 262) > 5);                     // its shadow under the foot
+    QVERIFY(darkness(middle, 262) < 80);
 }
 
 void TestAudioViewer::realPlayerPlaysAWavToItsEnd()

@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,9 +13,15 @@ namespace {
 namespace audio = core::audio;
 
 // How far a blurred shadow spreads past the shape that casts it.
-int shadowMargin() { return int(std::ceil(audio::kBarShadowBlur * 1.5)); }
+constexpr int kShadowMargin = int(audio::kBarShadowBlur * 1.5 + 0.999);
 
 QColor toColor(const audio::Argb &c) { return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a)); }
+
+int devicePixels(double logical, qreal dpr) { return int(std::lround(logical * dpr)); }
+
+// The pill in a strip is longer than the tallest bar by this much, so that a bar's cut lies
+// where the blurred shadow is even, away from the strip's own bottom end.
+constexpr double kPillReserve = 2 * kShadowMargin;
 
 } // namespace
 
@@ -50,14 +57,14 @@ void WaveVisualizer::advance(double v, double nowMs)
         bar.x += display.x();
         bar.y += display.y();
     }
-    prepareShadow();
+    prepareStrips();
     update(paintedArea());
 }
 
 QRect WaveVisualizer::paintedArea() const
 {
     // The display and the shadows under its bars; nothing else of the widget changes.
-    const double below = audio::kBarShadowOffsetY + shadowMargin();
+    const double below = audio::kBarShadowOffsetY + kShadowMargin;
     return displayRect().adjusted(0, 0, 0, below).toAlignedRect().intersected(rect());
 }
 
@@ -67,22 +74,11 @@ void WaveVisualizer::resizeEvent(QResizeEvent *event)
     advance(m_value, nowMs());
 }
 
-void WaveVisualizer::prepareShadow()
+WaveVisualizer::Mask WaveVisualizer::makeMask(double width, double capacity) const
 {
-    double tallest = 0;
-    for (const audio::BarShape &bar : m_bars)
-        tallest = std::max(tallest, bar.height);
-    const double barWidth = m_bars[0].width;
-    if (!m_shadow.isNull() && barWidth == m_shadowBarWidth && tallest <= m_shadowCapacity)
-        return;
-    // One blurred black pill taller than any bar: a bar's shadow is its top part cut at the
-    // bar's height, then its bottom end, so that paint only blits. The extra length keeps the
-    // cut away from where the bottom end's blur begins.
-    const int margin = shadowMargin();
-    const double capacity = std::max(tallest, audio::maxBarHeight(displayRect().height()));
-    const double pillHeight = capacity + 2 * margin;
     const qreal dpr = devicePixelRatioF();
-    QImage pill(QSizeF((barWidth + 2 * margin) * dpr, (pillHeight + 2 * margin) * dpr).toSize(),
+    const double pillHeight = capacity + kPillReserve;
+    QImage pill(QSizeF((width + 2 * kShadowMargin) * dpr, (pillHeight + 2 * kShadowMargin) * dpr).toSize(),
                 QImage::Format_ARGB32_Premultiplied);
     pill.fill(Qt::transparent);
     {
@@ -91,40 +87,92 @@ void WaveVisualizer::prepareShadow()
         p.scale(dpr, dpr);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(margin, margin, barWidth, pillHeight), barWidth / 2, barWidth / 2);
+        p.drawRoundedRect(QRectF(kShadowMargin, kShadowMargin, width, pillHeight), width / 2, width / 2);
     }
-    m_shadow = QPixmap::fromImage(kit::ShadowPainter::blurred(pill, audio::kBarShadowBlur * dpr));
-    m_shadowBarWidth = barWidth;
-    m_shadowCapacity = capacity;
+    return {width, capacity, kit::ShadowPainter::blurred(pill, audio::kBarShadowBlur * dpr)};
+}
+
+WaveVisualizer::Strip WaveVisualizer::makeStrip(const audio::BarShape &bar, const Mask &mask) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const double pillHeight = mask.capacity + kPillReserve;
+    const int offset = devicePixels(audio::kBarShadowOffsetY, dpr);
+    QImage strip(mask.image.width(), mask.image.height() + offset, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter p(&strip);
+        p.setOpacity(bar.shadowAlpha);
+        p.drawImage(0, offset, mask.image);
+        p.setOpacity(1);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.setPen(Qt::NoPen);
+        p.setBrush(toColor(bar.color));
+        p.drawRoundedRect(QRectF(kShadowMargin, kShadowMargin, bar.width, pillHeight), bar.width / 2, bar.width / 2);
+    }
+    return {bar.width, bar.color, bar.shadowAlpha, mask.capacity, QPixmap::fromImage(std::move(strip)),
+            devicePixels(kShadowMargin + pillHeight - bar.width / 2, dpr)};
+}
+
+void WaveVisualizer::prepareStrips()
+{
+    double tallest = 0;
+    for (const audio::BarShape &bar : m_bars)
+        tallest = std::max(tallest, bar.height);
+    const double capacity = std::max(tallest, audio::maxBarHeight(displayRect().height()));
+    std::vector<Mask> masks;
+    std::vector<Strip> strips;
+    auto take = [tallest](auto &from, auto &to, auto same) {
+        auto it = std::find_if(from.begin(), from.end(), [&](const auto &x) { return x.capacity >= tallest && same(x); });
+        if (it == from.end())
+            return false;
+        to.push_back(std::move(*it));
+        from.erase(it);
+        return true;
+    };
+    for (size_t i = 0; i < m_bars.size(); ++i) {
+        const audio::BarShape &bar = m_bars[i];
+        auto sameLook = [&bar](const Strip &s) {
+            return s.width == bar.width && s.color == bar.color && s.shadowAlpha == bar.shadowAlpha;
+        };
+        auto used = std::find_if(strips.begin(), strips.end(), [&](const Strip &s) { return sameLook(s); });
+        if (used == strips.end()) {
+            if (!take(m_strips, strips, sameLook)) {
+                auto sameWidth = [&bar](const Mask &m) { return m.width == bar.width; };
+                auto mask = std::find_if(masks.begin(), masks.end(), sameWidth);
+                if (mask == masks.end()) {
+                    if (!take(m_masks, masks, sameWidth))
+                        masks.push_back(makeMask(bar.width, capacity));
+                    mask = std::prev(masks.end());
+                }
+                strips.push_back(makeStrip(bar, *mask));
+            }
+            used = std::prev(strips.end());
+        }
+        m_stripOf[i] = size_t(used - strips.begin());
+    }
+    m_masks = std::move(masks);
+    m_strips = std::move(strips);
 }
 
 void WaveVisualizer::paintEvent(QPaintEvent *event)
 {
+    if (m_strips.empty())
+        return; // no frame yet
     QPainter painter(this);
     painter.setClipRect(event->rect());
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int margin = shadowMargin();
     const qreal dpr = devicePixelRatioF();
-    painter.save();
-    painter.scale(1 / dpr, 1 / dpr); // the shadows are blitted in whole device pixels
-    const int stripWidth = m_shadow.width();
-    const int stripHeight = m_shadow.height();
-    for (const audio::BarShape &bar : m_bars) {
-        const int endRows = int(std::lround((margin + bar.width / 2) * dpr));
-        const int topRows = int(std::lround((margin + bar.height - bar.width / 2) * dpr));
-        const int left = int(std::lround((bar.x - margin) * dpr));
-        const int top = int(std::lround((bar.y + audio::kBarShadowOffsetY - margin) * dpr));
-        painter.setOpacity(bar.shadowAlpha);
-        painter.drawPixmap(QRect(left, top, stripWidth, topRows), m_shadow, QRect(0, 0, stripWidth, topRows));
-        painter.drawPixmap(QRect(left, top + topRows, stripWidth, endRows), m_shadow,
-                           QRect(0, stripHeight - endRows, stripWidth, endRows));
-    }
-    painter.restore();
-    painter.setOpacity(1);
-    painter.setPen(Qt::NoPen);
-    for (const audio::BarShape &bar : m_bars) {
-        const double radius = std::min(bar.width, bar.height) / 2;
-        painter.setBrush(toColor(bar.color));
-        painter.drawRoundedRect(QRectF(bar.x, bar.y, bar.width, bar.height), radius, radius);
+    painter.scale(1 / dpr, 1 / dpr); // whole device pixels: every blit stays unscaled
+    for (size_t i = 0; i < m_bars.size(); ++i) {
+        const audio::BarShape &bar = m_bars[i];
+        const Strip &strip = m_strips[m_stripOf[i]];
+        const int width = strip.pixmap.width();
+        const int left = devicePixels(bar.x - kShadowMargin, dpr);
+        const int top = devicePixels(bar.y - kShadowMargin, dpr);
+        const int topRows = std::min(strip.endStart, devicePixels(kShadowMargin + bar.height - bar.width / 2, dpr));
+        const int endRows = strip.pixmap.height() - strip.endStart;
+        painter.drawPixmap(QRect(left, top, width, topRows), strip.pixmap, QRect(0, 0, width, topRows));
+        painter.drawPixmap(QRect(left, top + topRows, width, endRows), strip.pixmap,
+                           QRect(0, strip.endStart, width, endRows));
     }
 }

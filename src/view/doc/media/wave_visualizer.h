@@ -1,14 +1,18 @@
 #pragma once
 // The audio viewer's bar display: 28 pills standing on the bottom of a display as wide as the
 // widget and at most 220 high, centred in it. Each animation frame sets new targets from the
-// wave formula; the bars glide towards them over 180 ms. The geometry of the next paint is
-// computed when a frame arrives; paint only draws it, blitting parts of one cached shadow strip.
+// wave formula; the bars glide towards them over 180 ms. When a frame arrives the bars' places
+// are computed and each look (width, colour, shadow) is drawn once, shadow and pill, into a
+// strip taller than any bar; paint then only blits each bar's top part and its bottom end.
 #include "core/media/audio_rules.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <array>
+#include <vector>
 
 class WaveAnimation;
 
@@ -35,10 +39,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A blurred black pill of one width, the shadow of every bar of that width.
+    struct Mask {
+        double width = 0;
+        double capacity = 0; // the tallest bar it serves
+        QImage image;        // device pixels
+    };
+    // A bar of one look at the strip's full height: its shadow, then its pill over it.
+    struct Strip {
+        double width = 0;
+        core::audio::Argb color;
+        double shadowAlpha = 0;
+        double capacity = 0;
+        QPixmap pixmap;   // device pixels
+        int endStart = 0; // first row of the bottom end
+    };
+
     [[nodiscard]] double nowMs() const;
     [[nodiscard]] QRect paintedArea() const;
-    // Makes the shadow strip again when the bars outgrow it or change width.
-    void prepareShadow();
+    // Finds or makes the strip of each bar, keeping only those in use.
+    void prepareStrips();
+    [[nodiscard]] Mask makeMask(double width, double capacity) const;
+    [[nodiscard]] Strip makeStrip(const core::audio::BarShape &bar, const Mask &mask) const;
 
     QPointer<WaveAnimation> m_animation;
     bool m_isPlaying;
@@ -47,7 +69,7 @@ private:
     QElapsedTimer m_clock;
     core::audio::BarGlide m_glide;
     core::audio::BarShapes m_bars{};
-    QPixmap m_shadow; // in device pixels
-    double m_shadowBarWidth = -1;
-    double m_shadowCapacity = 0; // the tallest bar the strip serves
+    std::vector<Mask> m_masks;
+    std::vector<Strip> m_strips;
+    std::array<size_t, core::audio::kBarCount> m_stripOf{};
 };
