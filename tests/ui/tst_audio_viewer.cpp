@@ -6,6 +6,7 @@
 
 #include "view/doc/doc_viewer/audio_controller.h"
 #include "view/doc/doc_viewer/audio_player.h"
+#include "view/home/home_screen.h"
 #include "view/doc/media/control_tile.h"
 #include "view/doc/media/mode_chip.h"
 #include "view/doc/media/progress_slider.h"
@@ -72,6 +73,7 @@ private slots:
     void cleanup() { AudioController::setPlayerFactory({}); }
 
     void justOpened();
+    void cardOpensTheScreen();
     void pickPlaysFromTheStartStepByStep();
     void cancelWhilePlayingChangesNothing();
     void failedPickShowsTheTitledBar_data();
@@ -124,6 +126,13 @@ private:
     }
     QTemporaryDir m_dir;
 };
+
+void TestAudioViewer::cardOpensTheScreen()
+{
+    auto app = makeApp();
+    qobject_cast<HomeScreen *>(app->stack()->top())->navigateToDocument(QStringLiteral("audio"));
+    QVERIFY(qobject_cast<AudioViewerScreen *>(app->stack()->top()));
+}
 
 void TestAudioViewer::justOpened()
 {

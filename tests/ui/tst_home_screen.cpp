@@ -233,7 +233,6 @@ void TestHomeScreen::openFileReportsMissingAndUnknownFiles_data()
     QTest::newRow("missing") << "gone.pdf" << false << "The file";
     QTest::newRow("unknown kind") << "archive.zip" << true << "Pellory cannot show";
     QTest::newRow("no extension") << "README" << true << "Pellory cannot show";
-    QTest::newRow("kind without a viewer yet") << "song.mp3" << true << "Pellory cannot show";
 }
 
 void TestHomeScreen::openFileReportsMissingAndUnknownFiles()

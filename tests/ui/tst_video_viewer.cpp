@@ -8,6 +8,7 @@
 #include "kit/soft_label_button.h"
 #include "shell/plain_message_bar.h"
 #include "view/doc/doc_viewer/video_player_view.h"
+#include "view/home/home_screen.h"
 #include "view/doc/media/qt_video_player.h"
 #include "view/doc/media/video_frame_widget.h"
 #include "view/doc/media/video_picture_area.h"
@@ -29,6 +30,7 @@ class TestVideoViewer : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cardOpensTheScreen();
     void freshScreenAndCancel();
     void firstFileOpensAndPlays();
     void firstFileFails();
@@ -110,6 +112,13 @@ private:
     QTemporaryDir m_dir;
     FakeFileDialog m_dialog;
 };
+
+void TestVideoViewer::cardOpensTheScreen()
+{
+    auto app = makeApp();
+    qobject_cast<HomeScreen *>(app->stack()->top())->navigateToDocument(QStringLiteral("video"));
+    QVERIFY(qobject_cast<VideoViewerScreen *>(app->stack()->top()));
+}
 
 void TestVideoViewer::freshScreenAndCancel()
 {

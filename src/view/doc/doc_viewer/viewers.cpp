@@ -1,6 +1,7 @@
 #include "view/doc/doc_viewer/viewers.h"
 
 #include "shell/viewer_catalog.h"
+#include "view/doc/doc_viewer/audio_player.h"
 #include "view/doc/doc_viewer/image_viewer.h"
 #include "view/doc/doc_viewer/new_csv.h"
 #include "view/doc/doc_viewer/new_excel.h"
@@ -22,6 +23,8 @@ void registerViewers()
                                   {Screen::routeNameOf<ImageViewerScreen>(), [] { return new ImageViewerScreen; }});
     ViewerCatalog::registerViewer(core::DocumentKind::Text, {Screen::routeNameOf<TextFileViewerScreen>(),
                                                               [] { return new TextFileViewerScreen; }});
+    ViewerCatalog::registerViewer(core::DocumentKind::Audio,
+                                  {Screen::routeNameOf<AudioViewerScreen>(), [] { return new AudioViewerScreen; }});
     ViewerCatalog::registerViewer(core::DocumentKind::Video,
                                   {Screen::routeNameOf<VideoViewerScreen>(), [] { return new VideoViewerScreen; }});
 }
