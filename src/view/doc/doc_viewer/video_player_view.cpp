@@ -3,6 +3,7 @@
 #include "core/files/file_kinds.h"
 #include "kit/soft_icon_button.h"
 #include "shell/pick_procedure.h"
+#include "view/doc/media/qt_video_player.h"
 #include "view/doc/media/video_picture_area.h"
 #include "view/doc/media/video_player_interface.h"
 #include "view/doc/media/video_progress_bar.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using core::media::PlayIcon;
@@ -223,6 +225,8 @@ IconLook playLook(PlayIcon icon)
 VideoViewerScreen::VideoViewerScreen(QWidget *parent)
     : ViewerScreen(shell::frames::video(), parent), m_state(std::make_unique<_VideoViewerScreenState>(this))
 {
+    // While the user is still in the dialog, not after the choice.
+    QTimer::singleShot(0, this, [] { QtVideoPlayer::warmUp(); });
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,18 @@ QtVideoPlayer::QtVideoPlayer(const QString &file, QObject *parent)
     connect(&m_commandTimeout, &QTimer::timeout, this, [this] { failWaiting(tr("The player did not respond")); });
 }
 
+void QtVideoPlayer::warmUp()
+{
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    QMediaPlayer player;
+    QVideoSink sink;
+    QAudioOutput output;
+    player.setVideoSink(&sink);
+    player.setAudioOutput(&output);
+}
+
 QtVideoPlayer::~QtVideoPlayer()
 {
     // The pipeline stops before the sink and surface it feeds; the surface may sit in someone

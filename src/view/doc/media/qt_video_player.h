@@ -23,6 +23,9 @@ public:
     explicit QtVideoPlayer(const QString &file, QObject *parent = nullptr);
     ~QtVideoPlayer() override;
 
+    // Loads the media back end once per process, so that the first opening does not pay for it.
+    static void warmUp();
+
     QString initialize(Done done) override;
     QString setLooping(bool looping, Done done = {}) override;
     QString play(Done done = {}) override;
