@@ -180,8 +180,10 @@ void PdfRenderWorker::render(const PdfRenderJob &job)
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     const QImage image = m_document->render(job.page, whole, options);
-    if (image.isNull())
+    if (image.isNull()) {
+        emit renderFailed(m_generation, job);
         return;
+    }
     m_sent.push_back({++m_sequence, job});
     if (m_sent.size() > kSentKept)
         m_sent.pop_front();

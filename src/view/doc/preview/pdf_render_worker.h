@@ -40,6 +40,8 @@ signals:
     void failed(quint64 generation, const QString &message, const QString &details);
     void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
     void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
+    // The renderer gave nothing for this page; it is not asked again.
+    void renderFailed(quint64 generation, const PdfRenderJob &job);
 
 private:
     PdfRenderWorker() = default;

@@ -5,7 +5,7 @@
 #include "kit/soft_theme.h"
 #include "view/doc/preview/page_shadow.h"
 #include "view/doc/preview/pdf_error_banner.h"
-#include "view/doc/preview/pdf_render_worker.h"
+#include "view/doc/preview/pdf_engine.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -62,35 +62,33 @@ PdfView::~PdfView() { closeDocument(); }
 
 void PdfView::setPath(const QString &path)
 {
-    if (path == m_path && m_worker)
+    if (path == m_path && m_engine)
         return;
     closeDocument();
     m_path = path;
     ++m_generation;
     m_receivedSequence = 0;
     setState(State::Opening);
-    m_worker = PdfRenderWorker::start();
-    connect(m_worker, &PdfRenderWorker::opened, this, &PdfView::onOpened);
-    connect(m_worker, &PdfRenderWorker::failed, this, &PdfView::onFailed);
-    connect(m_worker, &PdfRenderWorker::pageSizesRead, this, &PdfView::onPageSizes);
-    connect(m_worker, &PdfRenderWorker::rendered, this, &PdfView::onRendered);
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), path, generation = m_generation,
-                                         size = QSizeF(size()), dpr = devicePixelRatioF()] {
-        worker->open(path, generation, size, dpr);
-    }, Qt::QueuedConnection);
+    m_engine = PdfEngine::start();
+    connect(m_engine, &PdfEngine::opened, this, &PdfView::onOpened);
+    connect(m_engine, &PdfEngine::failed, this, &PdfView::onFailed);
+    connect(m_engine, &PdfEngine::pageSizesRead, this, &PdfView::onPageSizes);
+    connect(m_engine, &PdfEngine::rendered, this, &PdfView::onRendered);
+    connect(m_engine, &PdfEngine::pageFailed, this, &PdfView::onPageFailed);
+    m_engine->open(path, m_generation, QSizeF(size()), devicePixelRatioF());
 }
 
 void PdfView::closeDocument()
 {
     stopMotion();
     m_renderTimer.stop();
-    if (m_worker) {
-        // The worker ends with its thread once its current rendering is done; nothing waits for it.
-        disconnect(m_worker, nullptr, this, nullptr);
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker.data()] { worker->shutdown(); }, Qt::QueuedConnection);
-        m_worker = nullptr;
+    if (m_engine) {
+        disconnect(m_engine, nullptr, this, nullptr);
+        m_engine->shutdown();
+        m_engine = nullptr;
     }
     m_cache.clear();
+    m_failedPages.clear();
     m_pageSizes.clear();
     m_sizesKnown = 0;
     m_layout = {};
@@ -173,6 +171,15 @@ void PdfView::onRendered(quint64 generation, const PdfRenderJob &job, const QIma
     refreshSharpness();
     update();
     emit pageRendered(job.page);
+}
+
+void PdfView::onPageFailed(quint64 generation, int page)
+{
+    if (generation != m_generation)
+        return;
+    m_failedPages.insert(page);
+    refreshSharpness();
+    update();
 }
 
 SizeF PdfView::viewSize() const { return {double(width()), double(height())}; }
@@ -301,7 +308,7 @@ void PdfView::scheduleRenders()
 
 void PdfView::requestRenders()
 {
-    if (!m_worker || m_state != State::Shown)
+    if (!m_engine || m_state != State::Shown)
         return;
     const double deviceScale = (isAnimating() ? m_animationTo.zoom : m_viewport.zoom) * devicePixelRatioF();
     m_plannedScale = deviceScale;
@@ -313,6 +320,8 @@ void PdfView::requestRenders()
     std::unordered_set<int> planned;
     for (const RenderRequest &request : plan) {
         planned.insert(request.page);
+        if (m_failedPages.count(request.page) > 0)
+            continue;
         const PdfPageCache::Entry *have = m_cache.find(request.page);
         if (have && sameScale(have->scale, request.scale))
             continue;
@@ -321,9 +330,7 @@ void PdfView::requestRenders()
     const double centre = visible.center().y;
     m_cache.trim([&](int page) { return std::abs(m_layout.pageRect(page).center().y - centre); },
                  [&](int page) { return planned.count(page) > 0; });
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker.data(), generation = m_generation, jobs,
-                                         seen = m_receivedSequence] { worker->setWanted(generation, jobs, seen); },
-                              Qt::QueuedConnection);
+    m_engine->setWanted(m_generation, jobs, m_receivedSequence);
 }
 
 void PdfView::refreshSharpness()
@@ -337,6 +344,8 @@ void PdfView::refreshSharpness()
             const RectF page = m_layout.pageRect(i);
             if (page.intersected(visible).area() <= 0)
                 continue;
+            if (m_failedPages.count(i) > 0)
+                continue; // nothing sharper will come
             const PdfPageCache::Entry *have = m_cache.find(i);
             const double wanted = std::min(deviceScale, std::sqrt(kMaxInViewPagePixels / page.area()));
             sharp = have && sameScale(have->scale, wanted);
@@ -362,8 +371,13 @@ void PdfView::paintEvent(QPaintEvent *)
         const QRectF sheet(topLeft.x, topLeft.y, page.width * m_viewport.zoom, page.height * m_viewport.zoom);
         PageShadow::paint(painter, sheet);
         painter.fillRect(sheet, QColor::fromRgba(kit::colors::kWhite));
-        if (const PdfPageCache::Entry *rendering = m_cache.find(i))
+        if (const PdfPageCache::Entry *rendering = m_cache.find(i)) {
             painter.drawImage(sheet, rendering->image);
+        } else if (m_failedPages.count(i) > 0) {
+            painter.setPen(QColor::fromRgba(kit::colors::kGrey500));
+            painter.setFont(font());
+            painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap, kPageFailedText);
+        }
     }
     emit painted(m_sharp);
 }

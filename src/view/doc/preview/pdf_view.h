@@ -1,6 +1,6 @@
 #pragma once
 // A scrollable, zoomable column of rendered PDF pages. The document is opened and its pages
-// rendered by a PdfRenderWorker on its own thread; this widget lays the pages out, holds the
+// rendered by a PdfEngine, away from the interface thread; this widget lays the pages out, holds the
 // view transform, takes the user's input and draws the renderings it has.
 //
 // States: opening (a plain grey field), shown (pages), failed (the error banner).
@@ -14,10 +14,11 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <unordered_set>
 #include <vector>
 
 class PdfErrorBanner;
-class PdfRenderWorker;
+class PdfEngine;
 class QGestureEvent;
 
 class PdfView : public QWidget
@@ -46,6 +47,10 @@ public:
     [[nodiscard]] const PdfPageCache &cache() const { return m_cache; }
     // Every page in view has a rendering at the view's current scale.
     [[nodiscard]] bool isSharp() const { return m_sharp; }
+    // The page's rendering failed or hung: it shows its sheet with a short note instead.
+    [[nodiscard]] bool isPageFailed(int page) const { return m_failedPages.count(page) > 0; }
+
+    static inline const QString kPageFailedText = QStringLiteral("This page could not be shown");
 
     void act(PdfKeyAction action);
 
@@ -81,6 +86,7 @@ private:
     void onFailed(quint64 generation, const QString &message, const QString &details);
     void onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes);
     void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
+    void onPageFailed(quint64 generation, int page);
     void setState(State state);
 
     [[nodiscard]] core::pdf::SizeF viewSize() const;
@@ -102,7 +108,7 @@ private:
     QString m_path;
     State m_state = State::Opening;
     quint64 m_generation = 0;
-    QPointer<PdfRenderWorker> m_worker;
+    QPointer<PdfEngine> m_engine;
     PdfErrorBanner *m_banner = nullptr;
 
     std::vector<core::pdf::SizeF> m_pageSizes;
@@ -119,6 +125,7 @@ private:
     core::pdf::Viewport m_animationTo;
 
     PdfPageCache m_cache;
+    std::unordered_set<int> m_failedPages;
     QTimer m_renderTimer;
     double m_plannedScale = 0;
     quint64 m_receivedSequence = 0;

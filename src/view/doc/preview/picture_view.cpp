@@ -1,6 +1,7 @@
 #include "view/doc/preview/picture_view.h"
 
 #include "core/image/picture_fit.h"
+#include "view/doc/preview/engine_client.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -21,6 +22,14 @@ void PictureView::setPath(const QString &path)
     m_shown = {};
     m_failed = false;
     relayout();
+    if (EngineClient *client = EngineClient::instance(); client && client->isAvailable()) {
+        // Decoded in the engine process; an answer for a path no longer shown is dropped.
+        client->decodePicture(path, this, [this, path](const DecodedPicture &result) {
+            if (path == m_path)
+                takeDecoded(result);
+        });
+        return;
+    }
     if (m_watcher) {
         // A decode in flight for the old path: its result is dropped with its watcher.
         m_watcher->disconnect(this);
@@ -32,17 +41,22 @@ void PictureView::setPath(const QString &path)
         const DecodedPicture result = watcher->result();
         watcher->deleteLater();
         m_watcher = nullptr;
-        if (!result.ok()) {
-            qDebug().noquote() << "Picture not decoded:" << m_path << result.error;
-            m_failed = true;
-            emit failed();
-            return;
-        }
-        m_picture = result.image;
-        relayout();
-        emit decoded();
+        takeDecoded(result);
     });
     watcher->setFuture(QtConcurrent::run([path] { return decodePicture(path); }));
+}
+
+void PictureView::takeDecoded(const DecodedPicture &result)
+{
+    if (!result.ok()) {
+        qDebug().noquote() << "Picture not decoded:" << m_path << result.error;
+        m_failed = true;
+        emit failed();
+        return;
+    }
+    m_picture = result.image;
+    relayout();
+    emit decoded();
 }
 
 void PictureView::setInset(int inset)

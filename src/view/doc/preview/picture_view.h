@@ -1,6 +1,7 @@
 #pragma once
 // A picture centred in its area inside an inset, at its natural size when it fits and scaled
-// down uniformly when it does not. Decoding runs on a worker; until it is done, and when it
+// down uniformly when it does not. Decoding runs in the engine process (on a worker thread
+// when that cannot be started); until it is done, and when it
 // fails, only the background shows.
 #include <QFutureWatcher>
 #include <QImage>
@@ -39,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void takeDecoded(const DecodedPicture &result);
     void relayout();
     void prepareShown();
 

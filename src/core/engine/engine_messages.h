@@ -1,0 +1,181 @@
+#pragma once
+// The messages between the app and its engine process, framed for a byte stream.
+//
+// A frame is a 12-byte header (magic, version, type, payload length; little-endian) and the
+// payload. Decoding checks every length against the bytes at hand, so truncated or garbage
+// input is refused instead of read past its end; a stream that goes wrong once is not resynced.
+// Pixels never travel here: a message names the file they were written to.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace core::engine {
+
+inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
+inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::size_t kHeaderSize = 12;
+inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
+
+enum class MessageType : std::uint16_t {
+    // App to engine.
+    OpenDocument = 1,
+    SetWanted = 2,
+    CloseDocument = 3,
+    DecodePicture = 4,
+    TestCommand = 5,
+    // Engine to app.
+    Opened = 64,
+    OpenFailed = 65,
+    PageSizes = 66,
+    PageRendered = 67,
+    PageFailed = 68,
+    PictureDecoded = 69,
+    PictureFailed = 70,
+};
+
+struct RenderJob {
+    std::int32_t page = 0; // 0-based
+    double scale = 1;      // device pixels per point
+    bool inView = false;
+    friend bool operator==(const RenderJob &, const RenderJob &) = default;
+};
+
+struct PointSize {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const PointSize &, const PointSize &) = default;
+};
+
+// An image the engine wrote to a file in the shared pixel folder, rows top to bottom.
+struct Pixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bytesPerLine = 0;
+    std::uint32_t format = 0; // the toolkit's image format number
+    std::string file;         // name inside the pixel folder
+    friend bool operator==(const Pixels &, const Pixels &) = default;
+    [[nodiscard]] std::uint64_t byteCount() const { return std::uint64_t(bytesPerLine) * height; }
+};
+
+struct OpenDocument {
+    std::uint64_t document = 0;
+    std::string path; // UTF-8
+    PointSize viewSize;  // empty: no page is rendered before the first wish list
+    double devicePixelRatio = 1;
+    friend bool operator==(const OpenDocument &, const OpenDocument &) = default;
+};
+
+struct SetWanted {
+    std::uint64_t document = 0;
+    std::uint64_t seen = 0; // sequence of the last rendering the app has received
+    std::vector<RenderJob> jobs;
+    friend bool operator==(const SetWanted &, const SetWanted &) = default;
+};
+
+struct CloseDocument {
+    std::uint64_t document = 0;
+    friend bool operator==(const CloseDocument &, const CloseDocument &) = default;
+};
+
+struct DecodePicture {
+    std::uint64_t request = 0;
+    std::string path;
+    friend bool operator==(const DecodePicture &, const DecodePicture &) = default;
+};
+
+// Obeyed only by an engine started for tests.
+enum class TestAction : std::uint8_t {
+    HangNow = 1,      // the engine stops answering anything
+    Crash = 2,
+    Exit = 3,         // argument: exit status
+    Allocate = 4,     // argument: bytes, touched
+    HangOpens = 5,    // later documents never answer their opening
+    HangRenders = 6,  // later page renderings never arrive
+    HangPictures = 7, // later pictures never arrive
+};
+
+struct TestCommand {
+    TestAction action = TestAction::HangNow;
+    std::uint64_t argument = 0;
+    friend bool operator==(const TestCommand &, const TestCommand &) = default;
+};
+
+struct Opened {
+    std::uint64_t document = 0;
+    std::int32_t pageCount = 0;
+    PointSize firstPage;
+    friend bool operator==(const Opened &, const Opened &) = default;
+};
+
+struct OpenFailed {
+    std::uint64_t document = 0;
+    std::string message;
+    std::string details;
+    friend bool operator==(const OpenFailed &, const OpenFailed &) = default;
+};
+
+struct PageSizes {
+    std::uint64_t document = 0;
+    std::int32_t first = 0;
+    std::vector<PointSize> sizes;
+    friend bool operator==(const PageSizes &, const PageSizes &) = default;
+};
+
+struct PageRendered {
+    std::uint64_t document = 0;
+    RenderJob job;
+    std::uint64_t sequence = 0;
+    Pixels pixels;
+    friend bool operator==(const PageRendered &, const PageRendered &) = default;
+};
+
+struct PageFailed {
+    std::uint64_t document = 0;
+    RenderJob job;
+    friend bool operator==(const PageFailed &, const PageFailed &) = default;
+};
+
+struct PictureDecoded {
+    std::uint64_t request = 0;
+    Pixels pixels;
+    friend bool operator==(const PictureDecoded &, const PictureDecoded &) = default;
+};
+
+struct PictureFailed {
+    std::uint64_t request = 0;
+    std::string error;
+    friend bool operator==(const PictureFailed &, const PictureFailed &) = default;
+};
+
+using Message = std::variant<OpenDocument, SetWanted, CloseDocument, DecodePicture, TestCommand, Opened, OpenFailed,
+                             PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed>;
+
+[[nodiscard]] MessageType typeOf(const Message &message);
+
+// One whole frame, header included.
+[[nodiscard]] std::vector<std::uint8_t> encode(const Message &message);
+
+// The payload of one frame of the given type; nothing when it is not exactly one such message.
+[[nodiscard]] std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::uint8_t> payload);
+
+// Cuts a byte stream into messages.
+class FrameReader
+{
+public:
+    void append(std::span<const std::uint8_t> bytes);
+    // The next whole message, or nothing while more bytes are needed or once the stream failed.
+    [[nodiscard]] std::optional<Message> next();
+    [[nodiscard]] bool failed() const { return !m_error.empty(); }
+    [[nodiscard]] const std::string &error() const { return m_error; }
+
+private:
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_start = 0;
+    std::string m_error;
+};
+
+} // namespace core::engine

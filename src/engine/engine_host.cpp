@@ -1,0 +1,222 @@
+#include "engine/engine_host.h"
+
+#include "view/doc/preview/pdf_render_worker.h"
+#include "view/doc/preview/picture_decoder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using namespace core::engine;
+
+namespace {
+
+constexpr int kConnectMs = 5000;
+
+std::string utf8(const QString &text) { return text.toStdString(); }
+
+PdfRenderJob toQt(const RenderJob &job) { return {int(job.page), job.scale, job.inView}; }
+RenderJob fromQt(const PdfRenderJob &job) { return {job.page, job.scale, job.inView}; }
+
+} // namespace
+
+EngineHost::EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands)
+    : m_serverName(serverName), m_pixelFolder(pixelFolder), m_testCommands(testCommands)
+{
+}
+
+EngineHost::~EngineHost()
+{
+    for (PdfRenderWorker *worker : std::as_const(m_workers))
+        QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
+}
+
+bool EngineHost::connectToApp()
+{
+    m_socket = new QLocalSocket(this);
+    m_socket->connectToServer(m_serverName);
+    if (!m_socket->waitForConnected(kConnectMs))
+        return false;
+    connect(m_socket, &QLocalSocket::readyRead, this, &EngineHost::readMessages);
+    // The app is gone or has let this engine go: nothing is left to do.
+    connect(m_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    readMessages();
+    return true;
+}
+
+void EngineHost::readMessages()
+{
+    const QByteArray bytes = m_socket->readAll();
+    m_reader.append(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size())));
+    while (std::optional<Message> message = m_reader.next())
+        handle(*message);
+    if (m_reader.failed()) {
+        qWarning("pellory-engine: %s", m_reader.error().c_str());
+        QCoreApplication::exit(2);
+    }
+}
+
+void EngineHost::handle(const Message &message)
+{
+    if (const auto *m = std::get_if<OpenDocument>(&message)) {
+        open(*m);
+    } else if (const auto *m = std::get_if<SetWanted>(&message)) {
+        PdfRenderWorker *worker = m_workers.value(m->document);
+        if (!worker)
+            return;
+        QList<PdfRenderJob> jobs;
+        jobs.reserve(qsizetype(m->jobs.size()));
+        for (const RenderJob &job : m->jobs)
+            jobs.append(toQt(job));
+        QMetaObject::invokeMethod(worker, [worker, document = m->document, jobs, seen = m->seen] {
+            worker->setWanted(document, jobs, seen);
+        }, Qt::QueuedConnection);
+    } else if (const auto *m = std::get_if<CloseDocument>(&message)) {
+        close(m->document);
+    } else if (const auto *m = std::get_if<DecodePicture>(&message)) {
+        decode(*m);
+    } else if (const auto *m = std::get_if<TestCommand>(&message)) {
+        if (m_testCommands)
+            runTestCommand(*m);
+    }
+    // Answers from the engine's own side are not expected here and are ignored.
+}
+
+void EngineHost::open(const OpenDocument &request)
+{
+    close(request.document);
+    if (m_hangOpens)
+        return;
+    PdfRenderWorker *worker = PdfRenderWorker::start();
+    m_workers.insert(request.document, worker);
+    const quint64 document = request.document;
+    connect(worker, &PdfRenderWorker::opened, this, [this](quint64 doc, int pageCount, QSizeF first) {
+        send(Opened{doc, pageCount, {first.width(), first.height()}});
+    });
+    connect(worker, &PdfRenderWorker::failed, this, [this](quint64 doc, const QString &message, const QString &details) {
+        send(OpenFailed{doc, utf8(message), utf8(details)});
+    });
+    connect(worker, &PdfRenderWorker::pageSizesRead, this, [this](quint64 doc, int first, const QList<QSizeF> &sizes) {
+        PageSizes m{doc, first, {}};
+        m.sizes.reserve(size_t(sizes.size()));
+        for (const QSizeF &s : sizes)
+            m.sizes.push_back({s.width(), s.height()});
+        send(m);
+    });
+    connect(worker, &PdfRenderWorker::rendered, this,
+            [this](quint64 doc, const PdfRenderJob &job, const QImage &image, quint64 sequence) {
+                if (m_hangRenders || !m_workers.contains(doc))
+                    return;
+                if (std::optional<Pixels> pixels = writePixels(image))
+                    send(PageRendered{doc, fromQt(job), sequence, *pixels});
+                else
+                    send(PageFailed{doc, fromQt(job)});
+            });
+    connect(worker, &PdfRenderWorker::renderFailed, this, [this](quint64 doc, const PdfRenderJob &job) {
+        if (!m_hangRenders)
+            send(PageFailed{doc, fromQt(job)});
+    });
+    const QString path = QString::fromStdString(request.path);
+    const QSizeF view(request.viewSize.width, request.viewSize.height);
+    const qreal dpr = request.devicePixelRatio;
+    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr] { worker->open(path, document, view, dpr); },
+                              Qt::QueuedConnection);
+}
+
+void EngineHost::close(quint64 document)
+{
+    PdfRenderWorker *worker = m_workers.take(document);
+    if (!worker)
+        return;
+    disconnect(worker, nullptr, this, nullptr);
+    QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
+}
+
+void EngineHost::decode(const DecodePicture &request)
+{
+    if (m_hangPictures)
+        return;
+    QPointer<EngineHost> self(this);
+    const QString path = QString::fromStdString(request.path);
+    const quint64 id = request.request;
+    QThreadPool::globalInstance()->start([self, path, id] {
+        DecodedPicture result = decodePicture(path);
+        QMetaObject::invokeMethod(qApp, [self, id, result = std::move(result)] {
+            if (!self || self->m_hangPictures)
+                return;
+            if (!result.ok()) {
+                self->send(PictureFailed{id, utf8(result.error)});
+            } else if (std::optional<Pixels> pixels = self->writePixels(result.image)) {
+                self->send(PictureDecoded{id, *pixels});
+            } else {
+                self->send(PictureFailed{id, "the decoded picture could not be handed over"});
+            }
+        }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<Pixels> EngineHost::writePixels(const QImage &source)
+{
+    // Colour tables do not travel: such pictures go over as plain 32-bit pixels.
+    QImage image = source;
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    const QString name =
+        QStringLiteral("%1-%2.px").arg(QCoreApplication::applicationPid()).arg(++m_pixelFiles);
+    QFile file(QDir(m_pixelFolder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::nullopt;
+    const qint64 bytes = image.sizeInBytes();
+    if (file.write(reinterpret_cast<const char *>(image.constBits()), bytes) != bytes) {
+        file.remove();
+        return std::nullopt;
+    }
+    file.close();
+    return Pixels{uint32_t(image.width()), uint32_t(image.height()), uint32_t(image.bytesPerLine()),
+                  uint32_t(image.format()), utf8(name)};
+}
+
+void EngineHost::send(const Message &message)
+{
+    const std::vector<std::uint8_t> bytes = encode(message);
+    m_socket->write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    m_socket->flush();
+}
+
+void EngineHost::runTestCommand(const TestCommand &command)
+{
+    switch (command.action) {
+    case TestAction::HangNow:
+        for (;;)
+            QThread::sleep(1);
+    case TestAction::Crash:
+        std::abort();
+    case TestAction::Exit:
+        std::_Exit(int(command.argument));
+    case TestAction::Allocate: {
+        // Touched, so the pages are really taken; past the limit the allocation throws and
+        // nothing catches it.
+        auto *block = new char[command.argument];
+        std::memset(block, 1, command.argument);
+        volatile char sink = block[command.argument / 2];
+        Q_UNUSED(sink)
+        delete[] block;
+        return;
+    }
+    case TestAction::HangOpens: m_hangOpens = true; return;
+    case TestAction::HangRenders: m_hangRenders = true; return;
+    case TestAction::HangPictures: m_hangPictures = true; return;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The engine process's side of the conversation: reads requests from the app's socket, opens
+// documents on render workers (one thread each), decodes pictures on the thread pool, and
+// answers with messages whose pixels lie in files in the app's pixel folder.
+#include "core/engine/engine_messages.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class PdfRenderWorker;
+class QImage;
+class QLocalSocket;
+
+class EngineHost : public QObject
+{
+    Q_OBJECT
+public:
+    EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands);
+    ~EngineHost() override;
+    [[nodiscard]] bool connectToApp();
+
+private:
+    void readMessages();
+    void handle(const core::engine::Message &message);
+    void open(const core::engine::OpenDocument &request);
+    void close(quint64 document);
+    void decode(const core::engine::DecodePicture &request);
+    void runTestCommand(const core::engine::TestCommand &command);
+    void send(const core::engine::Message &message);
+    // Writes the image's rows to a new file in the pixel folder; nothing when that fails.
+    [[nodiscard]] std::optional<core::engine::Pixels> writePixels(const QImage &image);
+
+    QString m_serverName;
+    QString m_pixelFolder;
+    bool m_testCommands = false;
+    QLocalSocket *m_socket = nullptr;
+    core::engine::FrameReader m_reader;
+    QHash<quint64, PdfRenderWorker *> m_workers;
+    quint64 m_pixelFiles = 0;
+    bool m_hangOpens = false;
+    bool m_hangRenders = false;
+    bool m_hangPictures = false;
+};

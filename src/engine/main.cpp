@@ -1,0 +1,52 @@
+// pellory-engine: opens PDF documents, renders their pages and decodes pictures for the app,
+// in a process of its own, so a file that hangs or crashes a decoder costs only this process.
+// Started by the app with the name of its local socket and the folder that pixels go through.
+#include "engine/engine_host.h"
+#include "view/doc/preview/picture_decoder.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#if defined(Q_OS_LINUX) && __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#define PELLORY_ENGINE_RLIMIT 1
+#endif
+
+namespace {
+
+constexpr unsigned long long kAddressSpaceLimit = 2ULL * 1024 * 1024 * 1024;
+
+// A hostile file that makes a decoder ask for ever more memory ends this process, not the machine.
+// Windows would use a job object with a memory limit; not done yet.
+void limitMemory()
+{
+#ifdef PELLORY_ENGINE_RLIMIT
+    rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    limitMemory();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pellory-engine"));
+    QCommandLineParser parser;
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The app's local socket."),
+                                    QStringLiteral("name"));
+    const QCommandLineOption pixels(QStringLiteral("pixels"), QStringLiteral("Folder for rendered pixels."),
+                                    QStringLiteral("folder"));
+    const QCommandLineOption testCommands(QStringLiteral("test-commands"),
+                                          QStringLiteral("Obey the test messages (hang, crash, exit, allocate)."));
+    parser.addOptions({server, pixels, testCommands});
+    parser.process(app);
+    if (!parser.isSet(server) || !parser.isSet(pixels))
+        return 2;
+    allowBudgetSizedPictures();
+    EngineHost host(parser.value(server), parser.value(pixels), parser.isSet(testCommands));
+    if (!host.connectToApp())
+        return 3;
+    return app.exec();
+}

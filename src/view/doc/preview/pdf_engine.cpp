@@ -1,0 +1,43 @@
+#include "view/doc/preview/pdf_engine.h"
+
+#include "view/doc/preview/engine_client.h"
+#include "view/doc/preview/pdf_render_worker.h"
+
+PdfEngine *PdfEngine::start()
+{
+    if (EngineClient *client = EngineClient::instance(); client && client->isAvailable())
+        return client->newPdfEngine();
+    return new LocalPdfEngine;
+}
+
+LocalPdfEngine::LocalPdfEngine() : m_worker(PdfRenderWorker::start())
+{
+    connect(m_worker, &PdfRenderWorker::opened, this, &PdfEngine::opened);
+    connect(m_worker, &PdfRenderWorker::failed, this, &PdfEngine::failed);
+    connect(m_worker, &PdfRenderWorker::pageSizesRead, this, &PdfEngine::pageSizesRead);
+    connect(m_worker, &PdfRenderWorker::rendered, this, &PdfEngine::rendered);
+    connect(m_worker, &PdfRenderWorker::renderFailed, this,
+            [this](quint64 generation, const PdfRenderJob &job) { emit pageFailed(generation, job.page); });
+}
+
+void LocalPdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, path, generation, viewSize, devicePixelRatio] {
+        worker->open(path, generation, viewSize, devicePixelRatio);
+    }, Qt::QueuedConnection);
+}
+
+void LocalPdfEngine::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, generation, jobs, seen] {
+        worker->setWanted(generation, jobs, seen);
+    }, Qt::QueuedConnection);
+}
+
+void LocalPdfEngine::shutdown()
+{
+    // The worker ends with its thread once its current rendering is done; nothing waits for it.
+    disconnect(m_worker, nullptr, this, nullptr);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->shutdown(); }, Qt::QueuedConnection);
+    deleteLater();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the PDF view opens documents and renders pages with. The engine usually lives in the
+// engine process (RemotePdfEngine, through the EngineClient); when that process cannot be
+// started, the in-process render worker stands in (LocalPdfEngine). The calls return at once
+// and their answers come as signals on the interface thread.
+#include "view/doc/preview/pdf_render_job.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSizeF>
+
+class PdfEngine : public QObject
+{
+    Q_OBJECT
+public:
+    // A new engine for one document; shutdown() ends it.
+    [[nodiscard]] static PdfEngine *start();
+
+    // With the view's size known, page 1 is rendered at once at the first display's scale.
+    virtual void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio) = 0;
+    // `seen` is the sequence number of the last rendering the view has received.
+    virtual void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) = 0;
+    // Closes the document; the engine deletes itself and sends nothing more.
+    virtual void shutdown() = 0;
+
+signals:
+    void opened(quint64 generation, int pageCount, QSizeF firstPageSize);
+    void failed(quint64 generation, const QString &message, const QString &details);
+    void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
+    void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
+    // The page cannot be shown (its rendering failed or hung); it is not asked for again.
+    void pageFailed(quint64 generation, int page);
+
+protected:
+    using QObject::QObject;
+};
+
+// The render worker on a thread of this process.
+class PdfRenderWorker;
+class LocalPdfEngine : public PdfEngine
+{
+    Q_OBJECT
+public:
+    LocalPdfEngine();
+    void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio) override;
+    void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
+    void shutdown() override;
+
+private:
+    PdfRenderWorker *m_worker;
+};
