@@ -1,0 +1,181 @@
+// The engine process and its watchdog, with the real pellory-engine in test mode: a hang, a
+// crash, an exit and a memory bomb each end that engine, fail what was asked of it and leave a
+// working new one; open documents carry on in the new engine; the PDF view shows its banner
+// for a hung opening and a note on the sheet of a hung page.
+#include "pdf_fixture.h"
+
+#include "view/doc/preview/engine_client.h"
+#include "view/doc/preview/pdf_engine.h"
+#include "view/doc/preview/pdf_error_banner.h"
+#include "view/doc/preview/pdf_view.h"
+#include "view/doc/preview/picture_view.h"
+
+#include <QImageWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using core::engine::TestAction;
+
+namespace {
+
+constexpr int kDeadlineMs = 1000;
+constexpr int kSlackMs = 500;
+constexpr int kWaitMs = 10000;
+
+} // namespace
+
+class TestEngineClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        EngineClient::setTestCommandsEnabled(true);
+        EngineClient::setDeadlines(kDeadlineMs, kDeadlineMs, kDeadlineMs);
+        QVERIFY(m_dir.isValid());
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (const char *name : {"a.png", "b.png", "c.png"})
+            QVERIFY(QImageWriter(m_dir.filePath(QString::fromLatin1(name))).write(picture));
+        QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("three.pdf")), 3));
+        QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("other.pdf")), 2));
+        m_client = EngineClient::instance();
+        QVERIFY(m_client && m_client->isAvailable());
+        m_client->warmUp();
+        QTRY_VERIFY(m_client->helperProcessId() > 0);
+    }
+
+    void engineEndsAndANewOneWorks_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<quint64>("argument");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("hang") << int(TestAction::HangNow) << quint64(0) << true;
+        QTest::newRow("crash") << int(TestAction::Crash) << quint64(0) << true;
+        QTest::newRow("exit") << int(TestAction::Exit) << quint64(0) << true;
+        QTest::newRow("4 GiB past the memory limit") << int(TestAction::Allocate) << (quint64(4) << 30) << true;
+        QTest::newRow("64 MiB within it") << int(TestAction::Allocate) << (quint64(64) << 20) << false;
+    }
+    void engineEndsAndANewOneWorks()
+    {
+        QFETCH(int, action);
+        QFETCH(quint64, argument);
+        QFETCH(bool, ends);
+        // A picture first, so the engine is known to be up and answering.
+        PictureView first;
+        first.setPath(m_dir.filePath(QStringLiteral("a.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(first.isDecoded(), kWaitMs);
+        const qint64 before = m_client->helperProcessId();
+        QSignalSpy lost(m_client, &EngineClient::helperLost);
+
+        m_client->sendTestCommand(TestAction(action), argument);
+        PictureView asked;
+        asked.setPath(m_dir.filePath(QStringLiteral("b.png")));
+        if (!ends) {
+            QTRY_VERIFY_WITH_TIMEOUT(asked.isDecoded(), kWaitMs);
+            QCOMPARE(lost.count(), 0);
+            QCOMPARE(m_client->helperProcessId(), before);
+            return;
+        }
+        // The hang is noticed at its deadline; an end as soon as it happens.
+        QTRY_VERIFY_WITH_TIMEOUT(asked.hasFailed(), kDeadlineMs + kSlackMs);
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(!asked.isDecoded());
+        QTRY_VERIFY(m_client->helperProcessId() > 0);
+        QVERIFY(m_client->helperProcessId() != before);
+
+        PictureView after;
+        after.setPath(m_dir.filePath(QStringLiteral("c.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(after.isDecoded(), kWaitMs);
+        QCOMPARE(after.naturalSize(), QSize(64, 48));
+        QCOMPARE(lost.count(), 1);
+    }
+
+    void openDocumentCarriesOnInANewEngine()
+    {
+        PdfEngine *engine = PdfEngine::start();
+        QSignalSpy opened(engine, &PdfEngine::opened);
+        QSignalSpy failed(engine, &PdfEngine::failed);
+        QSignalSpy rendered(engine, &PdfEngine::rendered);
+        QSignalSpy pageFailed(engine, &PdfEngine::pageFailed);
+        engine->open(m_dir.filePath(QStringLiteral("three.pdf")), 1, {}, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
+        QCOMPARE(opened.at(0).at(1).toInt(), 3);
+        engine->setWanted(1, {{0, 0.5, true}}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, kWaitMs);
+
+        // The engine crashes while page 3 is wanted: a new engine opens the document again and
+        // renders it, with no second `opened` and no failure.
+        QSignalSpy lost(m_client, &EngineClient::helperLost);
+        m_client->sendTestCommand(TestAction::Crash);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
+        engine->setWanted(1, {{2, 0.5, true}}, rendered.at(0).at(3).toULongLong());
+        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 2, kWaitMs);
+        const auto job = rendered.at(1).at(1).value<PdfRenderJob>();
+        QCOMPARE(job.page, 2);
+        const auto image = rendered.at(1).at(2).value<QImage>();
+        QCOMPARE(image.size(), QSize(298, 421));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(pageFailed.count(), 0);
+        engine->shutdown();
+    }
+
+    void hungOpeningShowsTheBanner()
+    {
+        PdfView view;
+        view.resize(800, 600);
+        view.show();
+        m_client->sendTestCommand(TestAction::HangOpens);
+        view.setPath(m_dir.filePath(QStringLiteral("three.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(view.state(), PdfView::State::Failed, kDeadlineMs + kSlackMs);
+        QVERIFY(view.errorBanner());
+        QCOMPARE(view.errorBanner()->message(), QStringLiteral("The document could not be read"));
+        QVERIFY(view.errorBanner()->isVisible());
+
+        // The next document opens in the new engine.
+        view.setPath(m_dir.filePath(QStringLiteral("other.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(view.state(), PdfView::State::Shown, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+    }
+
+    void hungPageShowsItsNote()
+    {
+        PdfView view;
+        view.resize(800, 600);
+        view.show();
+        QSignalSpy rendered(&view, &PdfView::pageRendered);
+        m_client->sendTestCommand(TestAction::HangRenders);
+        view.setPath(m_dir.filePath(QStringLiteral("three.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(view.state(), PdfView::State::Shown, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isPageFailed(0), kDeadlineMs + kSlackMs);
+        QCOMPARE(view.state(), PdfView::State::Shown);
+        QVERIFY(!view.cache().find(0));
+
+        // Its sheet is white with the note on it; the pages after it come from the new engine.
+        const QImage shot = view.grab().toImage();
+        const QRect sheet = [&] {
+            const auto rect = view.pageLayout().pageRect(0);
+            const auto topLeft = view.viewport().toView({rect.x, rect.y});
+            return QRectF(topLeft.x, topLeft.y, rect.width * view.viewport().zoom, rect.height * view.viewport().zoom)
+                .toAlignedRect()
+                .intersected(view.rect());
+        }();
+        QCOMPARE(QColor(shot.pixel(sheet.left() + 4, sheet.top() + 4)), QColor(Qt::white));
+        bool inked = false;
+        for (int x = sheet.left(); x < sheet.right() && !inked; ++x)
+            inked = QColor(shot.pixel(x, sheet.center().y())) != QColor(Qt::white);
+        QVERIFY2(inked, "the note is drawn across the middle of the sheet");
+        view.act(PdfKeyAction::NextPage);
+        QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{1}), kWaitMs);
+        QVERIFY(!view.isPageFailed(1));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    EngineClient *m_client = nullptr;
+};
+
+QTEST_MAIN(TestEngineClient)
+#include "tst_engine_client.moc"
