@@ -68,6 +68,10 @@ private slots:
             << Rows{{"t:12345678901234567890", "t:-9223372036854775809", "i:9223372036854775807", "t:0x8000000000000000"}};
         QTest::newRow("special doubles") << QByteArray("NaN,Infinity,-Infinity,1e400,-0.0")
                                          << Rows{{"d:NaN", "d:Infinity", "d:-Infinity", "d:Infinity", "d:-0.0"}};
+        QTest::newRow("beyond a double's range, long or with an exponent")
+            << QByteArray("0." + QByteArray(400, '0') + "1,-0." + QByteArray(400, '0') + "1,1" + QByteArray(400, '0') +
+                          ".5,1e-400,0." + QByteArray(400, '0') + "1e5000,1e400")
+            << Rows{{"d:0.0", "d:-0.0", "d:Infinity", "d:0.0", "d:Infinity", "d:Infinity"}};
         QTest::newRow("long and exponent decimals")
             << QByteArray("0.30000000000000004,123456.789e3,1.5e-7")
             << Rows{{"d:0.30000000000000004", "d:123456789.0", "d:1.5e-7"}};
@@ -76,6 +80,9 @@ private slots:
         QTest::newRow("white space around numbers, Unicode too")
             << QByteArray("\t42\t,\xC2\xA0" "7\xE3\x80\x80") << Rows{{"i:42", "i:7"}};
         QTest::newRow("empty line in the middle") << QByteArray("a\r\n\r\nb") << Rows{{"t:a"}, {"t:"}, {"t:b"}};
+        QTest::newRow("blank lines of every kind are rows of one empty field")
+            << QByteArray("a,b\n\n\r\n\"\"\n1\n\n,\n")
+            << Rows{{"t:a", "t:b"}, {"t:"}, {"t:"}, {"t:"}, {"i:1"}, {"t:"}, {"t:", "t:"}};
         QTest::newRow("final row end adds no row") << QByteArray("a\r\n") << Rows{{"t:a"}};
         QTest::newRow("trailing separator") << QByteArray("a,\r\n") << Rows{{"t:a", "t:"}};
         QTest::newRow("only CR LF") << QByteArray("\r\n") << Rows{{"t:"}};
@@ -102,14 +109,22 @@ private slots:
         const QString empty = QString::fromUtf8(core::kCsvEmpty.data(), core::kCsvEmpty.size());
         QTest::newRow("empty file") << QByteArray() << empty;
         QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF") << empty;
-        QTest::newRow("invalid byte") << QByteArray("ab\xFF" "cd") << "Error processing CSV: Invalid UTF-8 sequence at byte offset 2";
-        QTest::newRow("Latin-1 letter") << QByteArray("caf\xE9,x\r\n") << "Error processing CSV: Invalid UTF-8 sequence at byte offset 3";
-        QTest::newRow("overlong form") << QByteArray("a,\xC0\xAF") << "Error processing CSV: Invalid UTF-8 sequence at byte offset 2";
-        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << "Error processing CSV: Invalid UTF-8 sequence at byte offset 0";
-        QTest::newRow("above U+10FFFF") << QByteArray("x\xF4\x90\x80\x80") << "Error processing CSV: Invalid UTF-8 sequence at byte offset 1";
-        QTest::newRow("cut off at the end") << QByteArray("ab\xE2\x82") << "Error processing CSV: Invalid UTF-8 sequence at byte offset 2";
-        QTest::newRow("offset counts the byte-order mark")
-            << QByteArray("\xEF\xBB\xBF" "a\x80") << "Error processing CSV: Invalid UTF-8 sequence at byte offset 4";
+        const auto encoding = [](int offset, int line, int column) {
+            return QString("Error processing CSV: Invalid UTF-8 sequence at byte offset %1 (line %2, column %3); the file "
+                           "is probably in another encoding").arg(offset).arg(line).arg(column);
+        };
+        QTest::newRow("invalid byte") << QByteArray("ab\xFF" "cd") << encoding(2, 1, 3);
+        QTest::newRow("Latin-1 letter") << QByteArray("caf\xE9,x\r\n") << encoding(3, 1, 4);
+        QTest::newRow("overlong form") << QByteArray("a,\xC0\xAF") << encoding(2, 1, 3);
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << encoding(0, 1, 1);
+        QTest::newRow("above U+10FFFF") << QByteArray("x\xF4\x90\x80\x80") << encoding(1, 1, 2);
+        QTest::newRow("cut off at the end") << QByteArray("ab\xE2\x82") << encoding(2, 1, 3);
+        QTest::newRow("byte-order mark counts in the offset, not the column")
+            << QByteArray("\xEF\xBB\xBF" "a\x80") << encoding(4, 1, 2);
+        // Columns count characters, not bytes.
+        QTest::newRow("later line, after multi-byte letters")
+            << QByteArray("name,city\r\n\xC3\xA9t\xC3\xA9,\xE9") << encoding(17, 2, 5);
+        QTest::newRow("sequence broken by a line break") << QByteArray("a\nb\n\xE2\x82\n") << encoding(4, 3, 1);
     }
     void errors()
     {
@@ -119,6 +134,28 @@ private slots:
             const core::CsvResult result = readInBlocks(input, blockSize);
             QCOMPARE(QString::fromStdString(result.errorMessage), message);
             QCOMPARE(result.table.rowCount(), std::size_t(0));
+        }
+    }
+
+    // Blank lines are kept without a field record each: a file of nothing but line breaks
+    // costs a few bits per line. Rows around them keep their places and fields.
+    void blankLinesAmongRows()
+    {
+        QByteArray input = "h1,h2\n";
+        std::size_t fields = 2;
+        for (int r = 1; r < 1000; ++r) {
+            const bool blank = r % 7 == 0 || (r > 300 && r < 500);
+            input += blank ? QByteArray("\n") : QByteArray::number(r) + ",x\n";
+            fields += blank ? 0 : 2;
+        }
+        const core::CsvResult result = readInBlocks(input, 4096);
+        QVERIFY(result.ok());
+        QCOMPARE(result.table.rowCount(), std::size_t(1000));
+        QCOMPARE(result.table.totalFieldCount(), fields);
+        for (std::size_t r = 1; r < 1000; ++r) {
+            const bool blank = r % 7 == 0 || (r > 300 && r < 500);
+            QCOMPARE(result.table.fieldCount(r), std::size_t(blank ? 1 : 2));
+            QCOMPARE(result.table.textForm(r, 0), blank ? std::string() : std::to_string(r));
         }
     }
 

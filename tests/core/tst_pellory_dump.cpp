@@ -114,6 +114,16 @@ private slots:
         QTest::newRow("not a workbook") << "old.xls" << QByteArray("\xD0\xCF\x11\xE0", 4)
                                         << "Failed to open Excel file: Unsupported operation: Excel format unsupported. "
                                            "Only .xlsx files are supported";
+        QByteArray encrypted(512 + 128, '\0');
+        encrypted.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+        for (int i = 0; i < 16; ++i)
+            encrypted[512 + 2 * i] = "EncryptedPackage"[i];
+        encrypted[512 + 64] = 34;
+        encrypted[512 + 66] = 2;
+        QTest::newRow("password-protected workbook")
+            << "secret.xlsx" << encrypted
+            << "Failed to open Excel file: Unsupported operation: Excel format unsupported. Only .xlsx files are "
+               "supported (The workbook is password-protected)";
         QTest::newRow("empty CSV") << "e.csv" << QByteArray() << "CSV file is empty";
     }
     void failures()

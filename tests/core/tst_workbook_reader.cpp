@@ -3,7 +3,10 @@
 #include "core/spreadsheet/spreadsheet_messages.h"
 #include "core/spreadsheet/number_format_kind.h"
 #include "core/spreadsheet/workbook_reader.h"
+#include "core/spreadsheet/shared_strings_handler.h"
+#include "core/spreadsheet/sheet_handler.h"
 #include "core/spreadsheet/xlsx_part.h"
+#include "core/spreadsheet/xml_part_parser.h"
 
 #include <QtTest>
 
@@ -150,6 +153,12 @@ private slots:
                R"(<row r="2"><c r="A2"><v>4</v></c><c r="B2"><v>5</v></c><c r="C2"><v>6</v></c></row>)"
             << R"(<mergeCells><mergeCell ref="A1:B1"/><mergeCell ref="A1:B1"/><mergeCell ref="B2:C9"/></mergeCells>)"
             << QList<QStringList>{{"1", "", "3"}, {"4", "5", ""}};
+        QTest::newRow("a top-left inside another range keeps its value")
+            << R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c></row>)"
+               R"(<row r="2"><c r="A2"><v>4</v></c><c r="B2"><v>5</v></c><c r="C2"><v>6</v></c></row>)"
+               R"(<row r="3"><c r="A3"><v>7</v></c><c r="B3"><v>8</v></c><c r="C3"><v>9</v></c></row>)"
+            << R"(<mergeCells><mergeCell ref="A1:C3"/><mergeCell ref="B2:C2"/><mergeCell ref="C3:C3"/></mergeCells>)"
+            << QList<QStringList>{{"1", "", ""}, {"", "5", ""}, {"", "", "9"}};
         QTest::newRow("one heading row only") << R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)" << ""
                                               << QList<QStringList>{{"plain"}};
         QTest::newRow("no cells") << "" << "" << QList<QStringList>{};
@@ -326,6 +335,113 @@ private slots:
             << withSheet(R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]><worksheet>&b;</worksheet>)")
             << "Damaged Excel file: xl/worksheets/sheet1.xml declares XML entities";
     }
+    void hostileFailures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const auto withSheet = [](const std::string &sheet) {
+            return QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts({"S"}, {sheet})));
+        };
+        std::string deep;
+        for (int i = 0; i < 300; ++i)
+            deep += "<a>";
+        QTest::newRow("elements nested too deep")
+            << withSheet("<worksheet>" + deep + "</worksheet>")
+            << "Part too complex: xl/worksheets/sheet1.xml nests elements more than 256 levels deep, more than this "
+               "viewer reads; the file itself may be fine";
+        QTest::newRow("deep nesting inside the rows")
+            << withSheet(fixture::sheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2">)" + deep))
+            << "Part too complex: xl/worksheets/sheet1.xml nests elements more than 256 levels deep, more than this "
+               "viewer reads; the file itself may be fine";
+        auto pointsNowhere = fixture::workbookParts({"S"}, {fixture::sheetXml("")});
+        std::string &rels = pointsNowhere["xl/_rels/workbook.xml.rels"];
+        rels.replace(rels.find("worksheets/sheet1.xml"), 21, "../");
+        QTest::newRow("relationship pointing to no part")
+            << QByteArray::fromStdString(fixture::zipBytes(pointsNowhere))
+            << R"(Damaged Excel file: missing part: the relationship "rId1" in xl/_rels/workbook.xml.rels points to no part (target "../"))";
+    }
+    void hostileFailures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const auto result = core::readWorkbook(std::string_view(bytes.constData(), bytes.size()));
+        QCOMPARE(QString::fromStdString(result.error), error);
+    }
+
+    // A single text is bounded while it arrives, before it is copied anywhere.
+    void longTextsAreRefusedAsTheyGrow()
+    {
+        const std::string text(core::SheetHandler::kMaxCellTextBytes + 1, 'a');
+        core::SheetHandler::Context context;
+        context.partName = "xl/worksheets/sheet1.xml";
+        core::SheetHandler sheet(core::TextPool(), context);
+        QCOMPARE(core::parseXmlPieces("sheet", {R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)", text,
+                                                "</t></is></c></row></sheetData>"}, sheet),
+                 "Cell too large: a cell in xl/worksheets/sheet1.xml holds more than 64 MiB of text, more than this "
+                 "viewer reads; the file itself may be fine");
+        core::TextPool pool;
+        core::SharedStringsHandler strings(pool);
+        QCOMPARE(core::parseXmlPieces("strings", {"<sst><si><t>", text, "</t></si></sst>"}, strings),
+                 "Shared string too large: a text in the table of texts is longer than 64 MiB, more than this viewer "
+                 "reads; the file itself may be fine");
+        QCOMPARE(pool.byteCount(), std::size_t(0));
+        // A tag expat would have to hold whole is refused too.
+        core::TextPool other;
+        core::SharedStringsHandler more(other);
+        QCOMPARE(core::parseXmlPieces("strings", {"<sst><!--", text, "--></sst>"}, more),
+                 "Part too complex: strings holds a single XML tag or comment longer than 64 MiB, more than this "
+                 "viewer reads; the file itself may be fine");
+    }
+
+    // 40,000 merged ranges over 1,220 rows that each reach column XFD: the ranges are
+    // applied to the stored cells, so this is answered at once with the right grid.
+    void manyMergedRangesOverWideRows()
+    {
+        std::string rows, merges = "<mergeCells>";
+        for (int r = 1; r <= 1220; ++r) {
+            const std::string n = std::to_string(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"XFD" + n + "\"><v>1</v></c></row>";
+        }
+        for (int i = 0; i < 40000; ++i)
+            merges += i % 2 ? R"(<mergeCell ref="A1:XFD1220"/>)" : "<mergeCell ref=\"A" + std::to_string(i % 1220 + 1) + ":XFD1220\"/>";
+        const auto result = core::readWorkbook(fixture::singleSheet(rows, {}, merges + "</mergeCells>"));
+        QVERIFY2(result.ok(), result.error.c_str());
+        const core::TextGrid &grid = result.firstSheet;
+        QCOMPARE(grid.rowCount(), std::size_t(1220));
+        QCOMPARE(grid.columnCount(), std::size_t(16384));
+        for (std::size_t r = 0; r < grid.rowCount(); ++r) {
+            // Rows 1, 3, 5 ... start a range of their own.
+            QCOMPARE(grid.cell(r, 0), r % 2 == 0 ? std::to_string(r + 1) : std::string());
+            QCOMPARE(grid.cell(r, 16383), std::string_view());
+        }
+    }
+
+    void passwordProtectedWorkbook()
+    {
+        // A compound file: its header, then directory entries of 128 bytes.
+        std::string bytes(512 + 4 * 128, '\0');
+        bytes.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+        const auto entry = [&](int index, std::string_view name, char type) {
+            const std::size_t at = 512 + 128 * std::size_t(index);
+            for (std::size_t i = 0; i < name.size(); ++i)
+                bytes[at + 2 * i] = name[i];
+            bytes[at + 64] = char(2 * (name.size() + 1));
+            bytes[at + 66] = type;
+        };
+        entry(0, "Root Entry", 5);
+        entry(1, "EncryptionInfo", 2);
+        entry(2, "EncryptedPackage", 2);
+        const auto result = core::readWorkbook(bytes);
+        QCOMPARE(result.error, std::string(core::kExcelUnsupported));
+        QCOMPARE(result.cause, std::string(core::kPasswordProtectedCause));
+
+        entry(2, "Workbook", 2); // an older binary workbook
+        bytes[512 + 2 * 128 + 16] = bytes[512 + 2 * 128 + 18] = bytes[512 + 2 * 128 + 20] = bytes[512 + 2 * 128 + 22] = 0;
+        const auto plain = core::readWorkbook(bytes);
+        QCOMPARE(plain.error, std::string(core::kExcelUnsupported));
+        QCOMPARE(plain.cause, std::string());
+    }
+
     void failures()
     {
         QFETCH(QByteArray, bytes);

@@ -76,7 +76,8 @@ int dumpWorkbook(JsonWriter &json, const std::string &path)
 {
     const core::WorkbookResult &result = keptUntilExit(core::readWorkbookFile(path));
     if (!result.ok())
-        return printError(json, std::string(core::kExcelFailurePrefix) + result.error);
+        return printError(json, std::string(core::kExcelFailurePrefix) + result.error +
+                                    (result.cause.empty() ? "" : " (" + result.cause + ")"));
     json.raw("{\"sheets\": [");
     for (std::size_t i = 0; i < result.sheetNames.size(); ++i) {
         json.raw(i ? ", " : "");

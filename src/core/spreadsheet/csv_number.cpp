@@ -1,5 +1,6 @@
 #include "core/spreadsheet/csv_number.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -94,12 +95,42 @@ bool isIntegerShaped(std::string_view s)
     return true;
 }
 
+// Whether digits with an optional point and exponent (checked already) are below 1 in
+// magnitude, whatever their length; counts saturate far beyond any double's range.
+bool belowOne(std::string_view s)
+{
+    constexpr std::int64_t kFar = std::int64_t{1} << 50;
+    std::size_t i = 0;
+    std::int64_t integerDigits = 0, leadingZeros = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i)
+        if (integerDigits > 0 || s[i] != '0')
+            integerDigits = std::min(integerDigits + 1, kFar);
+    if (integerDigits == 0 && i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && s[i] == '0'; ++i)
+            leadingZeros = std::min(leadingZeros + 1, kFar);
+    // The power of ten of the first significant digit.
+    std::int64_t power = integerDigits > 0 ? integerDigits - 1 : -(leadingZeros + 1);
+    const std::size_t e = s.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        std::size_t j = e + 1;
+        const bool negative = j < s.size() && s[j] == '-';
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        std::int64_t exponent = 0;
+        for (; j < s.size(); ++j)
+            exponent = std::min(exponent * 10 + (s[j] - '0'), kFar);
+        power += negative ? -exponent : exponent;
+    }
+    return power < 0;
+}
+
 // Digits with an optional point and exponent; sign already removed.
 Number parseDecimal(std::string_view s, bool negative)
 {
     std::size_t i = 0;
     std::uint64_t mantissa = 0;
-    int significant = 0, dropped = 0, fraction = 0;
+    // Wide enough for any field a table can hold (up to 4 GiB).
+    std::uint64_t significant = 0, dropped = 0, fraction = 0;
     bool anyDigit = false;
     const auto take = [&](char c) {
         anyDigit = true;
@@ -135,7 +166,8 @@ Number parseDecimal(std::string_view s, bool negative)
     }
     if (i != s.size())
         return CsvNoNumber{};
-    if (!hasExponent && dropped == 0 && mantissa <= kMaxExactMantissa && fraction <= kMaxExactPower) {
+    if (!hasExponent && dropped == 0 && mantissa <= kMaxExactMantissa &&
+        fraction <= static_cast<std::uint64_t>(kMaxExactPower)) {
         const double v = static_cast<double>(mantissa) / kPowersOfTen[fraction];
         return negative ? -v : v;
     }
@@ -143,9 +175,7 @@ Number parseDecimal(std::string_view s, bool negative)
     const auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: the limit it tends to.
-        const auto e = s.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        value = belowOne(s) ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
         return CsvNoNumber{};
     }

@@ -43,9 +43,14 @@ bool CsvParser::endField(bool closedByQuote)
 
 bool CsvParser::endRow(bool closedByQuote)
 {
-    if (!endField(closedByQuote))
-        return false;
-    m_table.endRow();
+    if (m_table.rowHasNoField() && m_table.texts().openText().empty()) {
+        m_table.texts().discardOpen();
+        m_table.endBlankRow();
+    } else {
+        if (!endField(closedByQuote))
+            return false;
+        m_table.endRow();
+    }
     m_rowStarted = false;
     m_state = State::FieldStart;
     return true;

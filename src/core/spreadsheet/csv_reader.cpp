@@ -3,6 +3,7 @@
 #include "core/spreadsheet/spreadsheet_messages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,38 @@ std::string processingError(std::string_view detail)
 
 } // namespace
 
+void CsvReader::track(std::string_view valid)
+{
+    const auto countCharacters = [](std::string_view text) {
+        std::uint64_t n = 0;
+        for (const char c : text)
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return n;
+    };
+    const std::size_t lastNewline = valid.rfind('\n');
+    if (lastNewline == std::string_view::npos) {
+        m_column += countCharacters(valid);
+        return;
+    }
+    m_line += static_cast<std::uint64_t>(std::count(valid.begin(), valid.begin() + lastNewline + 1, '\n'));
+    m_column = countCharacters(valid.substr(lastNewline + 1));
+}
+
+std::string CsvReader::encodingError(std::uint64_t blockStart, std::string_view block)
+{
+    const std::uint64_t offset = *m_validator.errorOffset();
+    std::uint64_t column = m_column; // a sequence begun in an earlier block: its lead byte is counted
+    if (offset >= blockStart) {
+        track(block.substr(0, static_cast<std::size_t>(offset - blockStart)));
+        column = m_column + 1;
+    }
+    if (m_line == 1 && m_firstBytes == kByteOrderMark && offset >= kByteOrderMark.size())
+        --column; // the mark is no character of the text
+    return processingError("Invalid UTF-8 sequence at byte offset " + std::to_string(offset) + " (line " +
+                           std::to_string(m_line) + ", column " + std::to_string(column) +
+                           "); the file is probably in another encoding");
+}
+
 bool CsvReader::fail(std::string message)
 {
     m_error = std::move(message);
@@ -41,9 +74,13 @@ bool CsvReader::feed(std::string_view block)
 {
     if (!m_error.empty())
         return false;
+    if (m_firstBytes.size() < kByteOrderMark.size())
+        m_firstBytes.append(block.substr(0, kByteOrderMark.size() - m_firstBytes.size()));
+    const std::uint64_t blockStart = m_fedBytes;
+    m_fedBytes += block.size();
     if (!m_validator.feed(block))
-        return fail(processingError("Invalid UTF-8 sequence at byte offset " +
-                                    std::to_string(*m_validator.errorOffset())));
+        return fail(encodingError(blockStart, block));
+    track(block);
     if (m_headDone)
         return parse(block);
     const std::size_t take = std::min(block.size(), kByteOrderMark.size() - m_head.size());
@@ -61,8 +98,7 @@ CsvResult CsvReader::finish()
 {
     CsvResult result;
     if (m_error.empty() && !m_validator.finish())
-        fail(processingError("Invalid UTF-8 sequence at byte offset " +
-                             std::to_string(*m_validator.errorOffset())));
+        fail(encodingError(m_fedBytes, {}));
     if (m_error.empty() && !m_headDone && m_head != kByteOrderMark) {
         m_headDone = true;
         parse(m_head);

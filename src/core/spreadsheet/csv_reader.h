@@ -8,6 +8,7 @@
 #include "core/spreadsheet/csv_table.h"
 #include "core/spreadsheet/utf8_validator.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,19 @@ public:
 private:
     bool parse(std::string_view block);
     bool fail(std::string message);
+    // Moves the line and column past valid text.
+    void track(std::string_view valid);
+    [[nodiscard]] std::string encodingError(std::uint64_t blockStart, std::string_view block);
 
     Utf8Validator m_validator;
     CsvParser m_parser;
     std::string m_head;        // the first bytes, until the byte-order mark is ruled out
     bool m_headDone = false;
     std::string m_error;
+    std::string m_firstBytes;
+    std::uint64_t m_fedBytes = 0;
+    std::uint64_t m_line = 1;   // of the end of the checked text
+    std::uint64_t m_column = 0; // characters after the last line break
 };
 
 // Reads the file at path the way the CSV viewer does, including its

@@ -8,7 +8,9 @@ namespace core {
 
 CsvValue CsvTable::value(std::size_t row, std::size_t field) const
 {
-    const Cell &cell = m_cells[m_rowStarts[row] + field];
+    if (isBlank(row))
+        return {};
+    const Cell &cell = m_cells[m_rowStarts[storedIndex(row)] + field];
     const std::uint64_t payload = (std::uint64_t{cell.high} << 32) | cell.low;
     CsvValue v;
     if (cell.lengthOrTag == kIntegerTag) {
@@ -72,9 +74,28 @@ void CsvTable::addDouble(double value)
     m_cells.push_back(makeCell(bits, kDoubleTag));
 }
 
+void CsvTable::addRow(bool blank)
+{
+    if ((m_rowCount & 63) == 0) {
+        m_blankBits.push_back(0);
+        m_blanksBefore.push_back(m_blankCount);
+    }
+    if (blank) {
+        m_blankBits[m_rowCount >> 6] |= std::uint64_t{1} << (m_rowCount & 63);
+        ++m_blankCount;
+    }
+    ++m_rowCount;
+}
+
 void CsvTable::endRow()
 {
     m_rowStarts.push_back(m_cells.size());
+    addRow(false);
+}
+
+void CsvTable::endBlankRow()
+{
+    addRow(true);
 }
 
 } // namespace core

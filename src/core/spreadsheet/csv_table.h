@@ -1,11 +1,13 @@
 // The parsed rows of a CSV file: texts in a few large blocks, numbers inline,
-// one 12-byte record per field. Rows keep the field counts the file has.
+// one 12-byte record per field. Rows keep the field counts the file has. A
+// blank row (one empty field) has no record: it costs two bits.
 // Immutable once handed out by CsvReader; safe to read from any thread then.
 #pragma once
 
 #include "core/spreadsheet/chunked_vector.h"
 #include "core/spreadsheet/text_chunks.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,8 +30,14 @@ class CsvTable
 public:
     CsvTable() { m_rowStarts.push_back(0); }
 
-    [[nodiscard]] std::size_t rowCount() const { return m_rowStarts.size() - 1; }
-    [[nodiscard]] std::size_t fieldCount(std::size_t row) const { return m_rowStarts[row + 1] - m_rowStarts[row]; }
+    [[nodiscard]] std::size_t rowCount() const { return m_rowCount; }
+    [[nodiscard]] std::size_t fieldCount(std::size_t row) const
+    {
+        if (isBlank(row))
+            return 1;
+        const std::size_t stored = storedIndex(row);
+        return m_rowStarts[stored + 1] - m_rowStarts[stored];
+    }
     [[nodiscard]] std::size_t totalFieldCount() const { return m_cells.size(); }
     [[nodiscard]] CsvValue value(std::size_t row, std::size_t field) const;
 
@@ -44,6 +52,10 @@ public:
     void addInteger(std::int64_t value);
     void addDouble(double value);
     void endRow();
+    // True while the row being built has no field yet.
+    [[nodiscard]] bool rowHasNoField() const { return m_cells.size() == m_rowStarts[m_rowStarts.size() - 1]; }
+    // Ends a row made of one empty field.
+    void endBlankRow();
 
 private:
     // A text's length, or one of the two tags for numbers.
@@ -63,9 +75,22 @@ private:
         return Cell{static_cast<std::uint32_t>(payload), static_cast<std::uint32_t>(payload >> 32), lengthOrTag};
     }
 
+    [[nodiscard]] bool isBlank(std::size_t row) const { return (m_blankBits[row >> 6] >> (row & 63)) & 1u; }
+    // The row's place among the rows that have records.
+    [[nodiscard]] std::size_t storedIndex(std::size_t row) const
+    {
+        const std::uint64_t below = m_blankBits[row >> 6] & ((std::uint64_t{1} << (row & 63)) - 1);
+        return row - m_blanksBefore[row >> 6] - static_cast<std::size_t>(std::popcount(below));
+    }
+    void addRow(bool blank);
+
     TextChunks m_texts;
     ChunkedVector<Cell> m_cells;
-    ChunkedVector<std::uint64_t> m_rowStarts;
+    ChunkedVector<std::uint64_t> m_rowStarts; // of the rows with records, and the end
+    ChunkedVector<std::uint64_t, 12> m_blankBits;   // a bit per row, set for a blank row
+    ChunkedVector<std::uint64_t, 12> m_blanksBefore; // blank rows before each word of bits
+    std::size_t m_rowCount = 0;
+    std::size_t m_blankCount = 0;
 };
 
 } // namespace core

@@ -24,8 +24,8 @@ void SharedStringsHandler::endElement(std::string_view name)
         --m_phoneticDepth;
     } else if (name == "si" && m_inItem) {
         m_inItem = false;
-        if (m_count >= kMaxStrings || m_pool.byteCount() + m_text.size() > kMaxBytes)
-            return fail("Damaged Excel file: the shared string table is larger than 20 million strings or 512 MiB");
+        if (m_count >= kMaxStrings)
+            return fail(tooLarge());
         appendUnescapedText(m_pool.open(), m_text);
         m_pool.commit();
         ++m_count;
@@ -34,8 +34,21 @@ void SharedStringsHandler::endElement(std::string_view name)
 
 void SharedStringsHandler::characters(std::string_view text)
 {
-    if (m_inText)
-        m_text += text;
+    if (!m_inText)
+        return;
+    // Checked before the copy: the part may inflate to gigabytes of one string.
+    if (m_text.size() + text.size() > kMaxStringBytes)
+        return fail("Shared string too large: a text in the table of texts is longer than 64 MiB, more than this "
+                    "viewer reads; the file itself may be fine");
+    if (m_pool.byteCount() + m_text.size() + text.size() > kMaxBytes)
+        return fail(tooLarge());
+    m_text += text;
+}
+
+std::string SharedStringsHandler::tooLarge()
+{
+    return "Shared strings too large: the table of texts is larger than 20 million strings or 512 MiB, more than "
+           "this viewer reads; the file itself may be fine";
 }
 
 } // namespace core

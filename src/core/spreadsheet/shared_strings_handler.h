@@ -14,6 +14,7 @@ class SharedStringsHandler : public XmlHandler
 public:
     static constexpr std::size_t kMaxStrings = 20'000'000;
     static constexpr std::size_t kMaxBytes = std::size_t{512} << 20;
+    static constexpr std::size_t kMaxStringBytes = std::size_t{64} << 20;
 
     explicit SharedStringsHandler(TextPool &pool) : m_pool(pool) {}
 
@@ -24,6 +25,8 @@ public:
     [[nodiscard]] std::size_t count() const { return m_count; }
 
 private:
+    [[nodiscard]] static std::string tooLarge();
+
     TextPool &m_pool;
     std::string m_text;
     std::size_t m_count = 0;

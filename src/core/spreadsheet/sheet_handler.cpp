@@ -14,6 +14,12 @@ std::uint32_t readIndex(std::string_view text, std::uint32_t fallback)
     return res.ec == std::errc() && res.ptr == text.data() + text.size() ? v : fallback;
 }
 
+std::string tooManyMerges(const std::string &partName)
+{
+    return "Sheet too large: " + partName + " has more than 1000000 merged ranges, more than this viewer reads; "
+           "the file itself may be fine";
+}
+
 } // namespace
 
 SheetHandler::SheetHandler(TextPool pool, Context context, OwnIds ownIds)
@@ -55,7 +61,18 @@ void SheetHandler::absorb(const SheetHandler &slice)
     }
     m_merges.insert(m_merges.end(), slice.m_merges.begin(), slice.m_merges.end());
     if (m_merges.size() > kMaxMerges)
-        fail("Damaged Excel file: more than 1000000 merged ranges in " + m_context.partName);
+        fail(tooManyMerges(m_context.partName));
+}
+
+void SheetHandler::characters(std::string_view text)
+{
+    if (!m_capture)
+        return;
+    // Checked before the copy: a part may inflate to gigabytes of one text.
+    if (m_capture->size() + text.size() > kMaxCellTextBytes)
+        return fail("Cell too large: a cell in " + m_context.partName +
+                    " holds more than 64 MiB of text, more than this viewer reads; the file itself may be fine");
+    m_capture->append(text);
 }
 
 void SheetHandler::startElement(std::string_view name, const char **attributes)
@@ -171,7 +188,7 @@ void SheetHandler::endCell()
 void SheetHandler::store(std::uint32_t row, std::uint32_t column, std::uint32_t text)
 {
     if (m_entries.size() >= kMaxCells)
-        return fail("Sheet too large: more than 20000000 cells");
+        return fail("Sheet too large: more than 20000000 cells, more than this viewer reads; the file itself may be fine");
     if (m_rowWidths.size() < row)
         m_rowWidths.resize(std::max<std::size_t>(row, m_rowWidths.size() * 2), 0);
     std::uint32_t &width = m_rowWidths[row - 1];
@@ -179,11 +196,12 @@ void SheetHandler::store(std::uint32_t row, std::uint32_t column, std::uint32_t 
         m_storedCells += column - width;
         width = column;
         if (m_storedCells > kMaxCells)
-            return fail("Sheet too large: its rows span more than 20000000 cells");
+            return fail("Sheet too large: its rows span more than 20000000 cells, more than this viewer reads; the file itself "
+                        "may be fine");
     }
     m_entries.push_back(Entry{row, column, text});
     if (m_pool.byteCount() > kMaxTextBytes)
-        fail("Sheet too large: its texts exceed 1 GiB");
+        fail("Sheet too large: its texts exceed 1 GiB, more than this viewer reads; the file itself may be fine");
 }
 
 std::uint32_t SheetHandler::commitText(std::size_t sizeBefore)
@@ -252,59 +270,67 @@ std::uint32_t SheetHandler::valueText()
 void SheetHandler::addMerge(const char **attributes)
 {
     if (m_merges.size() >= kMaxMerges)
-        return fail("Damaged Excel file: more than 1000000 merged ranges in " + m_context.partName);
+        return fail(tooManyMerges(m_context.partName));
     if (const auto range = parseCellRange(attribute(attributes, "ref")))
         m_merges.push_back(*range);
 }
 
-bool SheetHandler::clearMergedCells(const std::vector<std::uint64_t> &rowStarts, std::vector<std::uint32_t> &cells)
+void SheetHandler::clearMergedCells(const std::vector<std::uint64_t> &rowStarts, std::vector<std::uint32_t> &cells)
 {
-    // Sweep the rows once; only rows with stored cells are touched, and each row clears
-    // the union of the ranges over it, so a range costs what the stored cells inside it cost.
-    auto key = [](const CellRange &r) { return std::tuple(r.first.row, r.first.column, r.last.row, r.last.column); };
-    std::sort(m_merges.begin(), m_merges.end(), [&](const CellRange &a, const CellRange &b) { return key(a) < key(b); });
-    m_merges.erase(std::unique(m_merges.begin(), m_merges.end(),
-                               [&](const CellRange &a, const CellRange &b) { return key(a) == key(b); }),
-                   m_merges.end());
+    // One sweep down the rows with the columns covered by the ranges over the current row
+    // in a Fenwick tree (coverage counts as differences): adding or dropping a range and
+    // asking about one cell cost a logarithm, so the clearing costs what the merged ranges
+    // and the stored cells cost, never the positions the ranges span.
+    if (m_merges.empty())
+        return;
+    std::vector<const CellRange *> byFirst, byLast;
+    byFirst.reserve(m_merges.size());
+    for (const CellRange &r : m_merges)
+        byFirst.push_back(&r);
+    byLast = byFirst;
+    std::sort(byFirst.begin(), byFirst.end(), [](const CellRange *a, const CellRange *b) { return a->first.row < b->first.row; });
+    std::sort(byLast.begin(), byLast.end(), [](const CellRange *a, const CellRange *b) { return a->last.row < b->last.row; });
+    std::vector<std::uint64_t> topLefts;
+    topLefts.reserve(m_merges.size());
+    for (const CellRange &r : m_merges)
+        topLefts.push_back((std::uint64_t{r.first.row} << 32) | r.first.column);
+    std::sort(topLefts.begin(), topLefts.end());
+
+    std::vector<std::int32_t> tree(kMaxSheetColumn + 2, 0);
+    const auto add = [&](std::uint32_t column, std::int32_t delta) {
+        for (std::size_t i = column; i < tree.size(); i += i & (~i + 1))
+            tree[i] += delta;
+    };
+    const auto covered = [&](std::uint32_t column) {
+        std::int64_t sum = 0;
+        for (std::size_t i = column; i > 0; i -= i & (~i + 1))
+            sum += tree[i];
+        return sum > 0;
+    };
+    const auto apply = [&](const CellRange *r, std::int32_t sign) {
+        add(r->first.column, sign);
+        add(r->last.column + 1, -sign);
+    };
+
     const std::size_t rowCount = rowStarts.size() - 1;
-    std::vector<const CellRange *> active;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> kept; // top-left cells of ranges starting here
-    std::size_t next = 0;
-    std::uint64_t visits = 0;
-    for (std::size_t row = 1; row <= rowCount && (next < m_merges.size() || !active.empty()); ++row) {
-        while (next < m_merges.size() && m_merges[next].first.row <= row)
-            active.push_back(&m_merges[next++]);
-        const std::uint64_t begin = rowStarts[row - 1], end = rowStarts[row];
-        if (begin == end)
+    std::size_t nextFirst = 0, nextLast = 0, active = 0;
+    for (std::size_t row = 1; row <= rowCount && nextLast < byLast.size(); ++row) {
+        for (; nextFirst < byFirst.size() && byFirst[nextFirst]->first.row <= row; ++nextFirst, ++active)
+            apply(byFirst[nextFirst], 1);
+        for (; nextLast < byLast.size() && byLast[nextLast]->last.row < row; ++nextLast, --active)
+            apply(byLast[nextLast], -1);
+        if (active == 0)
             continue;
-        std::erase_if(active, [row](const CellRange *r) { return r->last.row < row; });
-        spans.clear();
-        kept.clear();
-        for (const CellRange *range : active) {
-            if (++visits > kMaxMergedRowVisits) {
-                fail("Sheet too large: its merged ranges cover more than 50000000 rows in all");
-                return false;
-            }
-            const std::uint64_t from = begin + range->first.column - 1;
-            const std::uint64_t to = std::min<std::uint64_t>(begin + range->last.column, end);
-            if (from >= to)
+        const std::uint64_t begin = rowStarts[row - 1], end = rowStarts[row];
+        for (std::uint64_t at = begin; at < end; ++at) {
+            if (cells[at] == 0)
                 continue;
-            spans.emplace_back(from, to);
-            if (range->first.row == row)
-                kept.emplace_back(from, cells[from]);
-        }
-        std::sort(spans.begin(), spans.end());
-        std::uint64_t clearedTo = 0;
-        for (const auto &[from, to] : spans) {
-            for (std::uint64_t at = std::max(from, clearedTo); at < to; ++at)
+            const auto column = static_cast<std::uint32_t>(at - begin + 1);
+            if (covered(column) &&
+                !std::binary_search(topLefts.begin(), topLefts.end(), (std::uint64_t{row} << 32) | column))
                 cells[at] = 0;
-            clearedTo = std::max(clearedTo, to);
         }
-        for (const auto &[at, text] : kept)
-            cells[at] = text;
     }
-    return true;
 }
 
 TextGrid SheetHandler::takeGrid()
@@ -318,8 +344,7 @@ TextGrid SheetHandler::takeGrid()
         cells[rowStarts[e.row - 1] + e.column - 1] = e.text;
     }
     m_entries = {};
-    if (!clearMergedCells(rowStarts, cells))
-        return {};
+    clearMergedCells(rowStarts, cells);
     return TextGrid(std::move(m_pool), std::move(rowStarts), std::move(cells), m_maxColumn);
 }
 

@@ -26,7 +26,7 @@ public:
     static constexpr std::uint64_t kMaxCells = 20'000'000;             // stored cells, up to each row's last entry
     static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30; // all display texts together
     static constexpr std::size_t kMaxMerges = 1'000'000;
-    static constexpr std::uint64_t kMaxMergedRowVisits = 50'000'000;   // rows summed over merged ranges
+    static constexpr std::size_t kMaxCellTextBytes = std::size_t{64} << 20; // one value, formula or inline text
 
     struct Context
     {
@@ -50,14 +50,9 @@ public:
 
     void startElement(std::string_view name, const char **attributes) override;
     void endElement(std::string_view name) override;
-    void characters(std::string_view text) override
-    {
-        if (m_capture)
-            m_capture->append(text);
-    }
+    void characters(std::string_view text) override;
 
-    // The finished grid; call once, after a successful parse. Empty with
-    // failed() set when the merged ranges are too many to apply.
+    // The finished grid; call once, after a successful parse.
     [[nodiscard]] TextGrid takeGrid();
 
 private:
@@ -78,7 +73,7 @@ private:
     [[nodiscard]] std::uint32_t commitText(std::size_t sizeBefore);
     void store(std::uint32_t row, std::uint32_t column, std::uint32_t text);
     void addMerge(const char **attributes);
-    [[nodiscard]] bool clearMergedCells(const std::vector<std::uint64_t> &rowStarts, std::vector<std::uint32_t> &cells);
+    void clearMergedCells(const std::vector<std::uint64_t> &rowStarts, std::vector<std::uint32_t> &cells);
 
     static constexpr std::uint32_t kOwnIdTag = 0x80000000u;
 

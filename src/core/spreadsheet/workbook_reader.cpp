@@ -61,11 +61,37 @@ std::string partOfType(const RelationshipsHandler &relationships, std::string_vi
 
 } // namespace
 
+bool isEncryptedPackage(std::string_view bytes)
+{
+    // A compound file's directory entries are 128 bytes, in sectors after its 512-byte
+    // header: a UTF-16 name, then the name's byte length (with its terminator) and the type.
+    constexpr std::string_view kMagic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    constexpr std::string_view kName = "EncryptedPackage";
+    constexpr std::size_t kEntryBytes = 128, kHeaderBytes = 512;
+    if (!bytes.starts_with(kMagic))
+        return false;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    for (std::size_t at = kHeaderBytes; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+        if (byte(at + 64) != 2 * (kName.size() + 1) || byte(at + 65) != 0 || byte(at + 66) != 2)
+            continue;
+        bool same = byte(at + 2 * kName.size()) == 0 && byte(at + 2 * kName.size() + 1) == 0;
+        for (std::size_t i = 0; same && i < kName.size(); ++i)
+            same = bytes[at + 2 * i] == kName[i] && byte(at + 2 * i + 1) == 0;
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 WorkbookResult readWorkbook(std::string_view bytes)
 {
     const XlsxPackage package(bytes);
-    if (!package.isOpen() || !package.contains(kWorkbookPart) || package.contains("mimetype"))
-        return failure(kExcelUnsupported);
+    if (!package.isOpen() || !package.contains(kWorkbookPart) || package.contains("mimetype")) {
+        WorkbookResult result = failure(kExcelUnsupported);
+        if (!package.isOpen() && isEncryptedPackage(bytes))
+            result.cause = kPasswordProtectedCause;
+        return result;
+    }
 
     WorkbookPartHandler workbook;
     if (std::string error = parseXmlPart(package, kWorkbookPart, workbook); !error.empty())
@@ -97,8 +123,12 @@ WorkbookResult readWorkbook(std::string_view bytes)
     }
 
     // Without a relationship for it, the first sheet is where writers put it.
-    const std::string target = relationships.targetOf(workbook.sheets().front().relationshipId);
+    const std::string &relationshipId = workbook.sheets().front().relationshipId;
+    const std::string target = relationships.targetOf(relationshipId);
     context.partName = target.empty() ? std::string(kDefaultFirstSheet) : resolveTarget(target);
+    if (context.partName.empty())
+        return failure("Damaged Excel file: missing part: the relationship \"" + relationshipId + "\" in " +
+                       std::string(kWorkbookRelationships) + " points to no part (target \"" + target + "\")");
     const std::string sheetPart = context.partName;
     SheetHandler sheet(std::move(pool), context);
     if (std::string error = parseSheetPart(package, sheetPart, sheet, context); !error.empty())

@@ -20,10 +20,18 @@ struct WorkbookResult
     std::vector<std::string> sheetNames;
     TextGrid firstSheet;   // row 0 is the heading row; empty for a sheet without cells
     std::string error;     // empty on success
+    // Why the decoding failed, for the log, when the error text the viewer shows does not say
+    // it (such as "The workbook is password-protected"); otherwise empty.
+    std::string cause;
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
 [[nodiscard]] WorkbookResult readWorkbook(std::string_view bytes);
+
+// True for a compound file holding an encrypted package: a workbook saved with a password.
+[[nodiscard]] bool isEncryptedPackage(std::string_view bytes);
+
+inline constexpr std::string_view kPasswordProtectedCause = "The workbook is password-protected";
 
 // Reads the file at path whole, then decodes it.
 [[nodiscard]] WorkbookResult readWorkbookFile(const std::string &path);

@@ -2,38 +2,76 @@
 
 #include "core/spreadsheet/prefetching_part_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <expat.h>
 #include <memory>
 
 namespace core {
 namespace {
 
+// Real parts nest a dozen levels; expat keeps every open element, so depth costs memory.
+constexpr int kMaxDepth = 256;
+// Expat holds a whole tag, comment or processing instruction before it reports it; a part
+// that feeds this much without any event is one such token.
+constexpr std::uint64_t kMaxTokenBytes = std::uint64_t{64} << 20;
+
 struct ParseContext
 {
     XML_Parser parser;
     XmlHandler *handler;
     bool entityDeclared = false;
+    int depth = 0;
+    bool tooDeep = false;
+    std::uint64_t fedSinceEvent = 0;
+    bool eventSeen = false;
 };
+
+void stopIfFailed(ParseContext *context)
+{
+    if (context->handler->failed())
+        XML_StopParser(context->parser, XML_FALSE);
+}
 
 void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attributes)
 {
     auto *context = static_cast<ParseContext *>(data);
-    context->handler->startElement(XmlHandler::localName(name), attributes);
-    if (context->handler->failed())
+    context->fedSinceEvent = 0;
+    context->eventSeen = true;
+    if (++context->depth > kMaxDepth) {
+        context->tooDeep = true;
         XML_StopParser(context->parser, XML_FALSE);
+        return;
+    }
+    context->handler->startElement(XmlHandler::localName(name), attributes);
+    stopIfFailed(context);
 }
 
 void XMLCALL onEnd(void *data, const XML_Char *name)
 {
     auto *context = static_cast<ParseContext *>(data);
+    context->fedSinceEvent = 0;
+    context->eventSeen = true;
+    --context->depth;
     context->handler->endElement(XmlHandler::localName(name));
-    if (context->handler->failed())
-        XML_StopParser(context->parser, XML_FALSE);
+    stopIfFailed(context);
 }
 
 void XMLCALL onCharacters(void *data, const XML_Char *text, int length)
 {
-    static_cast<ParseContext *>(data)->handler->characters(std::string_view(text, static_cast<std::size_t>(length)));
+    auto *context = static_cast<ParseContext *>(data);
+    context->fedSinceEvent = 0;
+    context->eventSeen = true;
+    context->handler->characters(std::string_view(text, static_cast<std::size_t>(length)));
+    stopIfFailed(context);
+}
+
+// Everything else expat reads (comments, declarations, white space in markup) is progress too.
+void XMLCALL onOther(void *data, const XML_Char *, int)
+{
+    auto *context = static_cast<ParseContext *>(data);
+    context->fedSinceEvent = 0;
+    context->eventSeen = true;
 }
 
 void XMLCALL onEntityDeclaration(void *data, const XML_Char *, int, const XML_Char *, int, const XML_Char *,
@@ -57,14 +95,34 @@ std::string parseBlocks(std::string_view name, XmlHandler &handler, NextBlock &&
     XML_SetElementHandler(parser.get(), &onStart, &onEnd);
     XML_SetCharacterDataHandler(parser.get(), &onCharacters);
     XML_SetEntityDeclHandler(parser.get(), &onEntityDeclaration);
+    XML_SetDefaultHandlerExpand(parser.get(), &onOther);
+    std::string held;          // blocks held back while one token stays open
+    std::size_t holdUntil = 0; // feed once this much is held
     for (;;) {
         std::string_view block;
         if (!nextBlock(block))
             return readError;
         const bool last = block.empty();
-        if (XML_Parse(parser.get(), block.data(), static_cast<int>(block.size()), last) != XML_STATUS_OK) {
+        std::string_view input = block;
+        if (holdUntil > 0) {
+            held.append(block);
+            if (!last && held.size() < holdUntil)
+                continue;
+            input = held;
+        }
+        context.fedSinceEvent += input.size();
+        if (context.fedSinceEvent > kMaxTokenBytes)
+            return "Part too complex: " + std::string(name) +
+                   " holds a single XML tag or comment longer than 64 MiB, more than this viewer reads; the file "
+                   "itself may be fine";
+        context.eventSeen = false;
+        if (XML_Parse(parser.get(), input.data(), static_cast<int>(input.size()), last) != XML_STATUS_OK) {
             if (handler.failed())
                 return handler.error();
+            if (context.tooDeep)
+                return "Part too complex: " + std::string(name) + " nests elements more than " +
+                       std::to_string(kMaxDepth) +
+                       " levels deep, more than this viewer reads; the file itself may be fine";
             if (context.entityDeclared)
                 return "Damaged Excel file: " + std::string(name) + " declares XML entities";
             return "Damaged Excel file: malformed XML in " + std::string(name) + " (line " +
@@ -73,6 +131,10 @@ std::string parseBlocks(std::string_view name, XmlHandler &handler, NextBlock &&
         }
         if (last)
             return {};
+        // Expat reads an open token again from its start at every call: while one stays
+        // open, it is handed twice as much each time, so the rereading stays linear.
+        holdUntil = context.eventSeen ? 0 : std::max<std::size_t>(2 * holdUntil, 2 * input.size());
+        held.clear();
     }
 }
 
