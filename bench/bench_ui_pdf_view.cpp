@@ -1,18 +1,21 @@
 // The PDF view on a generated 1,000-page document: from the chosen path to page 1 painted
 // sharp, End to the last page painted sharp, each beside what QtPdf alone needs to load the
-// file and render that page at the same size; and the process's memory while every page
-// scrolls through the view.
+// file and render that page at the same size; the memory of the app and its engine process
+// while every page scrolls through the view; and how long a stuck engine keeps the view
+// waiting before the banner or a page's note shows.
 #include "ui_bench_main.h"
 #include "bench_data_path.h"
 
 #include "my_app.h"
 #include "shell/navigation_stack.h"
 #include "view/doc/doc_viewer/pdf_viewer.h"
+#include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/file_preview.h"
 #include "view/doc/preview/pdf_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
@@ -26,6 +29,25 @@
 namespace {
 
 constexpr int kPages = 1000;
+
+// The stuck-engine figures make the engine hang on command; otherwise those messages cost nothing.
+const bool kEngineTestCommands = [] {
+    EngineClient::setTestCommandsEnabled(true);
+    return true;
+}();
+
+// Peak resident memory of the engine process, from the system's own record (Linux only).
+double helperPeakRssMegabytes()
+{
+    EngineClient *client = EngineClient::instance();
+    QFile status(QStringLiteral("/proc/%1/status").arg(client ? client->helperProcessId() : 0));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 const QString &documentPath()
 {
@@ -179,7 +201,44 @@ void BM_ScrollEveryPage(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.counters["peak_cache_MB"] = peakCache / (1024 * 1024);
     }
-    state.counters["peak_rss_MB"] = benchdata::peakRssMegabytes();
+    const double app = benchdata::peakRssMegabytes();
+    const double engine = helperPeakRssMegabytes();
+    state.counters["peak_rss_MB"] = app;
+    state.counters["engine_peak_rss_MB"] = engine;
+    state.counters["app_plus_engine_MB"] = app + engine;
+}
+
+// From the request the engine hangs on to what the view shows for it: the banner for an
+// opening, the note on the sheet for a page. The product's deadline is 5 s.
+void BM_StuckEngineToShown(benchmark::State &state, bool opening)
+{
+    Q_UNUSED(kEngineTestCommands)
+    const QString small = [] {
+        static QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("small.pdf"));
+        QPdfWriter writer(file);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Page 1"));
+        return file;
+    }();
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        EngineClient *client = EngineClient::instance();
+        client->warmUp();
+        client->sendTestCommand(opening ? core::engine::TestAction::HangOpens : core::engine::TestAction::HangRenders);
+        const auto start = std::chrono::steady_clock::now();
+        v.screen->openFile(small);
+        PdfView *view = v.screen->preview()->pdfView();
+        QElapsedTimer timer;
+        timer.start();
+        const auto shown = [&] { return opening ? view->state() == PdfView::State::Failed : view->isPageFailed(0); };
+        while (!shown() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!shown())
+            state.SkipWithError("nothing shown for the stuck engine");
+    }
+    state.counters["deadline_ms"] = opening ? EngineClient::openDeadlineMs() : EngineClient::pageDeadlineMs();
 }
 
 } // namespace
@@ -189,5 +248,7 @@ BENCHMARK(BM_PathToPage1PaintedSharp)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, lastPage, -1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_EndToLastPagePaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollEveryPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_StuckEngineToShown, openingToBanner, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_StuckEngineToShown, pageToNote, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv) { return runUiBenchmarks(argc, argv); }

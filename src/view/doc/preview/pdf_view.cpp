@@ -75,7 +75,9 @@ void PdfView::setPath(const QString &path)
     connect(m_engine, &PdfEngine::pageSizesRead, this, &PdfView::onPageSizes);
     connect(m_engine, &PdfEngine::rendered, this, &PdfView::onRendered);
     connect(m_engine, &PdfEngine::pageFailed, this, &PdfView::onPageFailed);
-    m_engine->open(path, m_generation, QSizeF(size()), devicePixelRatioF());
+    // A view not shown yet has no real size: page 1 then waits for the first wish list instead
+    // of being rendered ahead at a scale that would not be used.
+    m_engine->open(path, m_generation, isVisible() ? QSizeF(size()) : QSizeF(), devicePixelRatioF());
 }
 
 void PdfView::closeDocument()
