@@ -80,6 +80,9 @@ private slots:
         QTest::newRow("white space around numbers, Unicode too")
             << QByteArray("\t42\t,\xC2\xA0" "7\xE3\x80\x80") << Rows{{"i:42", "i:7"}};
         QTest::newRow("empty line in the middle") << QByteArray("a\r\n\r\nb") << Rows{{"t:a"}, {"t:"}, {"t:b"}};
+        QTest::newRow("empty fields at the start, middle and end of rows")
+            << QByteArray(",,\n,a,,1,,\n\"\",,\"\"\n,\n")
+            << Rows{{"t:", "t:", "t:"}, {"t:", "t:a", "t:", "i:1", "t:", "t:"}, {"t:", "t:", "t:"}, {"t:", "t:"}};
         QTest::newRow("blank lines of every kind are rows of one empty field")
             << QByteArray("a,b\n\n\r\n\"\"\n1\n\n,\n")
             << Rows{{"t:a", "t:b"}, {"t:"}, {"t:"}, {"t:"}, {"i:1"}, {"t:"}, {"t:", "t:"}};
@@ -137,26 +140,37 @@ private slots:
         }
     }
 
-    // Blank lines are kept without a field record each: a file of nothing but line breaks
-    // costs a few bits per line. Rows around them keep their places and fields.
+    // Blank lines and empty rows are kept without a record per field: a file of nothing but
+    // line breaks costs a few bits per line. Rows around them keep their places and fields.
     void blankLinesAmongRows()
     {
         QByteArray input = "h1,h2\n";
-        std::size_t fields = 2;
+        std::size_t records = 2;
         for (int r = 1; r < 1000; ++r) {
             const bool blank = r % 7 == 0 || (r > 300 && r < 500);
-            input += blank ? QByteArray("\n") : QByteArray::number(r) + ",x\n";
-            fields += blank ? 0 : 2;
+            input += blank ? QByteArray(r % 2 ? "\n" : ",,,\n") : QByteArray::number(r) + ",x\n";
+            records += blank ? 0 : 2;
         }
         const core::CsvResult result = readInBlocks(input, 4096);
         QVERIFY(result.ok());
         QCOMPARE(result.table.rowCount(), std::size_t(1000));
-        QCOMPARE(result.table.totalFieldCount(), fields);
-        for (std::size_t r = 1; r < 1000; ++r) {
+        std::size_t fields = 0, emptyRows = 0;
+        for (std::size_t r = 0; r < 1000; ++r) {
             const bool blank = r % 7 == 0 || (r > 300 && r < 500);
-            QCOMPARE(result.table.fieldCount(r), std::size_t(blank ? 1 : 2));
-            QCOMPARE(result.table.textForm(r, 0), blank ? std::string() : std::to_string(r));
+            fields += result.table.fieldCount(r);
+            if (r == 0 || !blank) {
+                QCOMPARE(result.table.fieldCount(r), std::size_t(2));
+                QCOMPARE(result.table.textForm(r, 0), r == 0 ? "h1" : std::to_string(r));
+                continue;
+            }
+            QCOMPARE(result.table.fieldCount(r), std::size_t(r % 2 ? 1 : 4));
+            for (std::size_t f = 0; f < result.table.fieldCount(r); ++f)
+                QCOMPARE(result.table.textForm(r, f), std::string());
+            emptyRows += r % 2 == 0;
         }
+        QCOMPARE(result.table.totalFieldCount(), fields);
+        QVERIFY(emptyRows > 0);
+        QCOMPARE(result.table.recordCount(), records);
     }
 
     void readsFilesAndReportsMissingOnes()

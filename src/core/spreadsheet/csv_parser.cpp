@@ -21,7 +21,12 @@ bool CsvParser::endField(bool closedByQuote)
 {
     TextChunks &texts = m_table.texts();
     const std::string_view text = texts.openText();
-    if (!closedByQuote && !text.empty()) {
+    if (text.empty()) {
+        texts.discardOpen();
+        m_table.addEmpty();
+        return true;
+    }
+    if (!closedByQuote) {
         const auto number = parseCsvNumber(text);
         if (const auto *i = std::get_if<std::int64_t>(&number)) {
             texts.discardOpen();
@@ -43,14 +48,9 @@ bool CsvParser::endField(bool closedByQuote)
 
 bool CsvParser::endRow(bool closedByQuote)
 {
-    if (m_table.rowHasNoField() && m_table.texts().openText().empty()) {
-        m_table.texts().discardOpen();
-        m_table.endBlankRow();
-    } else {
-        if (!endField(closedByQuote))
-            return false;
-        m_table.endRow();
-    }
+    if (!endField(closedByQuote))
+        return false;
+    m_table.endRow();
     m_rowStarted = false;
     m_state = State::FieldStart;
     return true;

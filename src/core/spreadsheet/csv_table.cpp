@@ -2,6 +2,7 @@
 
 #include "core/spreadsheet/number_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace core {
@@ -10,7 +11,14 @@ CsvValue CsvTable::value(std::size_t row, std::size_t field) const
 {
     if (isBlank(row))
         return {};
-    const Cell &cell = m_cells[m_rowStarts[storedIndex(row)] + field];
+    const std::size_t stored = storedIndex(row);
+    const std::uint64_t end = m_rowStarts[stored + 1];
+    if (end & kEmptyRowFlag)
+        return {};
+    const std::uint64_t at = (m_rowStarts[stored] & kOffsetMask) + field;
+    if (at >= end - 1 && m_cells[end - 1].lengthOrTag == kEmptyRunTag)
+        return {};
+    const Cell &cell = m_cells[at];
     const std::uint64_t payload = (std::uint64_t{cell.high} << 32) | cell.low;
     CsvValue v;
     if (cell.lengthOrTag == kIntegerTag) {
@@ -57,21 +65,30 @@ std::vector<std::string> CsvTable::rowTextForms(std::size_t row) const
     return texts;
 }
 
+void CsvTable::push(const Cell &cell)
+{
+    // Empty fields before this one each need their record, for the field's position.
+    for (; m_pendingEmpty > 0; --m_pendingEmpty)
+        m_cells.push_back(makeCell(0, 0));
+    m_cells.push_back(cell);
+    ++m_fieldCount;
+}
+
 void CsvTable::addText(TextRef ref)
 {
-    m_cells.push_back(makeCell(ref.location, ref.length));
+    push(makeCell(ref.location, ref.length));
 }
 
 void CsvTable::addInteger(std::int64_t value)
 {
-    m_cells.push_back(makeCell(static_cast<std::uint64_t>(value), kIntegerTag));
+    push(makeCell(static_cast<std::uint64_t>(value), kIntegerTag));
 }
 
 void CsvTable::addDouble(double value)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    m_cells.push_back(makeCell(bits, kDoubleTag));
+    push(makeCell(bits, kDoubleTag));
 }
 
 void CsvTable::addRow(bool blank)
@@ -89,13 +106,29 @@ void CsvTable::addRow(bool blank)
 
 void CsvTable::endRow()
 {
+    const bool noRecord = m_cells.size() == (m_rowStarts[m_rowStarts.size() - 1] & kOffsetMask);
+    m_fieldCount += m_pendingEmpty;
+    if (noRecord && m_pendingEmpty == 1) {
+        m_pendingEmpty = 0;
+        addRow(true);
+        return;
+    }
+    if (noRecord && m_pendingEmpty <= kMaxEmptyRowFields && m_cells.size() <= kOffsetMask) {
+        m_rowStarts.push_back(kEmptyRowFlag | (m_pendingEmpty << kEmptyCountShift) | m_cells.size());
+        m_pendingEmpty = 0;
+        addRow(false);
+        return;
+    }
+    // A run's count fits in 32 bits; empty fields beyond that get records of their own.
+    for (; m_pendingEmpty > 0xFFFFFFFFu; --m_pendingEmpty)
+        m_cells.push_back(makeCell(0, 0));
+    if (m_pendingEmpty == 1)
+        m_cells.push_back(makeCell(0, 0));
+    else if (m_pendingEmpty > 1)
+        m_cells.push_back(makeCell(m_pendingEmpty, kEmptyRunTag));
+    m_pendingEmpty = 0;
     m_rowStarts.push_back(m_cells.size());
     addRow(false);
-}
-
-void CsvTable::endBlankRow()
-{
-    addRow(true);
 }
 
 } // namespace core
