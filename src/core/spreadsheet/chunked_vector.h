@@ -1,5 +1,6 @@
-// An append-only sequence stored in fixed-size blocks: growing it never
-// copies what is already stored, so peak memory stays close to its size.
+// An append-only sequence stored in fixed-size blocks: past its first block,
+// growing it never copies what is already stored, so peak memory stays close
+// to its size. References to elements may move while the first block fills.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,10 @@ public:
         const std::size_t block = m_size >> kBlockShift;
         if (block == m_blocks.size()) {
             m_blocks.emplace_back();
-            m_blocks.back().reserve(kBlockSize);
+            // The first block grows as needed (copying at most one block), so a short
+            // sequence costs little; the others are taken whole.
+            if (block > 0)
+                m_blocks.back().reserve(kBlockSize);
         }
         m_blocks[block].push_back(value);
         ++m_size;

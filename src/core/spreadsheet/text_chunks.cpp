@@ -9,7 +9,9 @@ void TextChunks::grow(std::size_t extra)
 {
     // The open text moves to the new block so that it stays contiguous.
     const std::size_t openSize = m_used - m_start;
-    const std::size_t capacity = std::max(kBlockBytes, 2 * (openSize + extra));
+    // Blocks double up to their full size, so that a small file costs little.
+    const std::size_t next = m_capacity == 0 ? kFirstBlockBytes : std::min(kBlockBytes, 2 * m_capacity);
+    const std::size_t capacity = std::max(next, 2 * (openSize + extra));
     auto block = std::make_unique_for_overwrite<char[]>(capacity);
     if (openSize)
         std::memcpy(block.get(), m_block + m_start, openSize);

@@ -21,6 +21,7 @@ class TextChunks
 {
 public:
     static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kFirstBlockBytes = std::size_t{16} << 10;
     static constexpr std::uint64_t kMaxTextBytes = 0xFFFFFFF0u; // lengths above are tags
 
     void append(const char *data, std::size_t size)
