@@ -105,6 +105,8 @@ void EngineHost::open(const OpenDocument &request)
         send(OpenFailed{doc, utf8(message), utf8(details)});
     });
     connect(worker, &PdfRenderWorker::pageSizesRead, this, [this](quint64 doc, int first, const QList<QSizeF> &sizes) {
+        if (m_hangSizes)
+            return;
         PageSizes m{doc, first, {}};
         m.sizes.reserve(size_t(sizes.size()));
         for (const QSizeF &s : sizes)
@@ -127,8 +129,10 @@ void EngineHost::open(const OpenDocument &request)
     const QString path = QString::fromStdString(request.path);
     const QSizeF view(request.viewSize.width, request.viewSize.height);
     const qreal dpr = request.devicePixelRatio;
-    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr] { worker->open(path, document, view, dpr); },
-                              Qt::QueuedConnection);
+    const bool sizes = request.readSizes;
+    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes] {
+        worker->open(path, document, view, dpr, sizes);
+    }, Qt::QueuedConnection);
 }
 
 void EngineHost::close(quint64 document)
@@ -218,5 +222,6 @@ void EngineHost::runTestCommand(const TestCommand &command)
     case TestAction::HangOpens: m_hangOpens = true; return;
     case TestAction::HangRenders: m_hangRenders = true; return;
     case TestAction::HangPictures: m_hangPictures = true; return;
+    case TestAction::HangSizes: m_hangSizes = true; return;
     }
 }

@@ -41,4 +41,5 @@ private:
     bool m_hangOpens = false;
     bool m_hangRenders = false;
     bool m_hangPictures = false;
+    bool m_hangSizes = false;
 };

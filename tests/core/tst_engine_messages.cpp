@@ -45,7 +45,7 @@ private slots:
     {
         QTest::addColumn<Message>("message");
         QTest::newRow("open") << Message(OpenDocument{7, "/tmp/ünïcode doc.pdf", {1280, 800}, 1.5});
-        QTest::newRow("open without view") << Message(OpenDocument{8, "a.pdf", {}, 1});
+        QTest::newRow("open without view or sizes") << Message(OpenDocument{8, "a.pdf", {}, 1, false});
         QTest::newRow("wanted") << Message(SetWanted{7, 99, {{0, 1.25, true}, {1, 0.5, false}, {999, 8, false}}});
         QTest::newRow("nothing wanted") << Message(SetWanted{7, 0, {}});
         QTest::newRow("close") << Message(CloseDocument{7});

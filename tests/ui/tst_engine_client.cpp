@@ -140,6 +140,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
     }
 
+    void hungPageSizesKeepTheDocumentShown()
+    {
+        // Stuck on the other pages' sizes: the pages shown stay, the new engine does not read
+        // the sizes again, and the other pages still render.
+        QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("sizes.pdf")), 150));
+        PdfView view;
+        view.resize(800, 600);
+        view.show();
+        QSignalSpy rendered(&view, &PdfView::pageRendered);
+        QSignalSpy lost(m_client, &EngineClient::helperLost);
+        m_client->sendTestCommand(TestAction::HangSizes);
+        view.setPath(m_dir.filePath(QStringLiteral("sizes.pdf")));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kDeadlineMs + kSlackMs);
+        view.act(PdfKeyAction::LastPage);
+        QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{149}), kWaitMs);
+        QCOMPARE(view.state(), PdfView::State::Shown);
+        QVERIFY(!view.isPageFailed(0));
+        QVERIFY(!view.isPageFailed(149));
+        // No further engine was lost to the sizes.
+        QTest::qWait(kDeadlineMs + kSlackMs);
+        QCOMPARE(lost.count(), 1);
+    }
+
     void hungPageShowsItsNote()
     {
         PdfView view;

@@ -145,6 +145,7 @@ void writePayload(Writer &w, const Message &message)
                 w.text(m.path);
                 w.size(m.viewSize);
                 w.real(m.devicePixelRatio);
+                w.flag(m.readSizes);
             } else if constexpr (std::is_same_v<T, SetWanted>) {
                 w.integer(m.document);
                 w.integer(m.seen);
@@ -237,6 +238,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         m.path = r.text();
         m.viewSize = r.size();
         m.devicePixelRatio = r.real();
+        m.readSizes = r.flag();
         return finish(r, std::move(m));
     }
     case MessageType::SetWanted: {
@@ -263,7 +265,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
     case MessageType::TestCommand: {
         TestCommand m;
         const auto action = r.integer<std::uint8_t>();
-        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::HangPictures))
+        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::HangSizes))
             return std::nullopt;
         m.action = static_cast<TestAction>(action);
         m.argument = r.integer<std::uint64_t>();

@@ -66,6 +66,7 @@ struct OpenDocument {
     std::string path; // UTF-8
     PointSize viewSize;  // empty: no page is rendered before the first wish list
     double devicePixelRatio = 1;
+    bool readSizes = true; // false: the other pages keep the first page's size
     friend bool operator==(const OpenDocument &, const OpenDocument &) = default;
 };
 
@@ -96,6 +97,7 @@ enum class TestAction : std::uint8_t {
     HangOpens = 5,    // later documents never answer their opening
     HangRenders = 6,  // later page renderings never arrive
     HangPictures = 7, // later pictures never arrive
+    HangSizes = 8,    // later page sizes never arrive
 };
 
 struct TestCommand {

@@ -586,17 +586,21 @@ void RemotePdfEngine::blame(bool hung)
                       : QStringLiteral("The document engine stopped twice while opening it."));
         return;
     }
+    if (m_asked && m_sizesKnown < m_pageCount) {
+        // Reading the other page sizes comes between renderings and is the likelier culprit:
+        // what is shown stays, the sizes not read yet are not asked for again, and those pages
+        // keep the size of the last page read. Had a page been at fault, the next engine stops
+        // on it again and the page takes the blame then.
+        m_readSizes = false;
+        m_sizesKnown = m_pageCount;
+        return;
+    }
     // Pages in view are rendered first, so the first of them still wanted is the one at fault.
     auto inView = std::find_if(m_outstanding.cbegin(), m_outstanding.cend(), [](const PdfRenderJob &j) { return j.inView; });
-    if (inView != m_outstanding.cend()) {
+    if (inView != m_outstanding.cend())
         failPage(inView->page);
-    } else if (m_sizesKnown < m_pageCount) {
-        // Stuck reading page sizes: the document gets one more engine.
-        if (++m_openEnds >= 2)
-            fail(QStringLiteral("Reading its page sizes stopped the document engine twice."));
-    } else if (!m_outstanding.isEmpty()) {
+    else if (!m_outstanding.isEmpty())
         failPage(m_outstanding.front().page);
-    }
 }
 
 void RemotePdfEngine::resend()
@@ -607,7 +611,7 @@ void RemotePdfEngine::resend()
     m_opening = true;
     m_asked = false;
     // Page 1 is not rendered ahead this time: what is wanted follows at once.
-    m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio});
+    m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio, m_readSizes});
     if (m_opened)
         sendWanted();
     m_client->watch(m_id, EngineClient::openDeadlineMs(), true);

@@ -147,6 +147,7 @@ private:
     bool m_opened = false;
     bool m_failed = false;
     bool m_asked = false; // a wish list went to the current engine
+    bool m_readSizes = true; // false once reading the page sizes hung
     int m_openEnds = 0; // engines that ended while this document was opening
     int m_pageCount = 0;
     int m_sizesKnown = 0;

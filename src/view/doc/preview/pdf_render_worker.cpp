@@ -81,7 +81,8 @@ PdfRenderWorker *PdfRenderWorker::start()
 
 PdfRenderWorker::~PdfRenderWorker() = default;
 
-void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio)
+void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
+                           bool readSizes)
 {
     m_generation = generation;
     m_queue.clear();
@@ -104,7 +105,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     }
     const QSizeF first = m_document->pagePointSize(0);
     emit opened(generation, m_pageCount, first);
-    m_sizesRead = 1;
+    m_sizesRead = readSizes ? 1 : m_pageCount;
     if (!viewSize.isEmpty() && !first.isEmpty()) {
         // The first display shows page 1 at the cover scale, as the view will ask.
         const core::pdf::SizeF page{first.width(), first.height()};

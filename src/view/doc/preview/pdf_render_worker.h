@@ -26,7 +26,9 @@ public:
 
     // Each of these is to be called through a queued invocation, on the worker's thread.
     // With the view's size known, page 1 is rendered at once at the first display's scale.
-    void open(const QString &path, quint64 generation, QSizeF viewSize = {}, qreal devicePixelRatio = 1);
+    // Without `readSizes`, the other pages' sizes are never read (reading them hung before).
+    void open(const QString &path, quint64 generation, QSizeF viewSize = {}, qreal devicePixelRatio = 1,
+              bool readSizes = true);
     // `seen` is the sequence number of the last rendering the view has received: jobs rendered
     // after it are already on their way and are not rendered again.
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen);

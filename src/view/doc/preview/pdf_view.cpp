@@ -378,7 +378,8 @@ void PdfView::paintEvent(QPaintEvent *)
         } else if (m_failedPages.count(i) > 0) {
             painter.setPen(QColor::fromRgba(kit::colors::kGrey500));
             painter.setFont(font());
-            painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap, kPageFailedText);
+            // In the middle of the sheet's visible part, so a tall page shows it wherever it is.
+            painter.drawText(sheet.intersected(QRectF(rect())), Qt::AlignCenter | Qt::TextWordWrap, kPageFailedText);
         }
     }
     emit painted(m_sharp);
