@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,6 +23,47 @@ namespace {
 constexpr int kConnectMs = 5000;
 
 std::string utf8(const QString &text) { return text.toStdString(); }
+
+QString newPixelFileName()
+{
+    static std::atomic<quint64> count{0};
+    return QStringLiteral("%1-%2.px").arg(QCoreApplication::applicationPid()).arg(++count);
+}
+
+// A picture decoded straight into a new file in the pixel folder, so its pixels reach the app
+// without being copied on the way.
+struct SharedTarget {
+    QString folder;
+    QString name;
+    std::unique_ptr<QFile> file;
+    const uchar *data = nullptr;
+    qsizetype bytesPerLine = 0;
+
+    QImage make(QSize size, QImage::Format format)
+    {
+        bytesPerLine = (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+        const qint64 bytes = qint64(bytesPerLine) * size.height();
+        name = newPixelFileName();
+        file = std::make_unique<QFile>(QDir(folder).filePath(name));
+        uchar *mapped = nullptr;
+        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly) && file->resize(bytes))
+            mapped = file->map(0, bytes);
+        if (!mapped) {
+            drop();
+            return {};
+        }
+        data = mapped;
+        return QImage(mapped, size.width(), size.height(), bytesPerLine, format);
+    }
+    void drop()
+    {
+        if (file) {
+            file->remove();
+            file.reset();
+        }
+        data = nullptr;
+    }
+};
 
 PdfRenderJob toQt(const RenderJob &job) { return {int(job.page), job.scale, job.inView}; }
 RenderJob fromQt(const PdfRenderJob &job) { return {job.page, job.scale, job.inView}; }
@@ -151,12 +193,28 @@ void EngineHost::decode(const DecodePicture &request)
     QPointer<EngineHost> self(this);
     const QString path = QString::fromStdString(request.path);
     const quint64 id = request.request;
-    QThreadPool::globalInstance()->start([self, path, id] {
-        DecodedPicture result = decodePicture(path);
-        QMetaObject::invokeMethod(qApp, [self, id, result = std::move(result)] {
+    const QString folder = m_pixelFolder;
+    QThreadPool::globalInstance()->start([self, path, id, folder] {
+        SharedTarget target{folder};
+        DecodedPicture result = decodePicture(path, [&](QSize size, QImage::Format format) {
+            return target.make(size, format);
+        });
+        std::optional<Pixels> shared;
+        if (target.data && result.ok() && result.image.constBits() == target.data)
+            shared = Pixels{uint32_t(result.image.width()), uint32_t(result.image.height()),
+                            uint32_t(target.bytesPerLine), uint32_t(result.image.format()), utf8(target.name)};
+        if (shared) {
+            result.image = {}; // let go of the mapping before the file closes
+            target.file.reset();
+        } else {
+            target.drop();
+        }
+        QMetaObject::invokeMethod(qApp, [self, id, result = std::move(result), shared] {
             if (!self || self->m_hangPictures)
                 return;
-            if (!result.ok()) {
+            if (shared) {
+                self->send(PictureDecoded{id, *shared});
+            } else if (!result.ok()) {
                 self->send(PictureFailed{id, utf8(result.error)});
             } else if (std::optional<Pixels> pixels = self->writePixels(result.image)) {
                 self->send(PictureDecoded{id, *pixels});
@@ -177,8 +235,7 @@ std::optional<Pixels> EngineHost::writePixels(const QImage &source)
                                                               : QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    const QString name =
-        QStringLiteral("%1-%2.px").arg(QCoreApplication::applicationPid()).arg(++m_pixelFiles);
+    const QString name = newPixelFileName();
     QFile file(QDir(m_pixelFolder).filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return std::nullopt;

@@ -37,7 +37,6 @@ private:
     QLocalSocket *m_socket = nullptr;
     core::engine::FrameReader m_reader;
     QHash<quint64, PdfRenderWorker *> m_workers;
-    quint64 m_pixelFiles = 0;
     bool m_hangOpens = false;
     bool m_hangRenders = false;
     bool m_hangPictures = false;

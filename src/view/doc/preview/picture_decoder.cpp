@@ -12,7 +12,7 @@ void allowBudgetSizedPictures()
         QImageReader::setAllocationLimit(megabytes);
 }
 
-DecodedPicture decodePicture(const QString &path)
+DecodedPicture decodePicture(const QString &path, const PictureTarget &target)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true); // EXIF orientation: photos taken on their side show upright
@@ -24,6 +24,13 @@ DecodedPicture decodePicture(const QString &path)
             reader.setScaledSize(QSize(fitted.width, fitted.height));
     }
     DecodedPicture result;
+    if (target && stored.isValid() && !reader.scaledSize().isValid()
+        && reader.transformation() == QImageIOHandler::TransformationNone) {
+        const QImage::Format format = reader.imageFormat();
+        if (format != QImage::Format_Invalid && format != QImage::Format_Indexed8 && format != QImage::Format_Mono
+            && format != QImage::Format_MonoLSB)
+            result.image = target(stored, format);
+    }
     if (!reader.read(&result.image)) {
         result.image = {};
         result.error = reader.errorString();
