@@ -480,7 +480,9 @@ private slots:
         // 80 MiB of blanks packs into well under 1% of that.
         const std::string sheet = "<worksheet>" + std::string(80u << 20, ' ') + "</worksheet>";
         const auto result = core::readWorkbook(fixture::zipBytes(fixture::workbookParts({"S"}, {sheet})));
-        QVERIFY(QString::fromStdString(result.error).contains("inflates beyond the limit"));
+        // A limit of the viewer, not damage: the message says what is too large.
+        QCOMPARE(result.error, "Part too large: xl/worksheets/sheet1.xml inflates beyond the limit (2 GiB, or 100 times "
+                               "its packed size above 64 MiB), more than this viewer reads; the file itself may be fine");
     }
 };
 

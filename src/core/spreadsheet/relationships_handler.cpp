@@ -7,7 +7,8 @@ void RelationshipsHandler::startElement(std::string_view name, const char **attr
     if (name != "Relationship")
         return;
     if (m_targets.size() >= kMaxRelationships)
-        return fail("Damaged Excel file: too many relationships");
+        return fail("Workbook too large: more than 1048576 relationships, more than this viewer reads; the file itself may "
+                    "be fine");
     const std::string target(attribute(attributes, "Target"));
     m_targets.emplace(attribute(attributes, "Id"), target);
     const std::string_view type = attribute(attributes, "Type");

@@ -8,7 +8,8 @@ void WorkbookPartHandler::startElement(std::string_view name, const char **attri
         ++m_sheetsDepth;
     } else if (name == "sheet" && m_sheetsDepth > 0) {
         if (m_sheets.size() >= kMaxSheets)
-            return fail("Damaged Excel file: too many sheets");
+            return fail("Workbook too large: more than 65536 sheets, more than this viewer reads; the file itself may be "
+                        "fine");
         m_sheets.push_back({std::string(attribute(attributes, "name")), std::string(attribute(attributes, "id"))});
     } else if (name == "workbookPr") {
         const std::string_view flag = attribute(attributes, "date1904");

@@ -63,8 +63,9 @@ std::unique_ptr<XlsxPart> XlsxPackage::openPart(std::string_view name, std::stri
     const std::uint64_t packed = std::min<std::uint64_t>((stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : m_archiveBytes,
                                                          m_archiveBytes);
     if ((stat.valid & ZIP_STAT_SIZE) && XlsxPart::exceedsBounds(stat.size, packed)) {
-        error = "Damaged Excel file: " + displayName +
-                " inflates beyond the limit (2 GiB, or 100 times its packed size above 64 MiB)";
+        error = "Part too large: " + displayName +
+                " inflates beyond the limit (2 GiB, or 100 times its packed size above 64 MiB), more than this viewer "
+                "reads; the file itself may be fine";
         return nullptr;
     }
     zip_file_t *file = zip_fopen_index(m_archive, it->second, 0);

@@ -30,8 +30,9 @@ std::int64_t XlsxPart::read(char *data, std::size_t size)
     }
     m_inflatedBytes += static_cast<std::uint64_t>(n);
     if (exceedsBounds(m_inflatedBytes, m_packedBytes)) {
-        m_error = "Damaged Excel file: " + m_name +
-                  " inflates beyond the limit (2 GiB, or 100 times its packed size above 64 MiB)";
+        m_error = "Part too large: " + m_name +
+                  " inflates beyond the limit (2 GiB, or 100 times its packed size above 64 MiB), more than this "
+                  "viewer reads; the file itself may be fine";
         return -1;
     }
     return n;
