@@ -30,6 +30,30 @@ QString newPixelFileName()
     return QStringLiteral("%1-%2.px").arg(QCoreApplication::applicationPid()).arg(++count);
 }
 
+std::optional<Pixels> writePixelFile(const QString &folder, const QImage &source)
+{
+    // Colour tables do not travel: such pictures go over as plain 32-bit pixels.
+    QImage image = source;
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    const QString name = newPixelFileName();
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::nullopt;
+    const qint64 bytes = image.sizeInBytes();
+    if (file.write(reinterpret_cast<const char *>(image.constBits()), bytes) != bytes) {
+        file.remove();
+        return std::nullopt;
+    }
+    file.close();
+    return Pixels{uint32_t(image.width()), uint32_t(image.height()), uint32_t(image.bytesPerLine()),
+                  uint32_t(image.format()), utf8(name)};
+}
+
 // A picture decoded straight into a new file in the pixel folder, so its pixels reach the app
 // without being copied on the way.
 struct SharedTarget {
@@ -155,15 +179,24 @@ void EngineHost::open(const OpenDocument &request)
             m.sizes.push_back({s.width(), s.height()});
         send(m);
     });
-    connect(worker, &PdfRenderWorker::rendered, this,
-            [this](quint64 doc, const PdfRenderJob &job, const QImage &image, quint64 sequence) {
-                if (m_hangRenders || !m_workers.contains(doc))
-                    return;
-                if (std::optional<Pixels> pixels = writePixels(image))
-                    send(PageRendered{doc, fromQt(job), sequence, *pixels});
-                else
-                    send(PageFailed{doc, fromQt(job)});
-            });
+    // The pixels are written on the render thread, before its next unit of work, so the
+    // rendering reaches the app without waiting for this thread.
+    const QString folder = m_pixelFolder;
+    connect(worker, &PdfRenderWorker::rendered, worker,
+            [this, folder](quint64 doc, const PdfRenderJob &job, const QImage &image, quint64 sequence) {
+                std::optional<Pixels> pixels = writePixelFile(folder, image);
+                QMetaObject::invokeMethod(this, [this, folder, doc, job, sequence, pixels] {
+                    if (m_hangRenders || !m_workers.contains(doc)) {
+                        if (pixels)
+                            QFile::remove(QDir(folder).filePath(QString::fromStdString(pixels->file)));
+                        return;
+                    }
+                    if (pixels)
+                        send(PageRendered{doc, fromQt(job), sequence, *pixels});
+                    else
+                        send(PageFailed{doc, fromQt(job)});
+                }, Qt::QueuedConnection);
+            }, Qt::DirectConnection);
     connect(worker, &PdfRenderWorker::renderFailed, this, [this](quint64 doc, const PdfRenderJob &job) {
         if (!m_hangRenders)
             send(PageFailed{doc, fromQt(job)});
@@ -225,29 +258,7 @@ void EngineHost::decode(const DecodePicture &request)
     });
 }
 
-std::optional<Pixels> EngineHost::writePixels(const QImage &source)
-{
-    // Colour tables do not travel: such pictures go over as plain 32-bit pixels.
-    QImage image = source;
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-        || image.format() == QImage::Format_MonoLSB)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
-    if (image.isNull())
-        return std::nullopt;
-    const QString name = newPixelFileName();
-    QFile file(QDir(m_pixelFolder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return std::nullopt;
-    const qint64 bytes = image.sizeInBytes();
-    if (file.write(reinterpret_cast<const char *>(image.constBits()), bytes) != bytes) {
-        file.remove();
-        return std::nullopt;
-    }
-    file.close();
-    return Pixels{uint32_t(image.width()), uint32_t(image.height()), uint32_t(image.bytesPerLine()),
-                  uint32_t(image.format()), utf8(name)};
-}
+std::optional<Pixels> EngineHost::writePixels(const QImage &image) { return writePixelFile(m_pixelFolder, image); }
 
 void EngineHost::send(const Message &message)
 {
