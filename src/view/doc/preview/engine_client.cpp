@@ -278,7 +278,9 @@ std::optional<QImage> EngineClient::takePixels(const Pixels &pixels)
     const QString path = QDir(m_pixelFolder.path()).filePath(fromUtf8(pixels.file));
     auto file = std::make_unique<QFile>(path);
     const bool opened = file->open(QIODevice::ReadOnly);
-    QFile::remove(path); // the mapping keeps the pixels; the name is not needed any more
+    // The mapping keeps the pixels; the name is not needed any more. (Windows refuses to remove
+    // an open file: there the folder would be emptied when the engine ends; not done yet.)
+    QFile::remove(path);
     const auto format = QImage::Format(pixels.format);
     if (!opened || pixels.format <= QImage::Format_Invalid || pixels.format >= QImage::NImageFormats
         || format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB)
