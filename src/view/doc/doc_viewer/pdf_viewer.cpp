@@ -3,12 +3,18 @@
 #include "core/files/file_kinds.h"
 #include "kit/soft_theme.h"
 #include "shell/pick_procedure.h"
+#include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/file_preview.h"
 
 #include <QFileInfo>
 #include <QLayout>
 
-PdfViewerScreen::PdfViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::pdf(), parent) {}
+PdfViewerScreen::PdfViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::pdf(), parent)
+{
+    // The engine process starts while the user is still in the dialog.
+    if (EngineClient *engine = EngineClient::instance())
+        engine->warmUp();
+}
 
 void PdfViewerScreen::pickFile()
 {
