@@ -56,6 +56,8 @@ void ExcelViewerController1::readExcel(const QString &path)
             return;
         auto workbook = std::make_shared<const core::WorkbookResult>(watcher->future().takeResult());
         if (!workbook->ok()) {
+            if (!workbook->cause.empty())
+                shell::PickProcedure::diagnostic(QStringLiteral("Excel file not opened: "), QString::fromStdString(workbook->cause));
             fail(QString::fromStdString(workbook->error));
             return;
         }
