@@ -204,11 +204,12 @@ void TestPdfViewer::heldKeyRepeats()
     PdfViewerScreen *screen = push(*app);
     PdfView *view = openShown(screen, write(QStringLiteral("six.pdf"), 6));
     QVERIFY(view);
-    view->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), view); // a shown document takes the keys
     QTest::keyPress(view, Qt::Key_PageDown);
     QCOMPARE(view->currentPage(), 2);
-    // The platform's own auto-repeat is ignored; the view repeats at its own pace.
+    // The platform's own repeats are ignored, marked or not; the view repeats at its own pace.
     QTest::keyPress(view, Qt::Key_PageDown, Qt::NoModifier, -1);
+    QCOMPARE(view->currentPage(), 2);
     QKeyEvent autoRepeat(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(view, &autoRepeat);
     QTRY_VERIFY_WITH_TIMEOUT(view->currentPage() >= 4, 3000);

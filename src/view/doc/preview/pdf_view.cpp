@@ -123,6 +123,8 @@ void PdfView::onOpened(quint64 generation, int pageCount, QSizeF firstPageSize)
     setState(State::Shown);
     m_firstDisplayPending = true;
     showFirstDisplay();
+    // The keys work at once, without a click into the page first.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void PdfView::onFailed(quint64 generation, const QString &message, const QString &details)
@@ -483,8 +485,11 @@ void PdfView::keyPressEvent(QKeyEvent *event)
     if (action == PdfKeyAction::None)
         return QWidget::keyPressEvent(event);
     event->accept();
-    if (event->isAutoRepeat())
-        return; // our own timer repeats, at the view's own pace
+    // Our own timer repeats, at the view's own pace: a further press of a key still held is
+    // a repeat, whether or not the platform marks it as one.
+    if (event->isAutoRepeat() || m_heldKeys.contains(event->key()))
+        return;
+    m_heldKeys.insert(event->key());
     act(action);
     m_repeating = action;
     m_repeatKey = event->key();
@@ -493,14 +498,18 @@ void PdfView::keyPressEvent(QKeyEvent *event)
 
 void PdfView::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!event->isAutoRepeat() && event->key() == m_repeatKey)
-        m_repeatTimer.stop();
+    if (!event->isAutoRepeat()) {
+        m_heldKeys.remove(event->key());
+        if (event->key() == m_repeatKey)
+            m_repeatTimer.stop();
+    }
     QWidget::keyReleaseEvent(event);
 }
 
 void PdfView::focusOutEvent(QFocusEvent *event)
 {
     m_repeatTimer.stop();
+    m_heldKeys.clear(); // their releases go elsewhere
     QWidget::focusOutEvent(event);
 }
 

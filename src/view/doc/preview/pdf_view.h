@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -148,4 +149,5 @@ private:
     QTimer m_repeatTimer;
     PdfKeyAction m_repeating = PdfKeyAction::None;
     int m_repeatKey = 0;
+    QSet<int> m_heldKeys; // pressed and not yet released
 };
