@@ -5,7 +5,6 @@
 #include "core/spreadsheet/workbook_reader.h"
 #include "core/spreadsheet/shared_strings_handler.h"
 #include "core/spreadsheet/sheet_handler.h"
-#include "core/spreadsheet/xlsx_part.h"
 #include "core/spreadsheet/xml_part_parser.h"
 
 #include <QtTest>
@@ -35,6 +34,21 @@ QString readSingleCell(const std::string &cellXml)
     if (result.firstSheet.rowCount() != 1 || result.firstSheet.columnCount() != 1)
         return "not one cell";
     return QString::fromStdString(std::string(result.firstSheet.cell(0, 0)));
+}
+
+// The bytes of a ZIP archive whose entry `name` claims to inflate to `size` bytes,
+// in its local header and in the central directory.
+std::string withDeclaredSize(std::string bytes, const std::string &name, std::uint32_t size)
+{
+    const auto patch = [&](std::string_view signature, std::size_t sizeAt, std::size_t nameAt) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1))
+            if (bytes.compare(at + nameAt, name.size(), name) == 0)
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + sizeAt + i] = static_cast<char>(size >> (8 * i));
+    };
+    patch(std::string_view("PK\x03\x04", 4), 22, 30);
+    patch(std::string_view("PK\x01\x02", 4), 24, 46);
+    return bytes;
 }
 
 } // namespace
@@ -456,33 +470,47 @@ private slots:
             QCOMPARE(actual, error);
     }
 
-    void inflationBounds_data()
+    // Parts draw on one budget of inflated bytes, checked on the declared sizes and again
+    // while inflating, so a part that lies about its size is stopped as it grows.
+    void inflatedPartsAreBounded_data()
     {
-        QTest::addColumn<quint64>("inflated");
-        QTest::addColumn<quint64>("packed");
-        QTest::addColumn<bool>("refused");
-        constexpr quint64 MiB = 1 << 20;
-        QTest::newRow("small part, any ratio") << 60 * MiB << quint64(1000) << false;
-        QTest::newRow("large part, ordinary ratio") << 1500 * MiB << 200 * MiB << false;
-        QTest::newRow("large part, bomb ratio") << 100 * MiB << MiB / 2 << true;
-        QTest::newRow("beyond 2 GiB whatever the ratio") << 2049 * MiB << 1500 * MiB << true;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        constexpr std::size_t kBudget = 1 << 20;
+        const std::string denseRows = [] {
+            std::string rows;
+            while (rows.size() < kBudget)
+                rows += "<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>";
+            return rows;
+        }();
+        const QString sheetRefused = "Part too large: xl/worksheets/sheet1.xml inflates beyond the limit (1 MiB for "
+                                     "the workbook's parts together), more than this viewer reads; the file itself "
+                                     "may be fine";
+        QTest::newRow("sheet above the budget")
+            << QByteArray::fromStdString(fixture::singleSheet(denseRows)) << sheetRefused;
+        QTest::newRow("sheet above the budget, not read in slices")
+            << QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts(
+                   {"S"}, {"<worksheet><!-- head --><sheetData>" + denseRows + "</sheetData></worksheet>"})))
+            << sheetRefused;
+        const std::string half(kBudget / 2, ' ');
+        QTest::newRow("shared strings and sheet together above the budget")
+            << QByteArray::fromStdString(
+                   fixture::singleSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + half, {"<t>x</t>" + half}))
+            << sheetRefused;
+        QTest::newRow("sheet claiming a small size")
+            << QByteArray::fromStdString(
+                   withDeclaredSize(fixture::singleSheet(denseRows), "xl/worksheets/sheet1.xml", 100))
+            << sheetRefused;
+        QTest::newRow("within the budget")
+            << QByteArray::fromStdString(fixture::singleSheet("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>" + half))
+            << QString();
     }
-    void inflationBounds()
+    void inflatedPartsAreBounded()
     {
-        QFETCH(quint64, inflated);
-        QFETCH(quint64, packed);
-        QFETCH(bool, refused);
-        QCOMPARE(core::XlsxPart::exceedsBounds(inflated, packed), refused);
-    }
-
-    void decompressionBombIsRefused()
-    {
-        // 80 MiB of blanks packs into well under 1% of that.
-        const std::string sheet = "<worksheet>" + std::string(80u << 20, ' ') + "</worksheet>";
-        const auto result = core::readWorkbook(fixture::zipBytes(fixture::workbookParts({"S"}, {sheet})));
-        // A limit of the viewer, not damage: the message says what is too large.
-        QCOMPARE(result.error, "Part too large: xl/worksheets/sheet1.xml inflates beyond the limit (2 GiB, or 100 times "
-                               "its packed size above 64 MiB), more than this viewer reads; the file itself may be fine");
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const auto result = core::readWorkbook(std::string_view(bytes.constData(), bytes.size()), 1 << 20);
+        QCOMPARE(QString::fromStdString(result.error), error);
     }
 };
 

@@ -83,9 +83,9 @@ bool isEncryptedPackage(std::string_view bytes)
     return false;
 }
 
-WorkbookResult readWorkbook(std::string_view bytes)
+WorkbookResult readWorkbook(std::string_view bytes, std::uint64_t maxInflatedBytes)
 {
-    const XlsxPackage package(bytes);
+    const XlsxPackage package(bytes, maxInflatedBytes);
     if (!package.isOpen() || !package.contains(kWorkbookPart) || package.contains("mimetype")) {
         WorkbookResult result = failure(kExcelUnsupported);
         if (!package.isOpen() && isEncryptedPackage(bytes))

@@ -9,6 +9,7 @@
 
 #include "core/spreadsheet/text_grid.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,13 @@ struct WorkbookResult
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
-[[nodiscard]] WorkbookResult readWorkbook(std::string_view bytes);
+// What the parts read may inflate to together. The densest XML (a tiny element every
+// few bytes) parses at about 30 MB/s on one busy core, so any workbook is answered within
+// about ten seconds; large real sheets (200,000 rows of 20 cells) hold 150 MiB.
+inline constexpr std::uint64_t kMaxInflatedWorkbookBytes = std::uint64_t{192} << 20;
+
+[[nodiscard]] WorkbookResult readWorkbook(std::string_view bytes,
+                                          std::uint64_t maxInflatedBytes = kMaxInflatedWorkbookBytes);
 
 // True for a compound file holding an encrypted package: a workbook saved with a password.
 [[nodiscard]] bool isEncryptedPackage(std::string_view bytes);

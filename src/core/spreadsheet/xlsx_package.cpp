@@ -5,7 +5,7 @@
 
 namespace core {
 
-XlsxPackage::XlsxPackage(std::string_view bytes) : m_archiveBytes(bytes.size())
+XlsxPackage::XlsxPackage(std::string_view bytes, std::uint64_t maxInflatedBytes) : m_budget(maxInflatedBytes)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -60,12 +60,10 @@ std::unique_ptr<XlsxPart> XlsxPackage::openPart(std::string_view name, std::stri
         error = "Damaged Excel file: cannot read " + displayName;
         return nullptr;
     }
-    const std::uint64_t packed = std::min<std::uint64_t>((stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : m_archiveBytes,
-                                                         m_archiveBytes);
-    if ((stat.valid & ZIP_STAT_SIZE) && XlsxPart::exceedsBounds(stat.size, packed)) {
-        error = "Part too large: " + displayName +
-                " inflates beyond the limit (2 GiB, or 100 times its packed size above 64 MiB), more than this viewer "
-                "reads; the file itself may be fine";
+    // The declared size refuses an honest large part before any of it is inflated; the
+    // part itself still counts what it yields.
+    if ((stat.valid & ZIP_STAT_SIZE) && !m_budget.covers(stat.size)) {
+        error = m_budget.exceededBy(displayName);
         return nullptr;
     }
     zip_file_t *file = zip_fopen_index(m_archive, it->second, 0);
@@ -73,7 +71,7 @@ std::unique_ptr<XlsxPart> XlsxPackage::openPart(std::string_view name, std::stri
         error = std::string("Damaged Excel file: cannot open ") + displayName + ": " + zip_strerror(m_archive);
         return nullptr;
     }
-    return std::make_unique<XlsxPart>(file, displayName, packed);
+    return std::make_unique<XlsxPart>(file, displayName, m_budget);
 }
 
 } // namespace core

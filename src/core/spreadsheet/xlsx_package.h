@@ -17,7 +17,8 @@ namespace core {
 class XlsxPackage
 {
 public:
-    explicit XlsxPackage(std::string_view bytes);
+    // The parts opened may inflate to maxInflatedBytes together.
+    XlsxPackage(std::string_view bytes, std::uint64_t maxInflatedBytes);
     ~XlsxPackage();
     XlsxPackage(const XlsxPackage &) = delete;
     XlsxPackage &operator=(const XlsxPackage &) = delete;
@@ -31,7 +32,7 @@ public:
 
 private:
     zip *m_archive = nullptr;
-    std::size_t m_archiveBytes = 0;
+    mutable InflateBudget m_budget;
     std::unordered_map<std::string, std::uint64_t> m_entries; // normalized name -> index
 };
 

@@ -4,21 +4,23 @@
 
 namespace core {
 
-XlsxPart::XlsxPart(zip_file *file, std::string name, std::uint64_t packedBytes)
-    : m_file(file), m_name(std::move(name)), m_packedBytes(packedBytes)
+std::string InflateBudget::exceededBy(const std::string &partName) const
+{
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const std::string amount =
+        limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bytes";
+    return "Part too large: " + partName + " inflates beyond the limit (" + amount +
+           " for the workbook's parts together), more than this viewer reads; the file itself may be fine";
+}
+
+XlsxPart::XlsxPart(zip_file *file, std::string name, InflateBudget &budget)
+    : m_file(file), m_name(std::move(name)), m_budget(budget)
 {
 }
 
 XlsxPart::~XlsxPart()
 {
     zip_fclose(m_file);
-}
-
-bool XlsxPart::exceedsBounds(std::uint64_t inflated, std::uint64_t packed)
-{
-    if (inflated > kMaxPartBytes)
-        return true;
-    return inflated > kRatioFloorBytes && inflated / kMaxInflateRatio > packed;
 }
 
 std::int64_t XlsxPart::read(char *data, std::size_t size)
@@ -28,11 +30,8 @@ std::int64_t XlsxPart::read(char *data, std::size_t size)
         m_error = "Damaged Excel file: cannot read " + m_name + ": " + zip_file_strerror(m_file);
         return -1;
     }
-    m_inflatedBytes += static_cast<std::uint64_t>(n);
-    if (exceedsBounds(m_inflatedBytes, m_packedBytes)) {
-        m_error = "Part too large: " + m_name +
-                  " inflates beyond the limit (2 GiB, or 100 times its packed size above 64 MiB), more than this "
-                  "viewer reads; the file itself may be fine";
+    if (!m_budget.spend(static_cast<std::uint64_t>(n))) {
+        m_error = m_budget.exceededBy(m_name);
         return -1;
     }
     return n;

@@ -1,8 +1,11 @@
-// One part of an open XLSX package, inflated as it is read. Refuses to
-// inflate beyond kMaxPartBytes, or beyond kMaxInflateRatio times its packed
-// size once past kRatioFloorBytes, whatever the archive claims.
+// One part of an open XLSX package, inflated as it is read. Every part of a
+// package draws on one budget of inflated bytes, whatever the archive claims:
+// parsing costs time in proportion to them, so a small file that inflates to
+// gigabytes is refused early instead of read for minutes.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -10,14 +13,24 @@ struct zip_file;
 
 namespace core {
 
+// The inflated bytes the parts of one package may yield together, rereadings included.
+struct InflateBudget
+{
+    explicit InflateBudget(std::uint64_t limit) : limit(limit) {}
+    const std::uint64_t limit;
+    std::atomic<std::uint64_t> used{0};
+
+    // Counts `bytes` more; false once the budget is exceeded.
+    bool spend(std::uint64_t bytes) { return used.fetch_add(bytes) + bytes <= limit; }
+    [[nodiscard]] bool covers(std::uint64_t bytes) const { return bytes <= limit - std::min(limit, used.load()); }
+    // The refusal for the part that went beyond the budget.
+    [[nodiscard]] std::string exceededBy(const std::string &partName) const;
+};
+
 class XlsxPart
 {
 public:
-    static constexpr std::uint64_t kMaxPartBytes = std::uint64_t{2} << 30;
-    static constexpr std::uint64_t kMaxInflateRatio = 100;
-    static constexpr std::uint64_t kRatioFloorBytes = std::uint64_t{64} << 20;
-
-    XlsxPart(zip_file *file, std::string name, std::uint64_t packedBytes);
+    XlsxPart(zip_file *file, std::string name, InflateBudget &budget);
     ~XlsxPart();
     XlsxPart(const XlsxPart &) = delete;
     XlsxPart &operator=(const XlsxPart &) = delete;
@@ -27,14 +40,10 @@ public:
     [[nodiscard]] const std::string &error() const { return m_error; }
     [[nodiscard]] const std::string &name() const { return m_name; }
 
-    // The bound check, on its own for the declared sizes too.
-    [[nodiscard]] static bool exceedsBounds(std::uint64_t inflated, std::uint64_t packed);
-
 private:
     zip_file *m_file;
     std::string m_name;
-    std::uint64_t m_packedBytes;
-    std::uint64_t m_inflatedBytes = 0;
+    InflateBudget &m_budget;
     std::string m_error;
 };
 
