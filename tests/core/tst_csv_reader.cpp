@@ -196,6 +196,30 @@ private slots:
         QVERIFY(result.table.value(0, 1).text == std::string_view(big.constData(), big.size()));
         QVERIFY(result.table.value(1, 0).text == std::string_view(big.constData(), big.size()));
     }
+
+    // An endless field is refused while it grows, long before the file ends, so it costs
+    // the limit in memory rather than the file's size several times over.
+    void overlongFieldsAreRefusedAsTheyGrow_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<char>("filler");
+        QTest::newRow("digits") << QByteArray("n\n") << '9';
+        QTest::newRow("quoted text") << QByteArray("t\n\"") << 'x';
+    }
+    void overlongFieldsAreRefusedAsTheyGrow()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(char, filler);
+        const std::string block(1 << 20, filler);
+        core::CsvReader reader;
+        QVERIFY(reader.feed(std::string_view(start.constData(), start.size())));
+        std::size_t fed = 0;
+        while (fed < 2 * core::CsvParser::kMaxFieldBytes && reader.feed(block))
+            fed += block.size();
+        QCOMPARE(fed, core::CsvParser::kMaxFieldBytes);
+        QCOMPARE(reader.finish().errorMessage, "Error processing CSV: A field is longer than 64 MiB, more than this "
+                                               "viewer reads; the file itself may be fine");
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCsvReader)

@@ -58,6 +58,11 @@ bool CsvParser::endRow(bool closedByQuote)
 
 bool CsvParser::feed(std::string_view block)
 {
+    return feedBlock(block) && m_table.texts().openText().size() <= kMaxFieldBytes;
+}
+
+bool CsvParser::feedBlock(std::string_view block)
+{
     TextChunks &texts = m_table.texts();
     const char *p = block.data();
     const char *const end = p + block.size();

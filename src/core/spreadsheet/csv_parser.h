@@ -8,6 +8,7 @@
 
 #include "core/spreadsheet/csv_table.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace core {
@@ -15,7 +16,11 @@ namespace core {
 class CsvParser
 {
 public:
-    // False when a field grew beyond what the table can refer to.
+    // Longest field kept. Checked after each block, while the field grows, so a
+    // file of one endless field costs about this much memory, not the file's size twice.
+    static constexpr std::size_t kMaxFieldBytes = std::size_t{64} << 20;
+
+    // False when a field grew beyond kMaxFieldBytes.
     bool feed(std::string_view block);
     bool finish();
 
@@ -24,6 +29,7 @@ public:
 private:
     enum class State { FieldStart, Unquoted, Quoted, AfterQuote, AfterQuoteCr };
 
+    bool feedBlock(std::string_view block);
     bool endField(bool closedByQuote);
     bool endRow(bool closedByQuote);
 

@@ -16,6 +16,12 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
 
+std::string fieldTooLong()
+{
+    return "A field is longer than " + std::to_string(CsvParser::kMaxFieldBytes >> 20) +
+           " MiB, more than this viewer reads; the file itself may be fine";
+}
+
 std::string processingError(std::string_view detail)
 {
     std::string message(kCsvProcessingPrefix);
@@ -66,7 +72,7 @@ bool CsvReader::fail(std::string message)
 bool CsvReader::parse(std::string_view block)
 {
     if (!m_parser.feed(block))
-        return fail(processingError("A field is longer than 4 GiB"));
+        return fail(processingError(fieldTooLong()));
     return true;
 }
 
@@ -104,7 +110,7 @@ CsvResult CsvReader::finish()
         parse(m_head);
     }
     if (m_error.empty() && !m_parser.finish())
-        fail(processingError("A field is longer than 4 GiB"));
+        fail(processingError(fieldTooLong()));
     if (!m_error.empty()) {
         result.errorMessage = std::move(m_error);
         return result;
