@@ -367,6 +367,19 @@ private slots:
             << withSheet(fixture::sheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2">)" + deep))
             << "Part too complex: xl/worksheets/sheet1.xml nests elements more than 256 levels deep, more than this "
                "viewer reads; the file itself may be fine";
+        // One text of 1 MiB shown in 1,025 cells is more than 1 GiB to measure and draw.
+        std::string manyRefs;
+        for (int r = 1; r <= 1025; ++r)
+            manyRefs += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) + "\" t=\"s\"><v>0</v></c></row>";
+        const QString textsTooLarge =
+            "Sheet too large: its texts exceed 1 GiB, more than this viewer reads; the file itself may be fine";
+        const std::string longText = "<t>" + std::string(1 << 20, 'x') + "</t>";
+        QTest::newRow("long shared string in many cells")
+            << QByteArray::fromStdString(fixture::singleSheet(manyRefs, {longText})) << textsTooLarge;
+        auto notSliced = fixture::workbookParts({"S"}, {"<worksheet><!-- head --><sheetData>" + manyRefs + "</sheetData></worksheet>"});
+        notSliced["xl/sharedStrings.xml"] = fixture::sharedStringsXml({longText});
+        QTest::newRow("long shared string in many cells, not read in slices")
+            << QByteArray::fromStdString(fixture::zipBytes(notSliced)) << textsTooLarge;
         auto pointsNowhere = fixture::workbookParts({"S"}, {fixture::sheetXml("")});
         std::string &rels = pointsNowhere["xl/_rels/workbook.xml.rels"];
         rels.replace(rels.find("worksheets/sheet1.xml"), 21, "../");

@@ -23,7 +23,8 @@ std::string tooManyMerges(const std::string &partName)
 } // namespace
 
 SheetHandler::SheetHandler(TextPool pool, Context context, OwnIds ownIds)
-    : m_pool(std::move(pool)), m_context(std::move(context)), m_ownIdTag(ownIds == OwnIds::Tagged ? kOwnIdTag : 0)
+    : m_pool(std::move(pool)), m_context(std::move(context)), m_ownIdTag(ownIds == OwnIds::Tagged ? kOwnIdTag : 0),
+      m_sharedBytes(m_pool.byteCount())
 {
     m_trueText = m_pool.add("true") | m_ownIdTag;
     m_falseText = m_pool.add("false") | m_ownIdTag;
@@ -38,6 +39,7 @@ void SheetHandler::reset()
     m_maxRow = m_maxColumn = 0;
     m_rowWidths.clear();
     m_storedCells = 0;
+    m_referencedBytes = 0;
     m_inSheetData = m_inCell = false;
     m_row = 0;
     m_capture = nullptr;
@@ -200,7 +202,12 @@ void SheetHandler::store(std::uint32_t row, std::uint32_t column, std::uint32_t 
                         "may be fine");
     }
     m_entries.push_back(Entry{row, column, text});
-    if (m_pool.byteCount() > kMaxTextBytes)
+    // A shared string counts for every cell that shows it: a short file can repeat one long
+    // text in a million cells, and each is measured and drawn. Slices leave this to the
+    // handler they are absorbed into, which holds the shared strings.
+    if (m_ownIdTag == 0 && text <= m_context.sharedStringCount)
+        m_referencedBytes += m_pool.view(text).size();
+    if (m_pool.byteCount() - m_sharedBytes + m_referencedBytes > kMaxTextBytes)
         fail("Sheet too large: its texts exceed 1 GiB, more than this viewer reads; the file itself may be fine");
 }
 

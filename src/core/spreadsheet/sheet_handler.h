@@ -24,7 +24,7 @@ class SheetHandler : public XmlHandler
 public:
     // Bounds on what a sheet may make the reader hold or do.
     static constexpr std::uint64_t kMaxCells = 20'000'000;             // stored cells, up to each row's last entry
-    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30; // all display texts together
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30; // all display texts, shared ones as often as shown
     static constexpr std::size_t kMaxMerges = 1'000'000;
     static constexpr std::size_t kMaxCellTextBytes = std::size_t{64} << 20; // one value, formula or inline text
 
@@ -81,6 +81,8 @@ private:
     Context m_context;
     std::uint32_t m_ownIdTag;
     std::size_t m_initialTexts;
+    std::size_t m_sharedBytes;             // the pool's bytes before the sheet's own texts
+    std::uint64_t m_referencedBytes = 0;   // of the shared strings, once per cell showing one
     std::uint32_t m_trueText;
     std::uint32_t m_falseText;
 
