@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -136,15 +137,51 @@ int dumpCsv(JsonWriter &json, const std::string &path)
     return 0;
 }
 
+constexpr const char *kUsage =
+    "Usage: pellory-dump [OPTION] FILE\n"
+    "\n"
+    "Prints, as one JSON object, what Pellory's viewers would hold for FILE:\n"
+    "  .xlsx  {\"sheets\": [names], \"columns\": N, \"rows\": [[display texts]]} for the first sheet\n"
+    "  .csv   {\"headers\": [text forms], \"rows\": [[text forms]]}\n"
+    "When the viewer would fail it prints {\"error\": \"...\"} and exits with status 1.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "  -v, --version  print the version and exit\n";
+
+int usageError(const char *problem, const char *what)
+{
+    std::fprintf(stderr, "pellory-dump: %s%s\n\n%s", problem, what, kUsage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pellory-dump FILE\n");
-        return 2;
+    const char *file = nullptr;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (file)
+                return usageError("one FILE at a time", "");
+            file = argv[i];
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "-v" || arg == "--version") {
+            std::printf("pellory-dump %s\n", PELLORY_VERSION);
+            return 0;
+        } else {
+            return usageError("unknown option ", argv[i]);
+        }
     }
-    const std::string path = argv[1];
+    if (!file)
+        return usageError("no FILE given", "");
+    const std::string path = file;
     const std::string ext = lowerExtension(path);
     int status = 0;
     {
