@@ -8,6 +8,7 @@ using namespace core::pdf;
 
 Q_DECLARE_METATYPE(SizeF)
 Q_DECLARE_METATYPE(Viewport)
+Q_DECLARE_METATYPE(RectF)
 
 namespace {
 
@@ -233,6 +234,35 @@ private slots:
             const double cap = r.inView ? kMaxInViewPagePixels : kMaxNearPagePixels;
             QVERIFY(r.scale * r.scale * kA4.width * kA4.height <= cap * 1.0001);
         }
+    }
+
+    void renderingRect_data()
+    {
+        QTest::addColumn<RectF>("sheet");
+        QTest::addColumn<QSizeF>("pixels");
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<RectF>("drawn");
+        // The sheet's own size lands on whole pixels, unscaled, so it is copied, not resampled.
+        QTest::newRow("own size, fractional place") << RectF{62.15, 62.6, 1155.69, 1635.45} << QSizeF(1156, 1635) << 1.0
+                                                    << RectF{62, 63, 1156, 1635};
+        QTest::newRow("own size at ratio 2") << RectF{10.3, 20.2, 100.2, 50} << QSizeF(200, 100) << 2.0
+                                             << RectF{10.5, 20, 100, 50};
+        // A rendering for another scale (a zoom in progress) is stretched over the sheet.
+        QTest::newRow("other scale") << RectF{62.15, 62.6, 1155.69, 1635.45} << QSizeF(578, 818) << 1.0
+                                     << RectF{62.15, 62.6, 1155.69, 1635.45};
+    }
+
+    void renderingRect()
+    {
+        QFETCH(RectF, sheet);
+        QFETCH(QSizeF, pixels);
+        QFETCH(double, dpr);
+        QFETCH(RectF, drawn);
+        const RectF got = core::pdf::renderingRect(sheet, pixels.width(), pixels.height(), dpr);
+        QCOMPARE(got.x, drawn.x);
+        QCOMPARE(got.y, drawn.y);
+        QCOMPARE(got.width, drawn.width);
+        QCOMPARE(got.height, drawn.height);
     }
 };
 

@@ -7,6 +7,15 @@ namespace core::pdf {
 
 bool sameScale(double have, double want) { return want > 0 && std::abs(have - want) <= want * 0.01; }
 
+RectF renderingRect(const RectF &sheet, double pixelWidth, double pixelHeight, double devicePixelRatio)
+{
+    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const bool ownSize = std::abs(pixelWidth - sheet.width * dpr) <= 1 && std::abs(pixelHeight - sheet.height * dpr) <= 1;
+    if (!ownSize)
+        return sheet;
+    return {std::round(sheet.x * dpr) / dpr, std::round(sheet.y * dpr) / dpr, pixelWidth / dpr, pixelHeight / dpr};
+}
+
 std::vector<RenderRequest> planRenders(const PageLayout &layout, const RectF &visible, double deviceScale)
 {
     std::vector<RenderRequest> wanted;

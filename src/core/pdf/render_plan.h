@@ -23,4 +23,10 @@ struct RenderRequest {
 // Whether a rendering at `have` serves a wish for `want` (equal within 1 %).
 [[nodiscard]] bool sameScale(double have, double want);
 
+// Where a rendering of `pixelWidth` x `pixelHeight` device pixels is drawn for `sheet` (view
+// units). A rendering made for the sheet's own size lands on whole device pixels at its own
+// size, so painting copies it instead of resampling it (and it stays as sharp as rendered);
+// any other rendering is stretched over the sheet.
+[[nodiscard]] RectF renderingRect(const RectF &sheet, double pixelWidth, double pixelHeight, double devicePixelRatio);
+
 } // namespace core::pdf
