@@ -37,6 +37,8 @@ private:
     QLocalSocket *m_socket = nullptr;
     core::engine::FrameReader m_reader;
     QHash<quint64, PdfRenderWorker *> m_workers;
+    // Started and warmed up before the first document, which then finds its thread waiting.
+    PdfRenderWorker *m_spare = nullptr;
     bool m_hangOpens = false;
     bool m_hangRenders = false;
     bool m_hangPictures = false;
