@@ -97,11 +97,17 @@ RenderJob fromQt(const PdfRenderJob &job) { return {job.page, job.scale, job.inV
 EngineHost::EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands)
     : m_serverName(serverName), m_pixelFolder(pixelFolder), m_testCommands(testCommands)
 {
+    m_spare = PdfRenderWorker::start();
+    QMetaObject::invokeMethod(m_spare, [worker = m_spare, folder = pixelFolder] { worker->warmUp(folder); },
+                              Qt::QueuedConnection);
 }
 
 EngineHost::~EngineHost()
 {
-    for (PdfRenderWorker *worker : std::as_const(m_workers))
+    QList<PdfRenderWorker *> workers = m_workers.values();
+    if (m_spare)
+        workers.append(m_spare);
+    for (PdfRenderWorker *worker : std::as_const(workers))
         QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
 }
 
@@ -161,11 +167,15 @@ void EngineHost::open(const OpenDocument &request)
     close(request.document);
     if (m_hangOpens)
         return;
-    PdfRenderWorker *worker = PdfRenderWorker::start();
+    PdfRenderWorker *worker = m_spare ? std::exchange(m_spare, nullptr) : PdfRenderWorker::start();
     m_workers.insert(request.document, worker);
     const quint64 document = request.document;
-    connect(worker, &PdfRenderWorker::opened, this, [this](quint64 doc, int pageCount, QSizeF first) {
-        send(Opened{doc, pageCount, {first.width(), first.height()}});
+    connect(worker, &PdfRenderWorker::opened, this, [this](quint64 doc, int pageCount, const QList<QSizeF> &sizes) {
+        Opened m{doc, pageCount, {}};
+        m.leadingSizes.reserve(size_t(sizes.size()));
+        for (const QSizeF &s : sizes)
+            m.leadingSizes.push_back({s.width(), s.height()});
+        send(m);
     });
     connect(worker, &PdfRenderWorker::failed, this, [this](quint64 doc, const QString &message, const QString &details) {
         send(OpenFailed{doc, utf8(message), utf8(details)});

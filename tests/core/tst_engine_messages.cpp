@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("close") << Message(CloseDocument{7});
         QTest::newRow("picture") << Message(DecodePicture{12, "/p/HOLIDAY.JPG"});
         QTest::newRow("test command") << Message(TestCommand{TestAction::Allocate, 4ULL << 30});
-        QTest::newRow("opened") << Message(Opened{7, 1000, {595, 842}});
+        QTest::newRow("opened") << Message(Opened{7, 1000, {{595, 842}, {842, 595}}});
         QTest::newRow("open failed") << Message(OpenFailed{7, "Invalid file format", "The file is damaged."});
         QTest::newRow("sizes") << Message(PageSizes{7, 1, {{595, 842}, {842, 595}}});
         QTest::newRow("rendered") << Message(PageRendered{7, {3, 2.5, true}, 41, somePixels()});
@@ -113,7 +113,7 @@ private slots:
         v[0] ^= 0xFF;
         QTest::newRow("wrong magic") << bytes(v);
         v = good;
-        v[4] = 2;
+        v[4] = std::uint8_t(kVersion + 1);
         QTest::newRow("newer version") << bytes(v);
         v = good;
         v[6] = 0xEE;
@@ -137,6 +137,9 @@ private slots:
         QTest::newRow("pixel file with a path")
             << bytes(encode(PictureDecoded{1, {1, 1, 4, 5, "../../etc/passwd"}}));
         QTest::newRow("empty pixels") << bytes(encode(PictureDecoded{1, {0, 1, 4, 5, "a.px"}}));
+        // An opening must give page 1's size, and no more sizes than pages.
+        QTest::newRow("opened without sizes") << bytes(encode(Opened{1, 3, {}}));
+        QTest::newRow("opened with too many sizes") << bytes(encode(Opened{1, 1, {{1, 1}, {2, 2}}}));
         QTest::newRow("bool not 0 or 1") << [&] {
             std::vector<std::uint8_t> f = encode(PageFailed{1, {0, 1, true}});
             f.back() = 2;

@@ -28,6 +28,26 @@ inline bool writePages(const QString &path, int count, const QPageSize &size = Q
     return true;
 }
 
+// One page per size, in points, each with its number.
+inline bool writeSizedPages(const QString &path, const QList<QSizeF> &sizes)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(sizes.value(0), QPageSize::Point));
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(QPageSize(sizes[i], QPageSize::Point));
+            writer.newPage();
+        }
+        painter.drawText(QPointF(60, 60), QStringLiteral("Page %1").arg(i + 1));
+    }
+    return true;
+}
+
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -143,8 +143,9 @@ private slots:
     void hungPageSizesKeepTheDocumentShown()
     {
         // Stuck on the other pages' sizes: the pages shown stay, the new engine does not read
-        // the sizes again, and the other pages still render.
-        QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("sizes.pdf")), 150));
+        // the sizes again, and the other pages still render. Large enough that the sizes past
+        // page 1 are read after the first display.
+        QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("sizes.pdf")), 250));
         PdfView view;
         view.resize(800, 600);
         view.show();
@@ -155,10 +156,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kDeadlineMs + kSlackMs);
         view.act(PdfKeyAction::LastPage);
-        QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{149}), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{249}), kWaitMs);
         QCOMPARE(view.state(), PdfView::State::Shown);
         QVERIFY(!view.isPageFailed(0));
-        QVERIFY(!view.isPageFailed(149));
+        QVERIFY(!view.isPageFailed(249));
         // No further engine was lost to the sizes.
         QTest::qWait(kDeadlineMs + kSlackMs);
         QCOMPARE(lost.count(), 1);

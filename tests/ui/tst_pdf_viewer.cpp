@@ -24,11 +24,14 @@ private slots:
     void wrongTypeCancelAndErrorKeepTheDocument();
     void fileNamedDotPdfIsNotSupported();
     void firstDisplayShowsPageOneByItsTopAtCoverScale();
+    void firstDisplayUsesEveryPageWidth_data();
+    void firstDisplayUsesEveryPageWidth();
     void keysMoveBetweenPagesAndZoomStops();
     void heldKeyRepeats();
     void wheelScrollsAFifthOfItsDistance();
     void samePathKeepsPageAndZoom();
     void resizeRealignsTheCurrentPage();
+    void pageCurrentByScrollingGivesWay();
     void unreadableFilesShowTheBanner_data();
     void unreadableFilesShowTheBanner();
     void scrollingThroughALongDocumentKeepsTheCacheBounded();
@@ -69,6 +72,16 @@ private:
         return QTest::qWaitFor([&] { return !view->isAnimating(); }, 5000);
     }
     static bool near(double a, double b, double tolerance = 0.01) { return std::abs(a - b) <= tolerance; }
+    // Drags the page so that the view's top edge lands at document height `y`, without a fling.
+    static void dragTopTo(PdfView *view, double y)
+    {
+        const QPoint from(view->width() / 2, view->height() / 2);
+        const double dy = (y - view->viewport().origin.y) * view->viewport().zoom;
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, from - QPoint(0, int(std::lround(dy))));
+        QTest::qWait(150); // still before letting go: no fling
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, int(std::lround(dy))));
+    }
 
     QTemporaryDir m_dir;
     FakeFileDialog m_dialog;
@@ -142,6 +155,51 @@ void TestPdfViewer::firstDisplayShowsPageOneByItsTopAtCoverScale()
     QCOMPARE(shot.pixelColor(2, view->height() - 2), QColor::fromRgba(0xFF9E9E9E));
     const core::pdf::PointF block = view->viewport().toView({view->pageLayout().pageRect(0).x + 150, kPageMargin + 100});
     QVERIFY(shot.pixelColor(int(block.x), int(block.y)) != QColor(Qt::white));
+}
+
+void TestPdfViewer::firstDisplayUsesEveryPageWidth_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("widePage"); // 0-based; the others are narrower
+    QTest::newRow("small document: sizes read before the first display") << 3 << 2;
+    QTest::newRow("large document: sizes arrive after it") << 240 << 230;
+}
+
+void TestPdfViewer::firstDisplayUsesEveryPageWidth()
+{
+    QFETCH(int, pages);
+    QFETCH(int, widePage);
+    QList<QSizeF> sizes(pages, QSizeF(612, 792));
+    sizes[1] = QSizeF(649, 800);
+    sizes[widePage] = QSizeF(792, 612);
+    const QString path = m_dir.filePath(QStringLiteral("mixed-%1.pdf").arg(pages));
+    QVERIFY(pdf_fixture::writeSizedPages(path, sizes));
+
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    QList<double> zooms; // every zoom the view has shown, from the first display on
+    PdfView *view = pick(screen, path);
+    QVERIFY(view);
+    connect(view, &PdfView::viewportChanged, this, [&] {
+        if (view->state() == PdfView::State::Shown)
+            zooms.append(view->viewport().zoom);
+    });
+    std::vector<core::pdf::SizeF> points;
+    for (const QSizeF &s : std::as_const(sizes))
+        points.push_back({s.width(), s.height()});
+    const core::pdf::PageLayout whole = core::pdf::PageLayout::compute(points);
+    QTRY_COMPARE(view->pageLayout().documentSize().width, whole.documentSize().width);
+    QTRY_VERIFY(view->isSharp() && !view->isAnimating());
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    const double cover = core::pdf::zoomScales(size, whole.documentSize(), points.front()).cover;
+    QVERIFY(near(view->viewport().zoom, cover, 1e-9));
+    QVERIFY(whole.pageRect(widePage).width * view->viewport().zoom <= size.width + 1e-6); // the wide page fits
+    QCOMPARE(view->currentPage(), 1);
+    QVERIFY(near(view->viewport().visibleRect(size).y, view->pageLayout().pageRect(0).y - kPageMargin));
+    QVERIFY(!zooms.isEmpty());
+    if (pages <= 200)
+        for (double zoom : std::as_const(zooms))
+            QVERIFY(near(zoom, cover, 1e-9)); // never page 1's own cover scale first
 }
 
 void TestPdfViewer::keysMoveBetweenPagesAndZoomStops()
@@ -271,6 +329,42 @@ void TestPdfViewer::resizeRealignsTheCurrentPage()
     const core::pdf::SizeF size{double(view->width()), double(view->height())};
     QCOMPARE(view->currentPage(), 3);
     QVERIFY(near(view->viewport().visibleRect(size).y, view->pageLayout().pageRect(2).y - kPageMargin));
+}
+
+void TestPdfViewer::pageCurrentByScrollingGivesWay()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    QVERIFY(view);
+    // Zoomed out to the first stop, where a whole page fits the view's height.
+    view->act(PdfKeyAction::ZoomOut);
+    QVERIFY(settled(view));
+    while (view->viewport().zoom > view->zoomStops().front() + 1e-9) {
+        view->act(PdfKeyAction::ZoomOut);
+        QVERIFY(settled(view));
+    }
+    const auto &layout = view->pageLayout();
+    const core::pdf::RectF page2 = layout.pageRect(1);
+    // Scrolled past page 1: page 2 shows most and becomes current.
+    dragTopTo(view, page2.y + 0.1 * page2.height);
+    QTRY_COMPARE(view->currentPage(), 2);
+    // With 30 % of page 2 showing and more of page 3, page 3 is current: page 2 was never navigated to.
+    dragTopTo(view, page2.bottom() - 0.3 * page2.height);
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    const core::pdf::RectF visible = view->viewport().visibleRect(size);
+    QVERIFY(visible.bottom() - layout.pageRect(2).y > 0.3 * page2.height);
+    QCOMPARE(view->currentPage(), 3);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(view->currentPage(), 4);
+    QVERIFY(settled(view));
+    // A page navigated to stays current while more than a fifth of it shows.
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 3);
+    const core::pdf::RectF page3 = layout.pageRect(2);
+    dragTopTo(view, page3.bottom() - 0.25 * page3.height);
+    QCOMPARE(view->currentPage(), 3);
 }
 
 void TestPdfViewer::unreadableFilesShowTheBanner_data()

@@ -163,7 +163,9 @@ void writePayload(Writer &w, const Message &message)
             } else if constexpr (std::is_same_v<T, Opened>) {
                 w.integer(m.document);
                 w.integer(m.pageCount);
-                w.size(m.firstPage);
+                w.integer(static_cast<std::uint32_t>(m.leadingSizes.size()));
+                for (const PointSize &s : m.leadingSizes)
+                    w.size(s);
             } else if constexpr (std::is_same_v<T, OpenFailed>) {
                 w.integer(m.document);
                 w.text(m.message);
@@ -275,8 +277,11 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         Opened m;
         m.document = r.integer<std::uint64_t>();
         m.pageCount = r.integer<std::int32_t>();
-        m.firstPage = r.size();
-        if (m.pageCount <= 0)
+        const std::uint32_t n = r.count(kSizeBytes);
+        m.leadingSizes.reserve(n);
+        for (std::uint32_t i = 0; i < n && r.ok; ++i)
+            m.leadingSizes.push_back(r.size());
+        if (m.pageCount <= 0 || m.leadingSizes.empty() || m.leadingSizes.size() > std::uint32_t(m.pageCount))
             return std::nullopt;
         return finish(r, std::move(m));
     }

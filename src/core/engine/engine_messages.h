@@ -16,7 +16,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::uint16_t kVersion = 2;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -109,7 +109,8 @@ struct TestCommand {
 struct Opened {
     std::uint64_t document = 0;
     std::int32_t pageCount = 0;
-    PointSize firstPage;
+    // The sizes of the first pages, read before the first display: at least page 1's.
+    std::vector<PointSize> leadingSizes;
     friend bool operator==(const Opened &, const Opened &) = default;
 };
 

@@ -36,4 +36,12 @@ PageLayout::Range PageLayout::pagesBetween(double top, double bottom) const
     return {int(first - m_pages.begin()), int(end - m_pages.begin()) - 1};
 }
 
+std::vector<SizeF> provisionalSizes(std::span<const SizeF> known, int pageCount)
+{
+    std::vector<SizeF> sizes(known.begin(), known.begin() + std::min<std::ptrdiff_t>(std::ssize(known), std::max(0, pageCount)));
+    if (!sizes.empty())
+        sizes.resize(size_t(std::max(0, pageCount)), sizes.back());
+    return sizes;
+}
+
 } // namespace core::pdf

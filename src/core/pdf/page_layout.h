@@ -38,4 +38,8 @@ private:
     double m_margin = kPageMargin;
 };
 
+// The sizes to lay out `pageCount` pages with while only the first `known` have been read:
+// each page not read yet takes the size of the last one read.
+[[nodiscard]] std::vector<SizeF> provisionalSizes(std::span<const SizeF> known, int pageCount);
+
 } // namespace core::pdf

@@ -524,8 +524,12 @@ void RemotePdfEngine::onMessage(const Message &message)
         if (!m_opened) {
             m_opened = true;
             m_pageCount = m->pageCount;
-            m_sizesKnown = 1;
-            emit opened(m_generation, m->pageCount, QSizeF(m->firstPage.width, m->firstPage.height));
+            m_sizesKnown = int(m->leadingSizes.size());
+            QList<QSizeF> sizes;
+            sizes.reserve(qsizetype(m->leadingSizes.size()));
+            for (const PointSize &s : m->leadingSizes)
+                sizes.append(QSizeF(s.width, s.height));
+            emit opened(m_generation, m->pageCount, sizes);
         }
         progress();
     } else if (const auto *m = std::get_if<OpenFailed>(&message)) {

@@ -25,7 +25,8 @@ public:
     virtual void shutdown() = 0;
 
 signals:
-    void opened(quint64 generation, int pageCount, QSizeF firstPageSize);
+    // `leadingSizes`: the first pages' sizes, page 1's at least; the others come later.
+    void opened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
     void failed(quint64 generation, const QString &message, const QString &details);
     void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
     void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);

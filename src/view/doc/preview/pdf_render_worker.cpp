@@ -5,6 +5,7 @@
 
 #include <QPdfDocument>
 #include <QCoreApplication>
+#include <QTemporaryFile>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
@@ -103,18 +104,51 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
                     QStringLiteral("The document has no pages that can be shown; its page tree may be damaged."));
         return;
     }
-    const QSizeF first = m_document->pagePointSize(0);
-    emit opened(generation, m_pageCount, first);
-    m_sizesRead = readSizes ? 1 : m_pageCount;
+    const int leading = readSizes && m_pageCount <= kSizesBeforeFirstDisplay ? m_pageCount : 1;
+    QList<QSizeF> sizes;
+    sizes.reserve(leading);
+    for (int page = 0; page < leading; ++page)
+        sizes.append(m_document->pagePointSize(page));
+    emit opened(generation, m_pageCount, sizes);
+    m_sizesRead = readSizes ? leading : m_pageCount;
+    const QSizeF first = sizes.front();
     if (!viewSize.isEmpty() && !first.isEmpty()) {
         // The first display shows page 1 at the cover scale, as the view will ask.
-        const core::pdf::SizeF page{first.width(), first.height()};
-        const core::pdf::PageLayout layout = core::pdf::PageLayout::compute(std::span(&page, 1));
+        std::vector<core::pdf::SizeF> known;
+        known.reserve(size_t(sizes.size()));
+        for (const QSizeF &s : std::as_const(sizes))
+            known.push_back({s.width(), s.height()});
+        const core::pdf::PageLayout layout = core::pdf::PageLayout::compute(core::pdf::provisionalSizes(known, m_pageCount));
+        const core::pdf::SizeF page = known.front();
         const double cover = core::pdf::zoomScales({viewSize.width(), viewSize.height()}, layout.documentSize(), page).cover;
         const double cap = std::sqrt(core::pdf::kMaxInViewPagePixels / (first.width() * first.height()));
         render({0, std::min(cover * devicePixelRatio, cap), true});
     }
     // The other sizes are read once the view has asked for its first pages.
+}
+
+void PdfRenderWorker::warmUp(const QString &scratchFolder)
+{
+    // Without a cross-reference table: the renderer rebuilds it, as it does for many real files.
+    static constexpr char kPage[] =
+        "%PDF-1.4\n"
+        "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 120 40]/Resources<</Font<</F1 4 0 R>>>>"
+        "/Contents 5 0 R>>endobj\n"
+        "4 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\n"
+        "5 0 obj<</Length 40>>stream\n"
+        "BT /F1 12 Tf 4 14 Td (Warm up 123) Tj ET\n"
+        "endstream endobj\n"
+        "trailer<</Root 1 0 R>>\n"
+        "%%EOF\n";
+    QTemporaryFile file(scratchFolder + QStringLiteral("/warm-XXXXXX.pdf"));
+    if (!file.open() || file.write(kPage, sizeof kPage - 1) != qint64(sizeof kPage - 1))
+        return;
+    file.close();
+    QPdfDocument document;
+    if (document.load(file.fileName()) == QPdfDocument::Error::None && document.pageCount() > 0)
+        document.render(0, QSize(240, 80));
 }
 
 void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen)

@@ -33,12 +33,21 @@ public:
     // after it are already on their way and are not rendered again.
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen);
     void shutdown();
+    // Opens and renders a tiny built-in page in a standard font and lets it go, so that the
+    // renderer's one-time set-up (its library, font lookup, glyph caches) is done before the
+    // first real document. `scratchFolder` takes the page's file for that moment.
+    void warmUp(const QString &scratchFolder);
 
     // Page sizes read per unit of work, after the first.
     static constexpr int kSizeBatch = 100;
+    // Documents up to this many pages have every page's size read before the first display, so
+    // it shows the whole document's cover scale from the start.
+    static constexpr int kSizesBeforeFirstDisplay = 200;
 
 signals:
-    void opened(quint64 generation, int pageCount, QSizeF firstPageSize);
+    // `leadingSizes`: the sizes read before the first display (page 1's at least; every page's
+    // when the document is small).
+    void opened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
     void failed(quint64 generation, const QString &message, const QString &details);
     void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
     void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);

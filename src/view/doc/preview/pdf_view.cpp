@@ -95,6 +95,7 @@ void PdfView::closeDocument()
     m_sizesKnown = 0;
     m_layout = {};
     m_current = 0;
+    m_navigated = 0;
     m_sharp = false;
     m_firstDisplayPending = false;
 }
@@ -112,13 +113,16 @@ void PdfView::setState(State state)
     emit stateChanged(state);
 }
 
-void PdfView::onOpened(quint64 generation, int pageCount, QSizeF firstPageSize)
+void PdfView::onOpened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes)
 {
-    if (generation != m_generation)
+    if (generation != m_generation || leadingSizes.isEmpty())
         return;
-    // Until their sizes are read, the other pages take the first page's size.
-    m_pageSizes.assign(size_t(pageCount), SizeF{firstPageSize.width(), firstPageSize.height()});
-    m_sizesKnown = 1;
+    std::vector<SizeF> known;
+    known.reserve(size_t(leadingSizes.size()));
+    for (const QSizeF &s : leadingSizes)
+        known.push_back({s.width(), s.height()});
+    m_pageSizes = provisionalSizes(known, pageCount);
+    m_sizesKnown = int(known.size());
     m_layout = PageLayout::compute(m_pageSizes);
     setState(State::Shown);
     m_firstDisplayPending = true;
@@ -143,14 +147,30 @@ void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &si
         return;
     const RectF before = m_layout.pageRect(m_current);
     const double beforeWidth = m_layout.documentSize().width;
+    // Still at the first display's zoom: the document's real cover scale replaces it, as if
+    // the sizes had been known from the start.
+    const bool atCover = !m_firstDisplayPending && !isAnimating() && std::abs(m_viewport.zoom - m_scales.cover) < 1e-9;
+    const RectF visibleBefore = m_viewport.visibleRect(viewSize());
+    const PageLayout::Range topBefore = m_layout.pagesBetween(visibleBefore.y, visibleBefore.y);
+    const int topPage = topBefore.isEmpty() ? m_current : topBefore.first;
+    const RectF topRectBefore = m_layout.pageRect(topPage);
     for (qsizetype i = 0; i < sizes.size(); ++i)
         m_pageSizes[size_t(first + i)] = {sizes[i].width(), sizes[i].height()};
-    // Pages not read yet take the size of the last page read.
     const int known = first + int(sizes.size());
-    for (size_t i = size_t(known); i < m_pageSizes.size(); ++i)
-        m_pageSizes[i] = m_pageSizes[size_t(known - 1)];
+    m_pageSizes = provisionalSizes(std::span(m_pageSizes).first(size_t(known)), int(m_pageSizes.size()));
     m_sizesKnown = known;
     m_layout = PageLayout::compute(m_pageSizes);
+    if (atCover) {
+        recomputeScales();
+        // The page at the view's top stays there, at the same place within it.
+        const RectF topRect = m_layout.pageRect(topPage);
+        const double within = topRectBefore.height > 0 ? (visibleBefore.y - topRectBefore.y) / topRectBefore.height : 0;
+        Viewport rescaled{m_scales.cover, m_viewport.origin};
+        rescaled.origin.y = topRect.y + within * topRect.height;
+        rescaled.origin.x += (m_layout.documentSize().width - beforeWidth) / 2;
+        setViewport(rescaled);
+        return;
+    }
     // Keep the current page where it was on screen.
     const RectF after = m_layout.pageRect(m_current);
     Viewport moved = m_viewport;
@@ -203,6 +223,7 @@ void PdfView::showFirstDisplay()
         return;
     m_firstDisplayPending = false;
     m_current = 0;
+    m_navigated = 0;
     recomputeScales();
     const PageTarget target = alignPage(m_layout, 0, PageAlignment::Top, viewSize(), m_scales.cover);
     setViewport({m_scales.cover, target.viewport.origin});
@@ -223,7 +244,7 @@ void PdfView::updateCurrentPage()
 {
     if (m_layout.isEmpty())
         return;
-    const int current = core::pdf::currentPage(m_layout, m_viewport.visibleRect(viewSize()), m_current);
+    const int current = core::pdf::currentPage(m_layout, m_viewport.visibleRect(viewSize()), m_navigated);
     if (current != m_current) {
         m_current = current;
         recomputeScales();
@@ -252,6 +273,7 @@ void PdfView::goToPage(int n)
         return;
     const PageTarget target = core::pdf::goToPage(m_layout, n, viewSize(), m_viewport.zoom);
     m_current = target.page;
+    m_navigated = target.page;
     recomputeScales();
     animateTo(target.viewport, kKeyAnimationMs);
 }
@@ -372,10 +394,15 @@ void PdfView::paintEvent(QPaintEvent *)
     for (int i = range.first; i <= range.last; ++i) {
         const RectF page = m_layout.pageRect(i);
         const PointF topLeft = m_viewport.toView({page.x, page.y});
-        const QRectF sheet(topLeft.x, topLeft.y, page.width * m_viewport.zoom, page.height * m_viewport.zoom);
+        const PdfPageCache::Entry *rendering = m_cache.find(i);
+        RectF placed{topLeft.x, topLeft.y, page.width * m_viewport.zoom, page.height * m_viewport.zoom};
+        if (rendering)
+            placed = core::pdf::renderingRect(placed, rendering->image.width(), rendering->image.height(),
+                                              devicePixelRatioF());
+        const QRectF sheet(placed.x, placed.y, placed.width, placed.height);
         PageShadow::paint(painter, sheet);
         painter.fillRect(sheet, QColor::fromRgba(kit::colors::kWhite));
-        if (const PdfPageCache::Entry *rendering = m_cache.find(i)) {
+        if (rendering) {
             painter.drawImage(sheet, rendering->image);
         } else if (m_failedPages.count(i) > 0) {
             painter.setPen(QColor::fromRgba(kit::colors::kGrey500));
@@ -402,6 +429,7 @@ void PdfView::resizeEvent(QResizeEvent *event)
     // Hold the view inside the document at once, then glide back to the current page.
     setViewport(m_viewport);
     const PageTarget target = alignPage(m_layout, m_current, PageAlignment::Top, viewSize(), m_viewport.zoom);
+    m_navigated = m_current;
     animateTo(target.viewport, kResizeAnimationMs);
 }
 

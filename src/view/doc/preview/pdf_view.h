@@ -83,7 +83,7 @@ protected:
 
 private:
     void closeDocument();
-    void onOpened(quint64 generation, int pageCount, QSizeF firstPageSize);
+    void onOpened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
     void onFailed(quint64 generation, const QString &message, const QString &details);
     void onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes);
     void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
@@ -119,6 +119,8 @@ private:
     std::vector<double> m_stops;
     core::pdf::Viewport m_viewport;
     int m_current = 0;
+    // The page the last navigation went to (0-based): it stays current while enough of it shows.
+    int m_navigated = 0;
     bool m_firstDisplayPending = false;
 
     QVariantAnimation m_animation;
