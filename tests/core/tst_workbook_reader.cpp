@@ -517,6 +517,14 @@ private slots:
         QTest::newRow("within the budget")
             << QByteArray::fromStdString(fixture::singleSheet("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>" + half))
             << QString();
+        // Its head rules slicing out once it is read; the parse goes on from there instead of
+        // reading the part a second time, which would count twice.
+        const std::string mostOfBudget(kBudget * 3 / 4, ' ');
+        QTest::newRow("within the budget, not read in slices")
+            << QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts(
+                   {"S"}, {"<worksheet><!-- head --><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row>" +
+                           mostOfBudget + "</sheetData></worksheet>"})))
+            << QString();
     }
     void inflatedPartsAreBounded()
     {

@@ -13,6 +13,7 @@ PrefetchingPartReader::~PrefetchingPartReader()
     m_consumed.fetch_add(kSlots); // wakes a helper waiting for a free slot
     m_consumed.notify_one();
     m_helper.join();
+    m_part->refundBeyond(m_consumedBytes);
 }
 
 void PrefetchingPartReader::produce()
@@ -46,6 +47,7 @@ bool PrefetchingPartReader::next(std::string_view &block)
     if (slot.size < 0)
         return false;
     m_holding = slot.size > 0;
+    m_consumedBytes += static_cast<std::uint64_t>(slot.size);
     block = std::string_view(slot.data.get(), static_cast<std::size_t>(slot.size));
     return true;
 }

@@ -46,6 +46,7 @@ private:
     std::atomic<std::uint64_t> m_consumed{0};
     std::atomic<bool> m_stop{false};
     bool m_holding = false; // the consumer holds the slot at m_consumed
+    std::uint64_t m_consumedBytes = 0;
     std::thread m_helper;
 };
 

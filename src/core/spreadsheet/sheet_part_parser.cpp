@@ -82,14 +82,16 @@ HeadVerdict readHead(std::string_view head, HeadShape &shape)
     return head.size() > kMaxHeadBytes ? HeadVerdict::NotSliceable : HeadVerdict::NeedMore;
 }
 
-// Reads the part once, cutting its rows into slices for the workers; false when the part
-// cannot be parsed this way, with `error` set only for a read failure of the part.
-bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandler &sheet,
-                   const SheetHandler::Context &context, std::string &error)
+// Reads the part once, cutting its rows into slices for the workers. A part whose head
+// rules slicing out is parsed on in one pass from the bytes already read. The result, or
+// nullopt when slicing failed later on and the part must be parsed again from its start.
+std::optional<std::string> parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandler &sheet,
+                                         const SheetHandler::Context &context)
 {
+    std::string error;
     std::unique_ptr<XlsxPart> part = package.openPart(name, error);
     if (!part)
-        return false;
+        return error;
     PrefetchingPartReader reader(std::move(part));
     std::vector<std::unique_ptr<Slot>> slots(kSlicesInFlight);
     std::vector<Slot *> idle;
@@ -143,13 +145,12 @@ bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandl
             error = reader.error();
             break;
         }
-        if (block.empty() || sliceFailed)
-            break;
         if (stage == Stage::Head) {
             head += block;
-            const HeadVerdict verdict = readHead(head, shape);
+            const HeadVerdict verdict = block.empty() ? HeadVerdict::NotSliceable : readHead(head, shape);
+            // Parsed on from here rather than read again: the head is no reason to spend twice.
             if (verdict == HeadVerdict::NotSliceable)
-                break;
+                return parseXmlPartRest(name, head, reader, sheet);
             if (verdict == HeadVerdict::NeedMore)
                 continue;
             rows = head.substr(shape.rowsStart);
@@ -157,6 +158,8 @@ bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandl
             rowTag = "<" + shape.prefix + "row";
             endTag = "</" + shape.prefix + "sheetData";
             stage = Stage::Rows;
+        } else if (block.empty() || sliceFailed) {
+            break;
         } else if (stage == Stage::Rows) {
             rows += block;
         } else {
@@ -190,10 +193,14 @@ bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandl
     }
     while (!inFlight.empty())
         absorbOldest();
-    if (!error.empty() || sliceFailed || stage != Stage::Tail || sheet.failed())
-        return false;
+    if (!error.empty())
+        return error;
+    if (sliceFailed || stage != Stage::Tail || sheet.failed())
+        return std::nullopt;
     // The head and the tail together hold everything outside the rows (merged ranges).
-    return parseXmlPieces(name, {head, tail}, sheet).empty();
+    if (!parseXmlPieces(name, {head, tail}, sheet).empty())
+        return std::nullopt;
+    return std::string();
 }
 
 } // namespace
@@ -201,11 +208,8 @@ bool parseInSlices(const XlsxPackage &package, std::string_view name, SheetHandl
 std::string parseSheetPart(const XlsxPackage &package, std::string_view name, SheetHandler &sheet,
                            const SheetHandler::Context &context)
 {
-    std::string error;
-    if (parseInSlices(package, name, sheet, context, error))
-        return {};
-    if (!error.empty())
-        return error;
+    if (std::optional<std::string> result = parseInSlices(package, name, sheet, context))
+        return *result;
     sheet.reset();
     return parseXmlPart(package, name, sheet);
 }

@@ -1,9 +1,10 @@
 // Parses a worksheet part into a sheet handler on two cores. The inflated rows are cut
 // into slices at row starts; each slice is parsed by its own expat parser into its own
 // handler on a worker, and the results are absorbed in file order, so the grid is the one
-// a single pass would build. A part whose shape does not allow this (another encoding, a
-// document type declaration, no rows, a slice that does not parse on its own) is parsed
-// again in one pass, which also gives the exact error text.
+// a single pass would build. A part whose head does not allow this (another encoding, a
+// document type declaration, no rows) is parsed on in one pass from the bytes already
+// read; one whose slices do not parse on their own is parsed again in one pass, which also
+// gives the exact error text.
 #pragma once
 
 #include "core/spreadsheet/sheet_handler.h"

@@ -30,11 +30,20 @@ std::int64_t XlsxPart::read(char *data, std::size_t size)
         m_error = "Damaged Excel file: cannot read " + m_name + ": " + zip_file_strerror(m_file);
         return -1;
     }
+    m_spent += static_cast<std::uint64_t>(n);
     if (!m_budget.spend(static_cast<std::uint64_t>(n))) {
         m_error = m_budget.exceededBy(m_name);
         return -1;
     }
     return n;
+}
+
+void XlsxPart::refundBeyond(std::uint64_t consumed)
+{
+    if (m_spent > consumed) {
+        m_budget.refund(m_spent - consumed);
+        m_spent = consumed;
+    }
 }
 
 } // namespace core

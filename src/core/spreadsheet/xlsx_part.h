@@ -22,6 +22,7 @@ struct InflateBudget
 
     // Counts `bytes` more; false once the budget is exceeded.
     bool spend(std::uint64_t bytes) { return used.fetch_add(bytes) + bytes <= limit; }
+    void refund(std::uint64_t bytes) { used.fetch_sub(bytes); }
     [[nodiscard]] bool covers(std::uint64_t bytes) const { return bytes <= limit - std::min(limit, used.load()); }
     // The refusal for the part that went beyond the budget.
     [[nodiscard]] std::string exceededBy(const std::string &partName) const;
@@ -39,11 +40,16 @@ public:
     std::int64_t read(char *data, std::size_t size);
     [[nodiscard]] const std::string &error() const { return m_error; }
     [[nodiscard]] const std::string &name() const { return m_name; }
+    // Gives back to the budget what was inflated beyond the first `consumed` bytes and never
+    // parsed (read ahead of a parse that stopped), so the budget counts parsed bytes only and
+    // its verdict does not depend on how far a helper thread got.
+    void refundBeyond(std::uint64_t consumed);
 
 private:
     zip_file *m_file;
     std::string m_name;
     InflateBudget &m_budget;
+    std::uint64_t m_spent = 0;
     std::string m_error;
 };
 

@@ -150,6 +150,19 @@ std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlH
     return parseBlocks(name, handler, [&](std::string_view &block) { return reader.next(block); }, reader.error());
 }
 
+std::string parseXmlPartRest(std::string_view name, std::string_view consumed, PrefetchingPartReader &reader,
+                             XmlHandler &handler)
+{
+    constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    return parseBlocks(name, handler, [&](std::string_view &block) {
+        if (consumed.empty())
+            return reader.next(block);
+        block = consumed.substr(0, kBlockBytes);
+        consumed.remove_prefix(block.size());
+        return true;
+    }, reader.error());
+}
+
 std::string parseXmlPieces(std::string_view name, std::initializer_list<std::string_view> pieces, XmlHandler &handler)
 {
     // Fed in small blocks: expat copies what it is given into a buffer of its own.

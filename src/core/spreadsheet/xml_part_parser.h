@@ -15,6 +15,13 @@ namespace core {
 // "Damaged Excel file: ..." text for unreadable or malformed parts).
 [[nodiscard]] std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlHandler &handler);
 
+class PrefetchingPartReader;
+
+// The same for a part being read through `reader`, whose first bytes `consumed` were
+// already taken from it.
+[[nodiscard]] std::string parseXmlPartRest(std::string_view name, std::string_view consumed,
+                                           PrefetchingPartReader &reader, XmlHandler &handler);
+
 // The same for a document held in memory as consecutive pieces; `name` names it in errors.
 [[nodiscard]] std::string parseXmlPieces(std::string_view name, std::initializer_list<std::string_view> pieces,
                                          XmlHandler &handler);
