@@ -116,6 +116,34 @@ private slots:
         QCOMPARE(huge.width * 3 / 4, huge.height);
         QCOMPARE(decodeSize({1000000, 1}, 1000), (PixelSize{1000, 1}));
     }
+
+    void jpegEighthsFitTheBudget_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("eighths");
+        QTest::newRow("48 MP: whole") << 8000 << 6000 << 8;
+        QTest::newRow("120 MP exactly: whole") << 12000 << 10000 << 8;
+        // 7/8 of 143 MP is 109.5 MP: the step below the budget, not the whole picture.
+        QTest::newRow("143 MP") << 13800 << 10350 << 7;
+        QTest::newRow("150 MP") << 15000 << 10000 << 7;
+        QTest::newRow("165 MP") << 14800 << 11150 << 6;
+        QTest::newRow("190 MP") << 15900 << 11950 << 6;
+        QTest::newRow("224 MP") << 17280 << 12960 << 5;
+        QTest::newRow("260 MP") << 18600 << 14000 << 5;
+        QTest::newRow("largest a JPEG can be") << 65535 << 65535 << 1;
+    }
+    void jpegEighthsFitTheBudget()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, eighths);
+        const EighthsScale scale = jpegDecodeScale({width, height});
+        QCOMPARE(scale.eighths, eighths);
+        QCOMPARE(scale.size, (PixelSize{int((qint64(width) * eighths + 7) / 8), int((qint64(height) * eighths + 7) / 8)}));
+        if (eighths > 1)
+            QVERIFY(qint64(scale.size.width) * scale.size.height <= kMaxDecodedPixels);
+    }
 };
 
 

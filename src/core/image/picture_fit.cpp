@@ -50,4 +50,17 @@ PixelSize decodeSize(PixelSize stored, std::int64_t maxPixels)
     return size;
 }
 
+EighthsScale jpegDecodeScale(PixelSize stored, std::int64_t maxPixels)
+{
+    const auto scaled = [&](int n) {
+        return PixelSize{int((std::int64_t(stored.width) * n + 7) / 8), int((std::int64_t(stored.height) * n + 7) / 8)};
+    };
+    for (int n = 8; n > 1; --n) {
+        const PixelSize size = scaled(n);
+        if (std::int64_t(size.width) * size.height <= maxPixels)
+            return {n, size};
+    }
+    return {1, scaled(1)};
+}
+
 } // namespace core::image

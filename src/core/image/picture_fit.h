@@ -39,4 +39,13 @@ struct Orientation {
 inline constexpr std::int64_t kMaxDecodedPixels = 120'000'000;
 [[nodiscard]] PixelSize decodeSize(PixelSize stored, std::int64_t maxPixels = kMaxDecodedPixels);
 
+// A JPEG decodes at n/8 of its size for n = 1..8, each side rounded up, at no extra cost.
+// The largest n whose decoded size fits `maxPixels` (1 when none does), and that size.
+struct EighthsScale {
+    int eighths = 8;
+    PixelSize size;
+    friend bool operator==(const EighthsScale &, const EighthsScale &) = default;
+};
+[[nodiscard]] EighthsScale jpegDecodeScale(PixelSize stored, std::int64_t maxPixels = kMaxDecodedPixels);
+
 } // namespace core::image

@@ -1,6 +1,7 @@
 #include "view/doc/preview/picture_decoder.h"
 
 #include "core/image/picture_fit.h"
+#include "view/doc/preview/jpeg_decoder.h"
 
 #include <QImageReader>
 
@@ -14,6 +15,9 @@ void allowBudgetSizedPictures()
 
 DecodedPicture decodePicture(const QString &path, const PictureTarget &target)
 {
+    // JPEGs, the most common large pictures, are decoded straight at the scale that fits.
+    if (std::optional<DecodedPicture> jpeg = decodeJpeg(path, target))
+        return std::move(*jpeg);
     QImageReader reader(path);
     reader.setAutoTransform(true); // EXIF orientation: photos taken on their side show upright
     reader.setDecideFormatFromContent(true);
