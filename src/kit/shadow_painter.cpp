@@ -33,7 +33,7 @@ QPainterPath surfacePath(const QRectF &rect, const ResolvedStyle &style)
     return path;
 }
 
-qreal ShadowPainter::reach(double depth) { return offsetFor(depth) + blurFor(depth) + 1; }
+qreal ShadowPainter::reach(double depth) { return offsetFor(depth) + std::ceil(blurFor(depth) * 1.5) + 1; }
 
 QImage ShadowPainter::blurred(const QImage &source, qreal radius)
 {

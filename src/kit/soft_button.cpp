@@ -1,19 +1,63 @@
 #include "kit/soft_button.h"
 
 #include "core/layout/animation_curves.h"
+#include "kit/shadow_host.h"
 #include "kit/shadow_painter.h"
 #include "kit/theme_host.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 
 namespace kit {
+namespace {
+
+// Whether the user is moving focus with the keyboard: Tab starts it, any mouse press ends it.
+class FocusInputTracker : public QObject
+{
+public:
+    static FocusInputTracker &instance()
+    {
+        static auto *tracker = new FocusInputTracker(qApp);
+        return *tracker;
+    }
+    [[nodiscard]] bool byKeyboard() const { return m_byKeyboard; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                set(true);
+        } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) {
+            set(false);
+        }
+        return false;
+    }
+
+private:
+    explicit FocusInputTracker(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+    void set(bool byKeyboard)
+    {
+        if (m_byKeyboard == byKeyboard)
+            return;
+        m_byKeyboard = byKeyboard;
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->update();
+    }
+    bool m_byKeyboard = false;
+};
+
+} // namespace
 
 SoftButton::SoftButton(const SoftStyle &style, QWidget *parent) : QAbstractButton(parent), m_style(style)
 {
-    ensureShadowCaster(parent);
+    registerShadowSource(this, this);
+    FocusInputTracker::instance();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     m_frameTimer.setInterval(16);
@@ -27,16 +71,16 @@ void SoftButton::setSoftStyle(const SoftStyle &style)
 {
     m_style = style;
     update();
-    updateShadowArea(this, this);
+    refreshShadow(this);
 }
 
 ResolvedStyle SoftButton::resolvedSoftStyle() const { return resolve(m_style, theme()); }
 
-bool SoftButton::event(QEvent *event)
+bool SoftButton::showsFocusRing() const
 {
-    if (event->type() == QEvent::ParentChange)
-        ensureShadowCaster(parentWidget());
-    return QAbstractButton::event(event);
+    // As desktop toolkits do: a ring while moving with Tab, none after a click, even when
+    // the program then hands the focus on (a drawer that closes gives it back).
+    return hasFocus() && FocusInputTracker::instance().byKeyboard();
 }
 
 void SoftButton::mousePressEvent(QMouseEvent *event)
@@ -83,7 +127,7 @@ void SoftButton::tick()
     if (phaseDone && (!m_sinking || !m_riseRequested))
         m_frameTimer.stop();
     update();
-    updateShadowArea(this, this);
+    refreshShadow(this);
 }
 
 void SoftButton::paintEvent(QPaintEvent *)
@@ -104,7 +148,7 @@ void SoftButton::paintEvent(QPaintEvent *)
     painter.setClipPath(face, Qt::IntersectClip);
     paintContent(painter, full);
     painter.restore();
-    if (hasFocus()) {
+    if (showsFocusRing()) {
         QPen pen(theme().accentColor, 1.5);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);

@@ -23,11 +23,12 @@ public:
     // A button that does nothing does not sink either.
     void setHasAction(bool hasAction) { m_hasAction = hasAction; }
     [[nodiscard]] bool isSunk() const { return m_sinking; }
+    // The focus ring shows only while focus came from the keyboard.
+    [[nodiscard]] bool showsFocusRing() const;
 
 protected:
     virtual void paintContent(QPainter &painter, const QRectF &face) = 0;
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

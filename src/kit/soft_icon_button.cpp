@@ -1,6 +1,7 @@
 #include "kit/soft_icon_button.h"
 
 #include "kit/icons.h"
+#include "kit/theme_host.h"
 
 #include <QPainter>
 #include <cmath>
@@ -9,13 +10,13 @@ namespace kit {
 
 SoftIconButton::SoftIconButton(const QString &icon, const QString &accessibleName, const SoftStyle &style,
                                QWidget *parent)
-    : SoftButton(style, parent), m_icon(icon), m_iconColor(QColor::fromRgba(colors::kBlack54))
+    : SoftButton(style, parent), m_icon(icon)
 {
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
 }
 
-void SoftIconButton::setIconSpec(const QString &icon, qreal size, const QColor &color)
+void SoftIconButton::setIconSpec(const QString &icon, qreal size, std::optional<QColor> color)
 {
     m_icon = icon;
     m_iconSize = size;
@@ -38,7 +39,10 @@ QSize SoftIconButton::sizeHint() const
 
 void SoftIconButton::paintContent(QPainter &painter, const QRectF &face)
 {
-    const QPixmap pix = Icons::pixmap(m_icon, m_iconSize, m_iconColor, devicePixelRatioF());
+    // On the theme's own colour the icon takes the theme's ink; on a face of its own colour it stays dark.
+    const bool themedFace = resolvedSoftStyle().color == theme().baseColor;
+    const QColor color = m_iconColor.value_or(themedFace ? theme().text(colors::kBlack54) : QColor::fromRgba(colors::kBlack54));
+    const QPixmap pix = Icons::pixmap(m_icon, m_iconSize, color, devicePixelRatioF());
     const QRectF target(face.center() - QPointF(m_iconSize / 2, m_iconSize / 2), QSizeF(m_iconSize, m_iconSize));
     painter.drawPixmap(target, pix, QRectF(pix.rect()));
 }

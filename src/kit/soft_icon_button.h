@@ -2,6 +2,8 @@
 // A soft-shadow button that shows one icon inside a uniform inner margin.
 #include "kit/soft_button.h"
 
+#include <optional>
+
 namespace kit {
 
 class SoftIconButton : public SoftButton
@@ -10,7 +12,8 @@ class SoftIconButton : public SoftButton
 public:
     SoftIconButton(const QString &icon, const QString &accessibleName, const SoftStyle &style, QWidget *parent = nullptr);
 
-    void setIconSpec(const QString &icon, qreal size, const QColor &color);
+    // Without a colour the icon is black at 54 %, in the theme's ink on a face of the theme's colour.
+    void setIconSpec(const QString &icon, qreal size, std::optional<QColor> color = std::nullopt);
     void setPadding(qreal padding);
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -20,7 +23,7 @@ protected:
 private:
     QString m_icon;
     qreal m_iconSize = 24;
-    QColor m_iconColor;
+    std::optional<QColor> m_iconColor;
     qreal m_padding = 12;
 };
 

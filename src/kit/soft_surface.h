@@ -1,14 +1,14 @@
 #pragma once
-// Soft-shadow surfaces. A surface paints only its own face; its parent paints the
-// shadows of all its soft children first, so widget geometry is exactly the face
-// and layouts keep their stated gaps.
+// Soft-shadow surfaces. A surface paints only its own face; its shadow host (see
+// shadow_host.h) paints the shadows first, so widget geometry is exactly the face and
+// layouts keep their stated gaps.
 #include "kit/soft_style.h"
 
 #include <QWidget>
 
 namespace kit {
 
-// Anything whose shadows its parent should paint.
+// Anything whose shadows its host should paint.
 class SoftShadowSource
 {
 public:
@@ -19,13 +19,13 @@ public:
     [[nodiscard]] virtual double pressScale() const { return 1.0; }
 };
 
-// Paints the shadows of `parent`'s visible soft children; safe to call from any paint of `parent`.
-void paintChildShadows(QWidget *parent, QPainter &painter);
-// Makes `parent` paint its soft children's shadows before its own paint event.
+// Paints the shadows of the soft surfaces that `host` hosts; safe to call from any paint of `host`.
+void paintChildShadows(QWidget *host, QPainter &painter);
+// Starts tracking the soft children of `parent` (soft widgets made outside the kit call this).
 void ensureShadowCaster(QWidget *parent);
 // The face rectangle of a soft child in its parent's coordinates, after the press scale.
 [[nodiscard]] QRectF softFaceRect(const QWidget *child, const SoftShadowSource *source);
-// Repaints the parent around `child` so a changed shadow is redrawn.
+// Repaints the old and the new shadow area of `child`, e.g. while its depth animates.
 void updateShadowArea(QWidget *child, const SoftShadowSource *source);
 
 class SoftSurface : public QWidget, public SoftShadowSource
@@ -40,7 +40,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     SoftStyle m_style;

@@ -17,6 +17,9 @@ const SoftTheme &SoftTheme::light()
         .borderWidth = 0.3,
         .defaultTextColor = QColor::fromRgba(0xFF000000),
         .depth = 6,
+        .ink = QColor::fromRgba(0xFF000000),
+        .scrollThumb = QColor::fromRgba(0x4D000000),
+        .scrollThumbActive = QColor::fromRgba(0x80000000),
     };
     return theme;
 }
@@ -36,6 +39,9 @@ const SoftTheme &SoftTheme::dark()
         .borderWidth = 0.3,
         .defaultTextColor = QColor::fromRgba(0xB3FFFFFF),
         .depth = 4,
+        .ink = QColor::fromRgba(0xFFFFFFFF),
+        .scrollThumb = QColor::fromRgba(0x4DFFFFFF),
+        .scrollThumbActive = QColor::fromRgba(0x80FFFFFF),
     };
     return theme;
 }

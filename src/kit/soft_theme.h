@@ -25,6 +25,23 @@ struct SoftTheme {
     LightSource lightSource = LightSource::TopLeft;
     bool disableDepth = false;
     qreal cornerRadius = 8;
+    // Ink of texts and icons drawn straight on the base colour: black on the light variant,
+    // white on the dark one. `text` turns a black of some emphasis (its alpha) into this ink.
+    QColor ink;
+    // The one scroll bar of every scrolling area: a thin track with a pill-shaped thumb.
+    QColor scrollThumb;
+    QColor scrollThumbActive;
+    int scrollBarExtent = 8;
+    int scrollThumbWidth = 6;
+
+    [[nodiscard]] QColor text(QRgb lightVariantColor) const
+    {
+        if (qRed(lightVariantColor) || qGreen(lightVariantColor) || qBlue(lightVariantColor))
+            return QColor::fromRgba(lightVariantColor); // a colour chosen for itself stays
+        QColor c = ink;
+        c.setAlpha(qAlpha(lightVariantColor));
+        return c;
+    }
 
     [[nodiscard]] static const SoftTheme &light();
     [[nodiscard]] static const SoftTheme &dark();

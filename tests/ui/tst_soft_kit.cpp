@@ -1,13 +1,64 @@
-// The soft-shadow kit: theme variants, pressed buttons, cached shadows.
+// The soft-shadow kit: theme variants, pressed buttons, cached shadows, where shadows are
+// painted, the focus ring and the scroll bar.
 #include "app_fixture.h"
 
+#include "kit/shadow_host.h"
 #include "kit/shadow_painter.h"
 #include "kit/soft_icon_button.h"
+#include "kit/soft_scroll_area.h"
+#include "kit/soft_scroll_style.h"
 #include "kit/soft_surface.h"
 #include "kit/theme_host.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+
+namespace {
+
+// A top-level window on the theme's base colour, the way screens are.
+class TestWindow : public QWidget
+{
+public:
+    TestWindow()
+    {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, kit::theme().baseColor);
+        setPalette(pal);
+        resize(400, 300);
+    }
+    // What the window shows now: its backing store, stale pixels and all (a grab() would repaint).
+    [[nodiscard]] QImage shown() const
+    {
+        return screen()->grabWindow(winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // What a full repaint would show.
+    [[nodiscard]] QImage repainted() { return grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// Pixels of `area` (outside `except`) that differ from `colour`.
+int pixelsOffColour(const QImage &image, const QRect &area, const QRect &except, QRgb colour)
+{
+    int off = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (!except.contains(x, y) && (image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF))
+                ++off;
+    return off;
+}
+
+QRect shadowArea(const QRect &face, double depth)
+{
+    const int reach = int(std::ceil(kit::ShadowPainter::reach(depth)));
+    return face.adjusted(-reach, -reach, reach, reach);
+}
+
+} // namespace
 
 class TestSoftKit : public QObject
 {
@@ -20,6 +71,14 @@ private slots:
     void cancelledPressDoesNotAct();
     void buttonWithoutActionNeverSinks();
     void shadowsAreBlurredOnceAndReused();
+    void shadowIsNotCutByItsContainer();
+    void shadowFollowsEveryMoveAndResize_data();
+    void shadowFollowsEveryMoveAndResize();
+    void scrolledShadowsStayInTheViewport();
+    void focusRingOnlyForKeyboardFocus();
+    void scrollBarIsThinThemedAndHasNoArrows_data();
+    void scrollBarIsThinThemedAndHasNoArrows();
+    void textsOnTheBaseColourTakeTheDarkInk();
 };
 
 void TestSoftKit::themeValuesResolveEmptyFields()
@@ -130,6 +189,185 @@ void TestSoftKit::shadowsAreBlurredOnceAndReused()
                                      kit::SoftTheme::light());
     blankPainter.end();
     QCOMPARE(blank.pixelColor(10, 10).alpha(), 0);
+}
+
+void TestSoftKit::shadowIsNotCutByItsContainer()
+{
+    // A container exactly as large as the face plus an inset of 8, as the home grid is.
+    TestWindow window;
+    auto *container = new QWidget(&window);
+    container->setGeometry(60, 60, 136, 76);
+    auto *surface = new kit::SoftSurface({.color = Qt::white, .depth = 6, .intensity = 1}, container);
+    surface->setGeometry(8, 8, 120, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRgb base = kit::theme().baseColor.rgb();
+    // The dark shadow falls below and right of the container, the light one above and left.
+    QTRY_VERIFY(qGray(window.shown().pixel(150, 140)) < qGray(base) - 4);
+    QTRY_VERIFY(qGray(window.shown().pixel(100, 57)) > qGray(base));
+    QTRY_VERIFY(qGray(window.shown().pixel(198, 120)) < qGray(base) - 4);
+}
+
+void TestSoftKit::shadowFollowsEveryMoveAndResize_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("surface moves in its container") << 0;
+    QTest::newRow("surface grows") << 1;
+    QTest::newRow("surface shrinks and moves left") << 2;
+    QTest::newRow("its container moves") << 3;
+    QTest::newRow("surface is hidden") << 4;
+    QTest::newRow("surface is deleted") << 5;
+}
+
+void TestSoftKit::shadowFollowsEveryMoveAndResize()
+{
+    QFETCH(int, change);
+    TestWindow window;
+    // A roomy container, or for a moving container one that wraps the face with an inset of 8
+    // (a transparent container that moves is repainted by Qt only within its own bounds).
+    auto *container = new QWidget(&window);
+    container->setGeometry(change == 3 ? QRect(132, 92, 116, 76) : QRect(40, 40, 320, 220));
+    auto *surface = new kit::SoftIconButton(QStringLiteral("filled/dehaze"), QStringLiteral("Menu"),
+                                            {.color = Qt::white, .depth = 6, .intensity = 1}, container);
+    surface->setGeometry(change == 3 ? QRect(8, 8, 100, 60) : QRect(100, 60, 100, 60));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRgb base = kit::theme().baseColor.rgb();
+    const QRect oldFace(140, 100, 100, 60);
+    const QRect oldArea = shadowArea(oldFace, 6);
+    QTRY_VERIFY(pixelsOffColour(window.shown(), oldArea, oldFace, base) > 0);
+
+    switch (change) {
+    case 0: surface->move(150, 120); break;
+    case 1: surface->resize(140, 90); break;
+    case 2: surface->setGeometry(70, 70, 60, 40); break;
+    case 3: container->move(102, 122); break;
+    case 4: surface->hide(); break;
+    case 5: delete surface; surface = nullptr; break;
+    }
+    QRect newFace;
+    if (surface && surface->isVisible())
+        newFace = QRect(surface->mapTo(&window, QPoint(0, 0)), surface->size());
+    const QRect newArea = newFace.isNull() ? QRect() : shadowArea(newFace, 6);
+
+    // Where only the old shadow was, the background shows again...
+    const QRect stale = oldArea;
+    QTRY_COMPARE(pixelsOffColour(window.shown(), stale, newArea, base), 0);
+    // ...and the new shadow is whole: the window shows what a full repaint would.
+    QTRY_COMPARE(window.shown(), window.repainted());
+    if (!newFace.isNull())
+        QVERIFY(pixelsOffColour(window.shown(), newArea, newFace, base) > 0);
+}
+
+void TestSoftKit::scrolledShadowsStayInTheViewport()
+{
+    TestWindow window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 100, 0, 0);
+    auto *scroll = new kit::SoftScrollArea(&window);
+    auto *content = new QWidget;
+    content->setFixedHeight(900);
+    auto *card = new kit::SoftSurface({.color = Qt::white, .depth = 6, .intensity = 1}, content);
+    card->setGeometry(100, 20, 150, 80);
+    scroll->setContent(content);
+    layout->addWidget(scroll);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(kit::shadowHostOf(card), scroll->viewport());
+    scroll->verticalScrollBar()->setValue(60); // the card's top edge is now under the viewport's
+    const QRgb base = kit::theme().baseColor.rgb();
+    QTRY_COMPARE(window.shown(), window.repainted());
+    QCOMPARE(pixelsOffColour(window.shown(), QRect(0, 0, 400, 100), {}, base), 0);
+}
+
+void TestSoftKit::focusRingOnlyForKeyboardFocus()
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *first = new kit::SoftIconButton(QStringLiteral("filled/dehaze"), QStringLiteral("First"), {}, &window);
+    auto *second = new kit::SoftIconButton(QStringLiteral("filled/dehaze"), QStringLiteral("Second"), {}, &window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    QVERIFY(!first->showsFocusRing());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QTRY_VERIFY(second->hasFocus());
+    QVERIFY(second->showsFocusRing());
+    // Focus given back by the program (a drawer closing) after a click shows no ring.
+    QTest::mouseClick(first, Qt::LeftButton);
+    first->setFocus(Qt::OtherFocusReason);
+    QVERIFY(first->hasFocus());
+    QVERIFY(!first->showsFocusRing());
+}
+
+void TestSoftKit::scrollBarIsThinThemedAndHasNoArrows_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestSoftKit::scrollBarIsThinThemedAndHasNoArrows()
+{
+    QFETCH(bool, dark);
+    kit::SoftScrollStyle::install();
+    kit::ThemeHost::instance().setDark(dark);
+    const kit::SoftTheme &t = kit::theme();
+    TestWindow window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new kit::SoftScrollArea(&window);
+    auto *content = new QWidget;
+    content->setFixedHeight(1200);
+    scroll->setContent(content);
+    layout->addWidget(scroll);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->width(), t.scrollBarExtent);
+    QCOMPARE(scroll->viewport()->width(), window.width() - t.scrollBarExtent);
+
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.sliderPosition = option.sliderValue = 0;
+    option.subControls = QStyle::SC_All;
+    for (QStyle::SubControl arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+        QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).isEmpty());
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QCOMPARE(thumb.top(), 0);
+    QVERIFY(thumb.height() < bar->height() / 2);
+    // The very end of the track, where an arrow button would be, pages instead of stepping.
+    QCOMPARE(bar->style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, QPoint(4, bar->height() - 2), bar),
+             QStyle::SC_ScrollBarAddPage);
+
+    // Painted: the thumb in the theme's thumb colour over the surface, the track left to the surface.
+    const QImage shown = window.shown();
+    const QPoint barOrigin = bar->mapTo(&window, QPoint(0, 0));
+    const QColor thumbPixel = shown.pixelColor(barOrigin + thumb.center());
+    const QColor over = t.scrollThumb;
+    const auto blend = [&](int surface, int ink) { return int(std::lround(ink * over.alphaF() + surface * (1 - over.alphaF()))); };
+    QVERIFY(std::abs(thumbPixel.red() - blend(t.baseColor.red(), over.red())) <= 2);
+    QCOMPARE(shown.pixelColor(barOrigin + QPoint(bar->width() / 2, bar->height() - 4)).rgb(), t.baseColor.rgb());
+}
+
+void TestSoftKit::textsOnTheBaseColourTakeTheDarkInk()
+{
+    const kit::SoftTheme &light = kit::SoftTheme::light();
+    const kit::SoftTheme &dark = kit::SoftTheme::dark();
+    for (QRgb fixed : {kit::colors::kBlack, kit::colors::kBlack87, kit::colors::kBlack54, kit::colors::kBlack45}) {
+        QCOMPARE(light.text(fixed), QColor::fromRgba(fixed)); // the light variant as it was
+        QCOMPARE(dark.text(fixed), QColor::fromRgba((fixed & 0xFF000000) | 0xFFFFFF)); // same emphasis, light ink
+    }
+    QCOMPARE(dark.text(kit::colors::kBlueGrey), QColor::fromRgba(kit::colors::kBlueGrey)); // chosen colours stay
 }
 
 QTEST_MAIN(TestSoftKit)
