@@ -21,7 +21,8 @@ QPixmap AssetGenImage::image(qreal devicePixelRatio) const
     if (source.isNull())
         return source;
     const int side = int(80 * devicePixelRatio);
-    QPixmap scaled = source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // "Low filtering quality" is bilinear: smooth edges, no stair steps.
+    QPixmap scaled = source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(devicePixelRatio);
     return scaled;
 }

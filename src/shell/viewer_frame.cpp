@@ -25,7 +25,7 @@ ViewerFrame::ViewerFrame(const ViewerFrameParams &params, QWidget *parent) : QWi
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
 
-    m_header = new kit::SoftSurface({.color = params.headerColor, .depth = 4, .intensity = 0, .cornerRadius = 0}, this);
+    m_header = new kit::SoftSurface({.color = params.headerColor, .depth = 4, .intensity = 0}, this);
     m_row = new QHBoxLayout(m_header);
     m_row->setContentsMargins(params.headerMargins);
     m_row->setSpacing(0);

@@ -4,6 +4,8 @@
 
 #include "kit/side_drawer.h"
 #include "kit/soft_icon_button.h"
+#include "kit/soft_scroll_area.h"
+#include "kit/theme_host.h"
 #include "shell/viewer_catalog.h"
 #include "view/home/about_us_screen.h"
 #include "view/home/catalogue_grid.h"
@@ -15,6 +17,7 @@
 #include "view/home/support_screen.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 class TestHomeScreen : public QObject
@@ -26,6 +29,7 @@ private slots:
     void gridAt1280ShowsFiveThenTwo();
     void gridReflowsWithTheWindow_data();
     void gridReflowsWithTheWindow();
+    void scrollingGridIsLaidOutForTheViewport();
     void cardLabelIsSizedAndElided();
     void navigateToDocument_data();
     void navigateToDocument();
@@ -99,6 +103,24 @@ void TestHomeScreen::gridReflowsWithTheWindow()
     for (DocumentCard *card : cards)
         inFirstRow += card->y() == cards[0]->y();
     QCOMPARE(inFirstRow, columns);
+}
+
+void TestHomeScreen::scrollingGridIsLaidOutForTheViewport()
+{
+    // 480 x 420: the cards do not fit, the thin bar shows and the cards stay clear of it.
+    auto app = makeApp(480, 420);
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    kit::SoftScrollArea *scroll = home(*app)->gridScrollArea();
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(scroll->verticalScrollBar()->width(), kit::theme().scrollBarExtent);
+    const int viewport = scroll->viewport()->width();
+    QCOMPARE(viewport, scroll->width() - kit::theme().scrollBarExtent);
+    const auto &cards = home(*app)->grid()->cards();
+    int right = 0;
+    for (DocumentCard *card : cards)
+        right = std::max(right, card->geometry().right() + 1);
+    QVERIFY2(right <= viewport - 8, qPrintable(QStringLiteral("cards end at %1 of %2").arg(right).arg(viewport)));
+    QCOMPARE(cards[1]->y(), cards[0]->y()); // still two columns: (456 + 16) / 236
 }
 
 void TestHomeScreen::cardLabelIsSizedAndElided()

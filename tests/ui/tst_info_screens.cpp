@@ -1,7 +1,10 @@
 // About, FAQ, Support and the privacy-policy page.
 #include "app_fixture.h"
 
+#include "kit/soft_icon_button.h"
+#include "kit/soft_theme.h"
 #include "kit/spinner.h"
+#include "kit/theme_host.h"
 #include "product_config.h"
 #include "view/home/about_us_screen.h"
 #include "view/home/faq_screen.h"
@@ -33,6 +36,8 @@ private slots:
     void faqHasTenCardsInOrder();
     void contactLinksGoToTheSystem();
     void lowWindowScrollsTheBodyUnderAFixedHeader();
+    void darkVariantTextsAreReadable_data();
+    void darkVariantTextsAreReadable();
     void privacyPolicyWaitsThenShowsThePage();
     void leavingThePrivacyPolicyEarlyDisposesOfTheWebView();
 
@@ -120,6 +125,44 @@ void TestInfoScreens::lowWindowScrollsTheBodyUnderAFixedHeader()
     QVERIFY(scroll);
     QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     QVERIFY(scroll->y() > 0); // the header sits above the scrolling body
+}
+
+void TestInfoScreens::darkVariantTextsAreReadable_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("About Us") << QStringLiteral("About Us");
+    QTest::newRow("FAQ") << QStringLiteral("FAQ");
+    QTest::newRow("Support") << QStringLiteral("Support");
+    QTest::newRow("Privacy Policy") << QStringLiteral("Privacy Policy");
+}
+
+void TestInfoScreens::darkVariantTextsAreReadable()
+{
+    QFETCH(QString, screen);
+    auto app = makeApp();
+    shell::Screen *pushed = screen == QLatin1String("About Us") ? static_cast<shell::Screen *>(push<AboutUsScreen>(*app))
+                            : screen == QLatin1String("FAQ")    ? static_cast<shell::Screen *>(push<FaqScreen>(*app))
+                            : screen == QLatin1String("Support") ? static_cast<shell::Screen *>(push<SupportScreen>(*app))
+                                                                 : static_cast<shell::Screen *>(push<PrivacyPolicyScreen>(*app));
+    auto colours = [&] {
+        QList<QColor> out;
+        for (QLabel *label : pushed->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                out << label->palette().color(QPalette::WindowText);
+        return out;
+    };
+    const QList<QColor> light = colours();
+    QVERIFY(!light.isEmpty());
+    kit::ThemeHost::instance().setDark(true);
+    const QList<QColor> dark = colours();
+    kit::ThemeHost::instance().setDark(false);
+    QCOMPARE(dark.size(), light.size());
+    for (qsizetype i = 0; i < light.size(); ++i) {
+        // Light variant: black at some emphasis; dark variant: white at that same emphasis.
+        QCOMPARE(light[i].rgb() & 0xFFFFFF, 0u);
+        QCOMPARE(dark[i], QColor(255, 255, 255, light[i].alpha()));
+    }
+    QCOMPARE(colours(), light); // and back
 }
 
 void TestInfoScreens::privacyPolicyWaitsThenShowsThePage()

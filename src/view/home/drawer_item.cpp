@@ -46,11 +46,11 @@ void DrawerItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (isDown())
-        painter.fillRect(rect(), QColor(0, 0, 0, 30));
+        painter.fillRect(rect(), kit::theme().text(0x1E000000));
     else if (m_hovered || hasFocus())
-        painter.fillRect(rect(), QColor(0, 0, 0, 10));
+        painter.fillRect(rect(), kit::theme().text(0x0A000000));
     if (!m_icon.isEmpty()) {
-        const QPixmap icon = kit::Icons::pixmap(m_icon, kIconSize, QColor::fromRgba(kit::colors::kBlack54), devicePixelRatioF());
+        const QPixmap icon = kit::Icons::pixmap(m_icon, kIconSize, kit::theme().text(kit::colors::kBlack54), devicePixelRatioF());
         painter.drawPixmap(QRectF(kSidePadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize), icon, QRectF(icon.rect()));
     }
     painter.setFont(font());

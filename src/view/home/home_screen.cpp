@@ -3,6 +3,7 @@
 #include "core/files/file_kinds.h"
 #include "kit/side_drawer.h"
 #include "kit/soft_icon_button.h"
+#include "kit/soft_scroll_area.h"
 #include "kit/soft_surface.h"
 #include "kit/styled_label.h"
 #include "shell/navigator.h"
@@ -18,7 +19,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,17 +62,13 @@ HomeScreen::HomeScreen(QWidget *parent) : Screen(parent)
     layout->addWidget(_buildHeader());
     layout->addSpacing(kGapBelowHeader);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = new kit::SoftScrollArea(this);
     m_grid = new CatalogueGrid;
     for (const CatalogueEntry &entry : catalogue())
         m_grid->addCard(buildNeumorphicDocumentCard(entry));
-    m_scroll->setWidget(m_grid);
-    m_grid->setAutoFillBackground(false);
-    m_scroll->installEventFilter(this);
+    m_scroll->setContent(m_grid);
+    // The viewport, not the whole area: a shown scroll bar takes its width from the cards.
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
     layout->addSpacing(kGapBelowGrid);
 
@@ -167,7 +163,7 @@ void HomeScreen::goBack()
 
 bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll && event->type() == QEvent::Resize)
-        m_grid->layoutFor(m_scroll->width());
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        m_grid->layoutFor(m_scroll->viewport()->width());
     return Screen::eventFilter(watched, event);
 }

@@ -11,9 +11,9 @@
 class CatalogueGrid;
 class DocumentCard;
 class DrawerItem;
-class QScrollArea;
 namespace kit {
 class SideDrawer;
+class SoftScrollArea;
 class SoftIconButton;
 } // namespace kit
 
@@ -45,6 +45,7 @@ public:
     [[nodiscard]] kit::SideDrawer *drawer() const { return m_drawer; }
     [[nodiscard]] CatalogueGrid *grid() const { return m_grid; }
     [[nodiscard]] kit::SoftIconButton *menuButton() const { return m_menu; }
+    [[nodiscard]] kit::SoftScrollArea *gridScrollArea() const { return m_scroll; }
     [[nodiscard]] const std::vector<DrawerItem *> &drawerItems() const { return m_drawerItems; }
 
 protected:
@@ -59,6 +60,6 @@ private:
     kit::SoftIconButton *m_menu = nullptr;
     kit::SideDrawer *m_drawer = nullptr;
     CatalogueGrid *m_grid = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    kit::SoftScrollArea *m_scroll = nullptr;
     std::vector<DrawerItem *> m_drawerItems;
 };

@@ -2,7 +2,9 @@
 
 #include "kit/icons.h"
 #include "kit/soft_icon_button.h"
+#include "kit/soft_scroll_area.h"
 #include "kit/soft_theme.h"
+#include "kit/theme_host.h"
 #include "product_config.h"
 #include "shell/navigator.h"
 
@@ -23,6 +25,17 @@ constexpr int kLinkGap = 8;
 constexpr int kLinkPadding = 4;
 } // namespace
 
+void followTheme(QLabel *label, QRgb lightVariantColor)
+{
+    auto apply = [label, lightVariantColor] {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, kit::theme().text(lightVariantColor));
+        label->setPalette(pal);
+    };
+    apply();
+    QObject::connect(&kit::ThemeHost::instance(), &kit::ThemeHost::themeChanged, label, apply);
+}
+
 QWidget *buildHeader(const QString &title, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -31,16 +44,14 @@ QWidget *buildHeader(const QString &title, QWidget *parent)
     layout->setSpacing(0);
     auto *back = new kit::SoftIconButton(QStringLiteral("filled/arrow_back_ios_new"), QStringLiteral("Back"),
                                          {.depth = 4, .shape = kit::SurfaceShape::Circle}, row);
-    back->setIconSpec(QStringLiteral("filled/arrow_back_ios_new"), kBackIconSize, QColor::fromRgba(kit::colors::kBlack54));
+    back->setIconSpec(QStringLiteral("filled/arrow_back_ios_new"), kBackIconSize);
     QObject::connect(back, &QAbstractButton::clicked, row, [] { shell::Navigator::pop(); });
     layout->addWidget(back);
     layout->addSpacing(kGap);
     auto *label = new QLabel(title, row);
     label->setFont(kit::TextStyle{.family = kit::kHandwritingFamily, .pixelSize = 24}.font());
     label->setAlignment(Qt::AlignCenter);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(kit::colors::kBlack));
-    label->setPalette(pal);
+    followTheme(label, kit::colors::kBlack);
     layout->addWidget(label, 1);
     layout->addSpacing(kRightSpace);
     return row;
@@ -72,9 +83,7 @@ QLabel *styledText(const QString &text, const kit::TextStyle &style, Qt::Alignme
     label->setFont(style.font());
     label->setWordWrap(true);
     label->setAlignment(alignment);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, style.color.value_or(QColor::fromRgba(kit::colors::kBlack)));
-    label->setPalette(pal);
+    followTheme(label, style.color.value_or(QColor::fromRgba(kit::colors::kBlack)).rgba());
     if (style.lineHeight > 0) {
         // Rich text is the only way a label takes a line height; the text itself stays plain.
         QString html = text.toHtmlEscaped();
@@ -98,6 +107,7 @@ ContactLink::ContactLink(const QString &icon, const QString &text, QWidget *pare
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&kit::ThemeHost::instance(), &kit::ThemeHost::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 QSize ContactLink::sizeHint() const
@@ -111,13 +121,13 @@ void ContactLink::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (isDown())
-        painter.fillRect(rect(), QColor(0, 0, 0, 25));
+        painter.fillRect(rect(), kit::theme().text(0x19000000));
     else if (hasFocus())
-        painter.fillRect(rect(), QColor(0, 0, 0, 10));
+        painter.fillRect(rect(), kit::theme().text(0x0A000000));
     const QFontMetricsF metrics(font());
     const qreal contentWidth = kLinkIconSize + kLinkGap + metrics.horizontalAdvance(text());
     const qreal x = (width() - contentWidth) / 2;
-    const QColor colour = QColor::fromRgba(kit::colors::kBlack54);
+    const QColor colour = kit::theme().text(kit::colors::kBlack54);
     const QPixmap icon = kit::Icons::pixmap(m_icon, kLinkIconSize, colour, devicePixelRatioF());
     painter.drawPixmap(QRectF(x, (height() - kLinkIconSize) / 2, kLinkIconSize, kLinkIconSize), icon, QRectF(icon.rect()));
     painter.setFont(font());
@@ -131,7 +141,6 @@ void openWebsite() { QDesktopServices::openUrl(QUrl(product::kWebsite + QLatin1C
 
 } // namespace info
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace info {
@@ -142,17 +151,12 @@ QVBoxLayout *buildScrollingPage(QWidget *screen, const QString &title, int inset
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(buildHeader(title, screen));
-    auto *scroll = new QScrollArea(screen);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = new kit::SoftScrollArea(screen);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
-    scroll->setWidget(content);
+    scroll->setContent(content);
     outer->addWidget(scroll, 1);
     return column;
 }

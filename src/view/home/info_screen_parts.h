@@ -18,6 +18,10 @@ namespace info {
 [[nodiscard]] kit::TextStyle responseNoteStyle();
 [[nodiscard]] kit::TextStyle footerStyle();
 
+// Texts on the soft background keep their emphasis in either variant: a fixed black of some
+// alpha on the light variant becomes the dark variant's light ink at the same alpha.
+void followTheme(QLabel *label, QRgb lightVariantColor);
+
 // A label in `style`, with `lineHeight` (e.g. 1.5) applied and line breaks kept.
 [[nodiscard]] QLabel *styledText(const QString &text, const kit::TextStyle &style, Qt::Alignment alignment,
                                  QWidget *parent);

@@ -1,5 +1,6 @@
 #include "view/home/privacy_policy_screen.h"
 
+#include "kit/soft_theme.h"
 #include "kit/spinner.h"
 #include "product_config.h"
 #include "shell/pick_procedure.h"
@@ -68,6 +69,7 @@ void PrivacyPolicyScreen::build()
     m_body = new LayeredBody(this);
     m_waiting = new QLabel(kWaitingText, m_body);
     m_waiting->setAlignment(Qt::AlignCenter);
+    info::followTheme(m_waiting, kit::colors::kBlack);
     m_waiting->setAccessibleName(kWaitingText);
     m_spinner = new kit::Spinner(m_body);
     m_spinner->raise();
