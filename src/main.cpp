@@ -167,6 +167,7 @@ int main(int argc, char **argv)
         break;
     }
 
+    MyApp::prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the embedded web view needs it
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellory"));

@@ -1,6 +1,7 @@
 #include "my_app.h"
 
 #include "kit/scaling.h"
+#include "kit/soft_scroll_style.h"
 #include "kit/soft_theme.h"
 #include "kit/theme_host.h"
 #include "shell/controller_registry.h"
@@ -12,6 +13,7 @@
 #include "view/home/home_screen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
@@ -29,6 +31,27 @@ constexpr int kPreferredWidth = 1280;
 constexpr int kPreferredHeight = 800;
 } // namespace
 
+void MyApp::prepareEnvironment()
+{
+    // Qt's shader cache and the GL driver's (the web view's and the platform's graphics; the web
+    // engine's processes inherit the environment), the media framework's plugin registry, and the
+    // sound server's runtime link, which lands in the configuration folder when the session has
+    // no runtime folder. A value the user set stays.
+    static QTemporaryDir runOnly;
+    auto setUnlessSet = [](const char *name, const QByteArray &value) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, value);
+    };
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    setUnlessSet("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    setUnlessSet("MESA_SHADER_CACHE_DISABLE", "true");
+    if (!runOnly.isValid())
+        return;
+    setUnlessSet("GST_REGISTRY", QFile::encodeName(runOnly.filePath(QStringLiteral("media-registry.bin"))));
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        setUnlessSet("PULSE_RUNTIME_PATH", QFile::encodeName(runOnly.filePath(QStringLiteral("sound"))));
+}
+
 void MyApp::prepare()
 {
     initPelloryResources();
@@ -41,6 +64,7 @@ void MyApp::prepare()
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runOnlySettings.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runOnlySettings.path());
     }
+    kit::SoftScrollStyle::install();
     registerViewers();
 }
 

@@ -14,6 +14,9 @@ class MyApp : public QWidget
 {
     Q_OBJECT
 public:
+    // Once per process, before the toolkit starts: the caches that graphics and media libraries
+    // would keep on disk are switched off or go to a folder that lives only as long as the process.
+    static void prepareEnvironment();
     // Once per process, before the first MyApp: resources, the heading font, run-only settings.
     static void prepare();
 

@@ -1,5 +1,6 @@
 // The viewer frame and the pick-a-file procedure.
 #include "app_fixture.h"
+#include "pdf_fixture.h"
 
 #include "kit/icon_button.h"
 #include "kit/scaling.h"
@@ -7,7 +8,15 @@
 #include "kit/soft_surface.h"
 #include "kit/styled_label.h"
 #include "shell/plain_message_bar.h"
+#include "kit/side_drawer.h"
+#include "kit/soft_icon_button.h"
+#include "shell/viewer_catalog.h"
+#include "view/home/about_us_screen.h"
+#include "view/home/drawer_item.h"
+#include "view/home/faq_screen.h"
 #include "view/home/home_screen.h"
+#include "view/home/privacy_policy_screen.h"
+#include "view/home/support_screen.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -29,6 +38,7 @@ private slots:
     void resultAfterTheScreenClosedIsDropped();
     void qtDialogShowsTheExactFilterLabel();
     void realDialogLeavesNoSettingsBehind();
+    void runThroughEveryScreenLeavesNothingBehind();
     void ctrlOOpensTheDialog();
 
 private:
@@ -267,6 +277,64 @@ void TestViewerFrame::realDialogLeavesNoSettingsBehind()
     }
 }
 
+void TestViewerFrame::runThroughEveryScreenLeavesNothingBehind()
+{
+    QTemporaryDir files;
+    const QString csv = writeFile(files, QStringLiteral("people.csv"), "name,age\nAnn,31\n");
+    const QString text = writeFile(files, QStringLiteral("notes.md"), "# Notes\n\nA *short* note.\n");
+    const QString pdf = files.filePath(QStringLiteral("two.pdf"));
+    QVERIFY(pdf_fixture::writePages(pdf, 2));
+    const QString picture = files.filePath(QStringLiteral("dot.png"));
+    QImage dot(3, 2, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QVERIFY(dot.save(picture));
+
+    auto app = makeApp();
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    // Nothing that the web view's graphics would cache survives the run either (the offscreen
+    // platform draws without them, so the switch itself is checked).
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DisableShaderDiskCache));
+    QCOMPARE(qgetenv("MESA_SHADER_CACHE_DISABLE"), QByteArray("true"));
+    auto *home = qobject_cast<HomeScreen *>(app->stack()->top());
+    // Every drawer entry, the privacy page with its web view included, and back.
+    for (int entry = 0; entry < 4; ++entry) {
+        home->menuButton()->click();
+        QTRY_VERIFY(home->drawer()->isOpen());
+        home->drawerItems()[size_t(entry)]->click();
+        QTRY_VERIFY(app->stack()->depth() == 2);
+        if (auto *policy = qobject_cast<PrivacyPolicyScreen *>(app->stack()->top())) {
+            QTRY_VERIFY(policy->isInitialized());
+            QTRY_VERIFY_WITH_TIMEOUT(!policy->isLoading(), 30000);
+        }
+        QCoreApplication::processEvents();
+        app->stack()->pop();
+        QTRY_VERIFY(home->drawer()->isOpen());
+        home->drawer()->close();
+    }
+    // Every viewer, empty and then with a file of its kind where one is at hand.
+    const std::pair<core::DocumentKind, QString> viewers[] = {
+        {core::DocumentKind::Image, picture}, {core::DocumentKind::Video, {}}, {core::DocumentKind::Pdf, pdf},
+        {core::DocumentKind::Excel, {}},      {core::DocumentKind::Csv, csv},  {core::DocumentKind::Text, text},
+        {core::DocumentKind::Audio, {}}};
+    for (const auto &[kind, file] : viewers) {
+        QVERIFY(shell::ViewerCatalog::push(kind));
+        QCoreApplication::processEvents();
+        if (!file.isEmpty())
+            app->stack()->top()->openFile(file);
+        QTest::qWait(200); // let the viewer read and draw what it was given
+        app->stack()->pop();
+    }
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}) {
+        const QDir folder(qEnvironmentVariable(variable));
+        QVERIFY(folder.exists());
+        QVERIFY2(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
+                 qPrintable(QStringLiteral("%1 holds %2").arg(QLatin1String(variable),
+                     folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' '))));
+    }
+}
+
 void TestViewerFrame::ctrlOOpensTheDialog()
 {
     FakeFileDialog dialog;
@@ -281,10 +349,15 @@ void TestViewerFrame::ctrlOOpensTheDialog()
 
 int main(int argc, char **argv)
 {
-    // Before Qt reads them: the folders where settings and recent files would land.
-    QTemporaryDir config, data;
+    // Before Qt reads them: the folders where settings, recent files and caches would land.
+    QTemporaryDir config, data, cache, home;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the privacy page's engine, run as the administrator
+    MyApp::prepareEnvironment(); // as main does
     QApplication app(argc, argv);
     TestViewerFrame test;
     return QTest::qExec(&test, argc, argv);
