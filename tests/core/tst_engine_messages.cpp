@@ -46,6 +46,7 @@ private slots:
         QTest::addColumn<Message>("message");
         QTest::newRow("open") << Message(OpenDocument{7, "/tmp/ünïcode doc.pdf", {1280, 800}, 1.5});
         QTest::newRow("open without view or sizes") << Message(OpenDocument{8, "a.pdf", {}, 1, false});
+        QTest::newRow("open with a password") << Message(OpenDocument{9, "a.pdf", {640, 480}, 2, true, "s\xC3\xA9same"});
         QTest::newRow("wanted") << Message(SetWanted{7, 99, {{0, 1.25, true}, {1, 0.5, false}, {999, 8, false}}});
         QTest::newRow("nothing wanted") << Message(SetWanted{7, 0, {}});
         QTest::newRow("close") << Message(CloseDocument{7});
@@ -53,6 +54,7 @@ private slots:
         QTest::newRow("test command") << Message(TestCommand{TestAction::Allocate, 4ULL << 30});
         QTest::newRow("opened") << Message(Opened{7, 1000, {{595, 842}, {842, 595}}});
         QTest::newRow("open failed") << Message(OpenFailed{7, "Invalid file format", "The file is damaged."});
+        QTest::newRow("open failed for a password") << Message(OpenFailed{7, "Incorrect password", "Protected.", true});
         QTest::newRow("sizes") << Message(PageSizes{7, 1, {{595, 842}, {842, 595}}});
         QTest::newRow("rendered") << Message(PageRendered{7, {3, 2.5, true}, 41, somePixels()});
         QTest::newRow("page failed") << Message(PageFailed{7, {3, 2.5, false}});
@@ -143,6 +145,16 @@ private slots:
         QTest::newRow("bool not 0 or 1") << [&] {
             std::vector<std::uint8_t> f = encode(PageFailed{1, {0, 1, true}});
             f.back() = 2;
+            return bytes(f);
+        }();
+        QTest::newRow("password flag not 0 or 1") << [&] {
+            std::vector<std::uint8_t> f = encode(OpenFailed{1, "m", "d", true});
+            f.back() = 2;
+            return bytes(f);
+        }();
+        QTest::newRow("password longer than the payload") << [&] {
+            std::vector<std::uint8_t> f = encode(OpenDocument{1, "a.pdf", {}, 1, true, "pw"});
+            f[f.size() - 6] = 0x7F; // the password's length
             return bytes(f);
         }();
         QTest::newRow("unknown test action") << [&] {

@@ -146,6 +146,7 @@ void writePayload(Writer &w, const Message &message)
                 w.size(m.viewSize);
                 w.real(m.devicePixelRatio);
                 w.flag(m.readSizes);
+                w.text(m.password);
             } else if constexpr (std::is_same_v<T, SetWanted>) {
                 w.integer(m.document);
                 w.integer(m.seen);
@@ -170,6 +171,7 @@ void writePayload(Writer &w, const Message &message)
                 w.integer(m.document);
                 w.text(m.message);
                 w.text(m.details);
+                w.flag(m.passwordRequired);
             } else if constexpr (std::is_same_v<T, PageSizes>) {
                 w.integer(m.document);
                 w.integer(m.first);
@@ -241,6 +243,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         m.viewSize = r.size();
         m.devicePixelRatio = r.real();
         m.readSizes = r.flag();
+        m.password = r.text();
         return finish(r, std::move(m));
     }
     case MessageType::SetWanted: {
@@ -290,6 +293,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         m.document = r.integer<std::uint64_t>();
         m.message = r.text();
         m.details = r.text();
+        m.passwordRequired = r.flag();
         return finish(r, std::move(m));
     }
     case MessageType::PageSizes: {

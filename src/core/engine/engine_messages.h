@@ -16,7 +16,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 2;
+inline constexpr std::uint16_t kVersion = 3;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -67,6 +67,7 @@ struct OpenDocument {
     PointSize viewSize;  // empty: no page is rendered before the first wish list
     double devicePixelRatio = 1;
     bool readSizes = true; // false: the other pages keep the first page's size
+    std::string password;  // UTF-8; empty: none. Held only as long as the document is open.
     friend bool operator==(const OpenDocument &, const OpenDocument &) = default;
 };
 
@@ -118,6 +119,7 @@ struct OpenFailed {
     std::uint64_t document = 0;
     std::string message;
     std::string details;
+    bool passwordRequired = false; // the document is protected: no password or a wrong one
     friend bool operator==(const OpenFailed &, const OpenFailed &) = default;
 };
 
