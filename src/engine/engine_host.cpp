@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLocalSocket>
+#include <QPainter>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -52,6 +53,36 @@ std::optional<Pixels> writePixelFile(const QString &folder, const QImage &source
     file.close();
     return Pixels{uint32_t(image.width()), uint32_t(image.height()), uint32_t(image.bytesPerLine()),
                   uint32_t(image.format()), utf8(name)};
+}
+
+// A rendered page, laid on its white sheet straight into a new file in the pixel folder: the
+// app then copies opaque pixels to the screen instead of blending every one of them, and no
+// second copy of the page is made on the way.
+std::optional<Pixels> writePagePixels(const QString &folder, const QImage &page)
+{
+    if (page.isNull())
+        return std::nullopt;
+    const QImage::Format format = QImage::Format_RGB32;
+    const qsizetype bytesPerLine = qsizetype(page.width()) * 4;
+    const qint64 bytes = qint64(bytesPerLine) * page.height();
+    const QString name = newPixelFileName();
+    QFile file(QDir(folder).filePath(name));
+    uchar *mapped = nullptr;
+    if (file.open(QIODevice::ReadWrite | QIODevice::NewOnly) && file.resize(bytes))
+        mapped = file.map(0, bytes);
+    if (!mapped) {
+        file.remove();
+        return std::nullopt;
+    }
+    {
+        QImage sheet(mapped, page.width(), page.height(), bytesPerLine, format);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        painter.drawImage(0, 0, page);
+    }
+    file.unmap(mapped);
+    file.close();
+    return Pixels{uint32_t(page.width()), uint32_t(page.height()), uint32_t(bytesPerLine), uint32_t(format), utf8(name)};
 }
 
 // A picture decoded straight into a new file in the pixel folder, so its pixels reach the app
@@ -177,9 +208,10 @@ void EngineHost::open(const OpenDocument &request)
             m.leadingSizes.push_back({s.width(), s.height()});
         send(m);
     });
-    connect(worker, &PdfRenderWorker::failed, this, [this](quint64 doc, const QString &message, const QString &details) {
-        send(OpenFailed{doc, utf8(message), utf8(details)});
-    });
+    connect(worker, &PdfRenderWorker::failed, this,
+            [this](quint64 doc, const QString &message, const QString &details, bool passwordRequired) {
+                send(OpenFailed{doc, utf8(message), utf8(details), passwordRequired});
+            });
     connect(worker, &PdfRenderWorker::pageSizesRead, this, [this](quint64 doc, int first, const QList<QSizeF> &sizes) {
         if (m_hangSizes)
             return;
@@ -194,7 +226,7 @@ void EngineHost::open(const OpenDocument &request)
     const QString folder = m_pixelFolder;
     connect(worker, &PdfRenderWorker::rendered, worker,
             [this, folder](quint64 doc, const PdfRenderJob &job, const QImage &image, quint64 sequence) {
-                std::optional<Pixels> pixels = writePixelFile(folder, image);
+                std::optional<Pixels> pixels = writePagePixels(folder, image);
                 QMetaObject::invokeMethod(this, [this, folder, doc, job, sequence, pixels] {
                     if (m_hangRenders || !m_workers.contains(doc)) {
                         if (pixels)
@@ -215,8 +247,9 @@ void EngineHost::open(const OpenDocument &request)
     const QSizeF view(request.viewSize.width, request.viewSize.height);
     const qreal dpr = request.devicePixelRatio;
     const bool sizes = request.readSizes;
-    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes] {
-        worker->open(path, document, view, dpr, sizes);
+    const QString password = QString::fromStdString(request.password);
+    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes, password] {
+        worker->open(path, document, view, dpr, sizes, password);
     }, Qt::QueuedConnection);
 }
 

@@ -122,6 +122,59 @@ private slots:
         engine->shutdown();
     }
 
+    void passwordInEitherEngine_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("opens");
+        for (const bool local : {false, true}) {
+            const char *where = local ? "in process" : "engine process";
+            QTest::addRow("%s, none", where) << local << QString() << false;
+            QTest::addRow("%s, wrong", where) << local << QStringLiteral("guess") << false;
+            QTest::addRow("%s, right", where) << local << QStringLiteral("secret") << true;
+        }
+    }
+    void passwordInEitherEngine()
+    {
+        QFETCH(bool, local);
+        QFETCH(QString, password);
+        QFETCH(bool, opens);
+        const QString path = m_dir.filePath(QStringLiteral("locked.pdf"));
+        QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::passwordProtected("secret")));
+        PdfEngine *engine = local ? new LocalPdfEngine : PdfEngine::start();
+        QSignalSpy opened(engine, &PdfEngine::opened);
+        QSignalSpy failed(engine, &PdfEngine::failed);
+        QSignalSpy rendered(engine, &PdfEngine::rendered);
+        engine->open(path, 1, {}, 1, password);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count() + failed.count(), 1, kWaitMs);
+        QCOMPARE(opened.count(), opens ? 1 : 0);
+        if (!opens) {
+            QVERIFY(failed.at(0).at(3).toBool()); // it asks for a password
+        } else if (!local) {
+            // A new engine opens it again with the same password, without a second `opened`.
+            QSignalSpy lost(m_client, &EngineClient::helperLost);
+            m_client->sendTestCommand(TestAction::Crash);
+            QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
+            engine->setWanted(1, {{0, 0.5, true}}, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, kWaitMs);
+            QCOMPARE(failed.count(), 0);
+            QCOMPARE(opened.count(), 1);
+        }
+        engine->shutdown();
+    }
+
+    void damagedFileDoesNotAskForAPassword()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("damaged.pdf"));
+        QVERIFY(pdf_fixture::writeBytes(path, "%PDF-1.4\n1 0 obj\n<< /Type"));
+        PdfEngine *engine = PdfEngine::start();
+        QSignalSpy failed(engine, &PdfEngine::failed);
+        engine->open(path, 1, {}, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
+        QVERIFY(!failed.at(0).at(3).toBool());
+        engine->shutdown();
+    }
+
     void hungOpeningShowsTheBanner()
     {
         PdfView view;

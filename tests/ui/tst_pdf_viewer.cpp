@@ -8,9 +8,13 @@
 #include "view/doc/doc_viewer/pdf_viewer.h"
 #include "view/doc/preview/file_preview.h"
 #include "view/doc/preview/pdf_error_banner.h"
+#include "view/doc/preview/pdf_page_field.h"
+#include "view/doc/preview/pdf_page_label.h"
 #include "view/doc/preview/pdf_view.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using core::pdf::kPageMargin;
@@ -37,6 +41,11 @@ private slots:
     void scrollingThroughALongDocumentKeepsTheCacheBounded();
     void keyMap_data();
     void keyMap();
+    void pageLabelShowsThePageAndFades();
+    void goToPageField_data();
+    void goToPageField();
+    void goToPageFieldOpensFromTheLabelAndClosesWithEsc();
+    void passwordOpensAProtectedDocument();
 
 private:
     QString write(const QString &name, int pages)
@@ -395,6 +404,8 @@ void TestPdfViewer::unreadableFilesShowTheBanner()
     QVERIFY(banner->detailsLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     QCOMPARE(banner->palette().color(QPalette::Window), QColor::fromRgba(0xFF2196F3));
     QCOMPARE(banner->iconLabel()->height(), 50);
+    // Only a protected document asks for its password.
+    QCOMPARE(banner->passwordField()->isVisible(), message == QStringLiteral("Incorrect password"));
     QCOMPARE(screen->frame()->fileNameLineText(), QFileInfo(path).fileName());
     // The same path again shows the same banner without opening anything.
     QCOMPARE(pick(screen, path), view);
@@ -457,4 +468,147 @@ void TestPdfViewer::keyMap()
 }
 
 QTEST_MAIN(TestPdfViewer)
+void TestPdfViewer::pageLabelShowsThePageAndFades()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("three.pdf"), 3));
+    QVERIFY(view);
+    PdfPageLabel *label = view->pageLabel();
+    QCOMPARE(label->text(), QStringLiteral("1 / 3"));
+    QTRY_VERIFY_WITH_TIMEOUT(label->isVisible() && label->opacity() == 1, 5000);
+    // Centred at the bottom of the view.
+    QVERIFY(std::abs(label->geometry().center().x() - view->width() / 2) <= 1);
+    QVERIFY(label->geometry().bottom() < view->height() && label->geometry().bottom() > view->height() - 40);
+    QTRY_VERIFY_WITH_TIMEOUT(label->opacity() == 0 && label->isHidden(), 10000);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageDown); // a movement brings it back, with the new page
+    QVERIFY(settled(view));
+    QCOMPARE(label->text(), QStringLiteral("2 / 3"));
+    QTRY_VERIFY_WITH_TIMEOUT(label->isVisible() && label->opacity() == 1, 5000);
+}
+
+void TestPdfViewer::goToPageField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page"); // 0: refused, the field stays
+    QTest::newRow("a page") << QStringLiteral("3") << 3;
+    QTest::newRow("beyond the end is the last page") << QStringLiteral("4000") << 5;
+    QTest::newRow("zero is the first page") << QStringLiteral("0") << 1;
+    QTest::newRow("a word is refused") << QStringLiteral("three") << 0;
+}
+
+void TestPdfViewer::goToPageField()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("five.pdf"), 5));
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QVERIFY(settled(view));
+    const core::pdf::Viewport before = view->viewport();
+
+    QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
+    PdfPageField *field = view->pageField();
+    QVERIFY(field->isVisible());
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->accessibleName(), QStringLiteral("Go to page"));
+    QCOMPARE(field->text(), QStringLiteral("2"));
+    QCOMPARE(field->selectedText(), QStringLiteral("2"));
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(settled(view));
+    if (page == 0) {
+        QVERIFY(field->isVisible());
+        QVERIFY(field->isRefused());
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(view->currentPage(), 2);
+        QCOMPARE(view->viewport(), before);
+        QTest::keyClicks(field, QStringLiteral("4")); // typing again clears the mark
+        QVERIFY(!field->isRefused());
+        return;
+    }
+    QVERIFY(field->isHidden());
+    QVERIFY(view->hasFocus()); // the keys work again at once
+    QCOMPARE(view->currentPage(), page);
+    QCOMPARE(view->viewport().zoom, before.zoom);
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    const core::pdf::RectF visible = view->viewport().visibleRect(size);
+    const core::pdf::RectF target = view->pageLayout().pageRect(page - 1);
+    if (page == view->pageCount())
+        QVERIFY(near(visible.bottom(), target.bottom() + kPageMargin));
+    else
+        QVERIFY(near(visible.y, target.y - kPageMargin));
+    QTRY_COMPARE(view->pageLabel()->text(), QStringLiteral("%1 / 5").arg(page));
+}
+
+void TestPdfViewer::goToPageFieldOpensFromTheLabelAndClosesWithEsc()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openShown(screen, write(QStringLiteral("three.pdf"), 3));
+    QVERIFY(view);
+    PdfPageLabel *label = view->pageLabel();
+    QTRY_VERIFY(label->isVisible());
+    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+    PdfPageField *field = view->pageField();
+    QVERIFY(field->isVisible());
+    QVERIFY(label->isHidden());
+    const core::pdf::Viewport before = view->viewport();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(field->isHidden());
+    QCOMPARE(app->stack()->top(), screen); // Esc closed the field, not the screen
+    QCOMPARE(view->viewport(), before);
+    QVERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_PageDown); // keys still act on the pages
+    QCOMPARE(view->currentPage(), 2);
+}
+
+void TestPdfViewer::passwordOpensAProtectedDocument()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("locked.pdf"));
+    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::passwordProtected("secret")));
+    PdfView *view = pick(screen, path);
+    QVERIFY(view);
+    QTRY_COMPARE(view->state(), PdfView::State::Failed);
+    PdfErrorBanner *banner = view->errorBanner();
+    QLineEdit *field = banner->passwordField();
+    QVERIFY(field->isVisible());
+    QCOMPARE(field->accessibleName(), QStringLiteral("Password"));
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QCOMPARE(banner->openButton()->accessibleName(), QStringLiteral("Open"));
+    QVERIFY(!banner->passwordNote()->isVisible());
+
+    QTest::keyClicks(field, QStringLiteral("guess"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(field->text().isEmpty()); // not kept in the field
+    QTRY_VERIFY(banner->passwordNote()->isVisible() && field->isEnabled());
+    QCOMPARE(banner->passwordNote()->text(), QStringLiteral("Wrong password"));
+    QCOMPARE(view->state(), PdfView::State::Failed);
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->message(), QStringLiteral("Incorrect password"));
+
+    QTest::keyClicks(field, QStringLiteral("secret"));
+    QTest::mouseClick(banner->openButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(view->state() == PdfView::State::Shown && view->isSharp(), 10000);
+    QVERIFY(!banner->isVisible());
+    // As if it had no password: the first display, and the keys.
+    QCOMPARE(view->pageCount(), 1);
+    QCOMPARE(view->currentPage(), 1);
+    QCOMPARE(view->viewport().zoom, view->scales().cover);
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    QVERIFY(near(view->viewport().visibleRect(size).y, 0));
+    QVERIFY(view->hasFocus());
+    QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("locked.pdf"));
+    // The same path again keeps the opened document.
+    QCOMPARE(pick(screen, path), view);
+    QCOMPARE(view->state(), PdfView::State::Shown);
+}
+
 #include "tst_pdf_viewer.moc"

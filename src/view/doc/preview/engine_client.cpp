@@ -450,15 +450,18 @@ RemotePdfEngine::~RemotePdfEngine()
         m_client->removeDocument(m_id);
 }
 
-void RemotePdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio)
+void RemotePdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
+                           const QString &password)
 {
     m_path = path;
+    m_password = password;
     m_generation = generation;
     m_devicePixelRatio = devicePixelRatio;
     m_opening = true;
     if (!m_client)
         return;
-    m_client->send(OpenDocument{m_id, path.toStdString(), {viewSize.width(), viewSize.height()}, devicePixelRatio});
+    m_client->send(OpenDocument{m_id, path.toStdString(), {viewSize.width(), viewSize.height()}, devicePixelRatio,
+                                true, password.toStdString()});
     m_client->watch(m_id, EngineClient::openDeadlineMs(), true);
 }
 
@@ -537,7 +540,8 @@ void RemotePdfEngine::onMessage(const Message &message)
         m_failed = true;
         if (m_client)
             m_client->unwatch(m_id);
-        emit failed(m_generation, fromUtf8(m->message), fromUtf8(m->details));
+        m_password.clear();
+        emit failed(m_generation, fromUtf8(m->message), fromUtf8(m->details), m->passwordRequired);
     } else if (const auto *m = std::get_if<PageSizes>(&message)) {
         QList<QSizeF> sizes;
         sizes.reserve(qsizetype(m->sizes.size()));
@@ -576,7 +580,7 @@ void RemotePdfEngine::fail(const QString &details)
     m_outstanding.clear();
     if (m_client)
         m_client->unwatch(m_id);
-    emit failed(m_generation, QStringLiteral("The document could not be read"), details);
+    emit failed(m_generation, QStringLiteral("The document could not be read"), details, false);
 }
 
 void RemotePdfEngine::blame(bool hung)
@@ -617,7 +621,7 @@ void RemotePdfEngine::resend()
     m_opening = true;
     m_asked = false;
     // Page 1 is not rendered ahead this time: what is wanted follows at once.
-    m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio, m_readSizes});
+    m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio, m_readSizes, m_password.toStdString()});
     if (m_opened)
         sendWanted();
     m_client->watch(m_id, EngineClient::openDeadlineMs(), true);

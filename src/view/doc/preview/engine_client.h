@@ -121,7 +121,8 @@ class RemotePdfEngine : public PdfEngine
 public:
     explicit RemotePdfEngine(EngineClient *client);
     ~RemotePdfEngine() override;
-    void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio) override;
+    void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
+              const QString &password = {}) override;
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
     void shutdown() override;
 
@@ -142,6 +143,7 @@ private:
     quint64 m_id = 0;
     quint64 m_generation = 0;
     QString m_path;
+    QString m_password; // for opening again in a new engine; dies with this document
     qreal m_devicePixelRatio = 1;
     bool m_opening = false;
     bool m_opened = false;

@@ -20,10 +20,11 @@ LocalPdfEngine::LocalPdfEngine() : m_worker(PdfRenderWorker::start())
             [this](quint64 generation, const PdfRenderJob &job) { emit pageFailed(generation, job.page); });
 }
 
-void LocalPdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio)
+void LocalPdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
+                          const QString &password)
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, path, generation, viewSize, devicePixelRatio] {
-        worker->open(path, generation, viewSize, devicePixelRatio);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, path, generation, viewSize, devicePixelRatio, password] {
+        worker->open(path, generation, viewSize, devicePixelRatio, true, password);
     }, Qt::QueuedConnection);
 }
 

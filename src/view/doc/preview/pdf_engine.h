@@ -18,7 +18,9 @@ public:
     [[nodiscard]] static PdfEngine *start();
 
     // With the view's size known, page 1 is rendered at once at the first display's scale.
-    virtual void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio) = 0;
+    // `password`: empty for none; kept only while this engine lives, and never logged.
+    virtual void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
+                      const QString &password = {}) = 0;
     // `seen` is the sequence number of the last rendering the view has received.
     virtual void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) = 0;
     // Closes the document; the engine deletes itself and sends nothing more.
@@ -27,7 +29,8 @@ public:
 signals:
     // `leadingSizes`: the first pages' sizes, page 1's at least; the others come later.
     void opened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
-    void failed(quint64 generation, const QString &message, const QString &details);
+    // `passwordRequired`: protected, and opened without a password or with a wrong one.
+    void failed(quint64 generation, const QString &message, const QString &details, bool passwordRequired);
     void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
     void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     // The page cannot be shown (its rendering failed or hung); it is not asked for again.
@@ -44,7 +47,8 @@ class LocalPdfEngine : public PdfEngine
     Q_OBJECT
 public:
     LocalPdfEngine();
-    void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio) override;
+    void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
+              const QString &password = {}) override;
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
     void shutdown() override;
 

@@ -5,7 +5,10 @@
 #include "kit/text_style.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -13,6 +16,7 @@ constexpr int kIconSize = 50;
 constexpr QRgb kIconYellow = 0xFFFFEB3B;
 constexpr double kMessagePixels = 20;
 constexpr double kDetailsPixels = 14;
+constexpr int kPasswordWidth = 220;
 } // namespace
 
 PdfErrorBanner::PdfErrorBanner(QWidget *parent) : QWidget(parent)
@@ -38,12 +42,39 @@ PdfErrorBanner::PdfErrorBanner(QWidget *parent) : QWidget(parent)
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_details->setAccessibleName(QStringLiteral("Error details"));
 
+    m_passwordRow = new QWidget(this);
+    m_password = new QLineEdit(m_passwordRow);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setAccessibleName(QStringLiteral("Password"));
+    m_password->setFixedWidth(kPasswordWidth);
+    // The field keeps its own palette: dark text on a light field, inside the white-on-blue banner.
+    m_password->setPalette(QPalette());
+    m_open = new QPushButton(QStringLiteral("Open"), m_passwordRow);
+    m_open->setAccessibleName(QStringLiteral("Open"));
+    m_open->setPalette(QPalette());
+    auto *row = new QHBoxLayout(m_passwordRow);
+    row->setContentsMargins(0, 12, 0, 0);
+    row->addStretch(1);
+    row->addWidget(m_password);
+    row->addWidget(m_open);
+    row->addStretch(1);
+    m_passwordNote = new QLabel(kWrongPasswordText, this);
+    m_passwordNote->setAlignment(Qt::AlignCenter);
+    m_passwordNote->setFont(kit::TextStyle{.pixelSize = kDetailsPixels}.font());
+    m_passwordRow->hide();
+    m_passwordNote->hide();
+    connect(m_password, &QLineEdit::returnPressed, this, &PdfErrorBanner::submitPassword);
+    connect(m_open, &QPushButton::clicked, this, &PdfErrorBanner::submitPassword);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
     layout->addWidget(m_icon);
     layout->addWidget(m_message);
     layout->addWidget(m_details);
+    layout->addWidget(m_passwordRow);
+    layout->addWidget(m_passwordNote);
     layout->addStretch(1);
     refreshIcon();
 }
@@ -53,6 +84,28 @@ void PdfErrorBanner::setFailure(const QString &message, const QString &details)
     m_message->setText(message);
     m_message->setAccessibleName(message);
     m_details->setText(details);
+}
+
+void PdfErrorBanner::setPasswordEntry(bool shown, bool wrong)
+{
+    m_passwordRow->setVisible(shown);
+    m_passwordNote->setVisible(shown && wrong);
+    m_password->setEnabled(true);
+    m_open->setEnabled(true);
+    if (shown)
+        m_password->setFocus(Qt::OtherFocusReason);
+}
+
+void PdfErrorBanner::submitPassword()
+{
+    const QString password = m_password->text();
+    if (password.isEmpty())
+        return;
+    // Not kept here: the field is emptied, and the entry waits for the answer.
+    m_password->clear();
+    m_password->setEnabled(false);
+    m_open->setEnabled(false);
+    emit passwordEntered(password);
 }
 
 QString PdfErrorBanner::message() const { return m_message->text(); }

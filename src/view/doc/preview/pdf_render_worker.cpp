@@ -6,6 +6,8 @@
 #include <QPdfDocument>
 #include <QCoreApplication>
 #include <QTemporaryFile>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
@@ -83,25 +85,27 @@ PdfRenderWorker *PdfRenderWorker::start()
 PdfRenderWorker::~PdfRenderWorker() = default;
 
 void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
-                           bool readSizes)
+                           bool readSizes, const QString &password)
 {
     m_generation = generation;
     m_queue.clear();
     m_sizesRead = 0;
     m_pageCount = 0;
     m_document = std::make_unique<QPdfDocument>();
+    if (!password.isEmpty())
+        m_document->setPassword(password);
     const QPdfDocument::Error error = m_document->load(path);
     if (error != QPdfDocument::Error::None) {
         m_document.reset();
         const LoadFailure failure = describe(error);
-        emit failed(generation, failure.message, failure.details);
+        emit failed(generation, failure.message, failure.details, error == QPdfDocument::Error::IncorrectPassword);
         return;
     }
     m_pageCount = m_document->pageCount();
     if (m_pageCount <= 0) {
         m_document.reset();
         emit failed(generation, QStringLiteral("No pages"),
-                    QStringLiteral("The document has no pages that can be shown; its page tree may be damaged."));
+                    QStringLiteral("The document has no pages that can be shown; its page tree may be damaged."), false);
         return;
     }
     const int leading = readSizes && m_pageCount <= kSizesBeforeFirstDisplay ? m_pageCount : 1;
@@ -146,9 +150,11 @@ void PdfRenderWorker::warmUp(const QString &scratchFolder)
     if (!file.open() || file.write(kPage, sizeof kPage - 1) != qint64(sizeof kPage - 1))
         return;
     file.close();
+    QElapsedTimer tmpTimer; tmpTimer.start();
     QPdfDocument document;
     if (document.load(file.fileName()) == QPdfDocument::Error::None && document.pageCount() > 0)
         document.render(0, QSize(240, 80));
+    fprintf(stderr, "WARMUP %lld ms\n", tmpTimer.elapsed());
 }
 
 void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen)

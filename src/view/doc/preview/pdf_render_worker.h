@@ -27,8 +27,9 @@ public:
     // Each of these is to be called through a queued invocation, on the worker's thread.
     // With the view's size known, page 1 is rendered at once at the first display's scale.
     // Without `readSizes`, the other pages' sizes are never read (reading them hung before).
+    // `password` is handed to the renderer only; it is never logged.
     void open(const QString &path, quint64 generation, QSizeF viewSize = {}, qreal devicePixelRatio = 1,
-              bool readSizes = true);
+              bool readSizes = true, const QString &password = {});
     // `seen` is the sequence number of the last rendering the view has received: jobs rendered
     // after it are already on their way and are not rendered again.
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen);
@@ -48,7 +49,8 @@ signals:
     // `leadingSizes`: the sizes read before the first display (page 1's at least; every page's
     // when the document is small).
     void opened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
-    void failed(quint64 generation, const QString &message, const QString &details);
+    // `passwordRequired`: the document is protected and no password, or a wrong one, was given.
+    void failed(quint64 generation, const QString &message, const QString &details, bool passwordRequired);
     void pageSizesRead(quint64 generation, int first, const QList<QSizeF> &sizes);
     void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     // The renderer gave nothing for this page; it is not asked again.

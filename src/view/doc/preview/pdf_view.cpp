@@ -6,6 +6,9 @@
 #include "view/doc/preview/page_shadow.h"
 #include "view/doc/preview/pdf_error_banner.h"
 #include "view/doc/preview/pdf_engine.h"
+#include "view/doc/preview/pdf_page_field.h"
+#include "view/doc/preview/pdf_page_label.h"
+#include "core/pdf/page_navigation.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -26,6 +29,7 @@ constexpr int kVelocityWindowMs = 80;
 constexpr double kMinFlingSpeed = 100; // logical pixels per second
 constexpr int kZoomSettleMs = 80;      // renders wait this long after a zoom change
 constexpr double kScrollPixelsPerLine = 20;
+constexpr int kLabelBottomGap = 16;
 
 } // namespace
 
@@ -44,6 +48,7 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         updateCurrentPage();
+        refreshPageLabel();
         scheduleRenders();
     });
 
@@ -56,6 +61,12 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
         act(m_repeating);
     });
     m_clock.start();
+
+    m_pageLabel = new PdfPageLabel(this);
+    connect(m_pageLabel, &PdfPageLabel::clicked, this, &PdfView::openPageField);
+    m_pageField = new PdfPageField(this);
+    connect(m_pageField, &PdfPageField::submitted, this, &PdfView::onPageFieldSubmitted);
+    connect(m_pageField, &PdfPageField::closed, this, &PdfView::refreshPageLabel);
 }
 
 PdfView::~PdfView() { closeDocument(); }
@@ -66,9 +77,24 @@ void PdfView::setPath(const QString &path)
         return;
     closeDocument();
     m_path = path;
+    setState(State::Opening);
+    startEngine({});
+}
+
+void PdfView::openWithPassword(const QString &password)
+{
+    if (m_state != State::Failed || m_path.isEmpty())
+        return;
+    // The banner stays while the password is tried.
+    closeDocument();
+    startEngine(password);
+}
+
+void PdfView::startEngine(const QString &password)
+{
     ++m_generation;
     m_receivedSequence = 0;
-    setState(State::Opening);
+    m_passwordTried = !password.isEmpty();
     m_engine = PdfEngine::start();
     connect(m_engine, &PdfEngine::opened, this, &PdfView::onOpened);
     connect(m_engine, &PdfEngine::failed, this, &PdfView::onFailed);
@@ -77,7 +103,7 @@ void PdfView::setPath(const QString &path)
     connect(m_engine, &PdfEngine::pageFailed, this, &PdfView::onPageFailed);
     // A view not shown yet has no real size: page 1 then waits for the first wish list instead
     // of being rendered ahead at a scale that would not be used.
-    m_engine->open(path, m_generation, isVisible() ? QSizeF(size()) : QSizeF(), devicePixelRatioF());
+    m_engine->open(m_path, m_generation, isVisible() ? QSizeF(size()) : QSizeF(), devicePixelRatioF(), password);
 }
 
 void PdfView::closeDocument()
@@ -106,6 +132,10 @@ void PdfView::setState(State state)
         m_banner->setVisible(state == State::Failed);
         m_banner->setGeometry(rect());
     }
+    if (state != State::Shown) {
+        m_pageField->hide();
+        m_pageLabel->hide();
+    }
     if (m_state == state)
         return;
     m_state = state;
@@ -131,14 +161,19 @@ void PdfView::onOpened(quint64 generation, int pageCount, const QList<QSizeF> &l
     setFocus(Qt::OtherFocusReason);
 }
 
-void PdfView::onFailed(quint64 generation, const QString &message, const QString &details)
+void PdfView::onFailed(quint64 generation, const QString &message, const QString &details, bool passwordRequired)
 {
     if (generation != m_generation)
         return;
-    if (!m_banner) // made only when needed: most documents open
+    if (!m_banner) { // made only when needed: most documents open
         m_banner = new PdfErrorBanner(this);
-    m_banner->setFailure(message, details);
+        connect(m_banner, &PdfErrorBanner::passwordEntered, this, &PdfView::openWithPassword);
+    }
+    // A wrong password keeps the first failure's words; the note under the field says why.
+    if (!(passwordRequired && m_passwordTried))
+        m_banner->setFailure(message, details);
     setState(State::Failed);
+    m_banner->setPasswordEntry(passwordRequired, passwordRequired && m_passwordTried);
 }
 
 void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes)
@@ -234,6 +269,7 @@ void PdfView::setViewport(const Viewport &viewport)
     m_viewport = constrained(viewport, viewSize(), m_layout.documentSize(), m_scales.minimum);
     if (!isAnimating())
         updateCurrentPage();
+    refreshPageLabel();
     refreshSharpness();
     scheduleRenders();
     update();
@@ -314,6 +350,43 @@ void PdfView::act(PdfKeyAction action)
     case PdfKeyAction::ScrollRight: panBy(step, 0); break;
     case PdfKeyAction::ScrollLeft: panBy(-step, 0); break;
     default: break;
+    }
+}
+
+void PdfView::openPageField()
+{
+    if (m_state != State::Shown || m_layout.isEmpty())
+        return;
+    m_pageLabel->hide();
+    m_pageField->open(currentPage(), pageCount());
+    placeOverlays();
+}
+
+void PdfView::onPageFieldSubmitted(const QString &text)
+{
+    const std::optional<int> page = parsePageNumber(text.toStdString(), pageCount());
+    if (!page) {
+        m_pageField->refuse();
+        return;
+    }
+    setFocus(Qt::OtherFocusReason); // the field closes as it loses the focus
+    goToPage(*page);
+}
+
+void PdfView::refreshPageLabel()
+{
+    if (m_state != State::Shown || m_layout.isEmpty() || m_firstDisplayPending || m_pageField->isVisible())
+        return;
+    m_pageLabel->setPage(currentPage(), pageCount());
+    m_pageLabel->noteMovement();
+    placeOverlays();
+}
+
+void PdfView::placeOverlays()
+{
+    for (QWidget *overlay : {static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_pageField)}) {
+        const QSize size = overlay->size();
+        overlay->move((width() - size.width()) / 2, height() - kLabelBottomGap - size.height());
     }
 }
 
@@ -419,6 +492,7 @@ void PdfView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_banner)
         m_banner->setGeometry(rect());
+    placeOverlays();
     if (m_state != State::Shown || m_layout.isEmpty())
         return;
     if (m_firstDisplayPending) {
@@ -507,8 +581,19 @@ void PdfView::wheelEvent(QWheelEvent *event)
     panBy(-distance.x() * kWheelFactor, -distance.y() * kWheelFactor);
 }
 
+bool PdfView::isOwnShortcut(const QKeyEvent *key) const
+{
+    return key->modifiers().testFlag(Qt::ControlModifier) && key->key() == Qt::Key_G;
+}
+
 void PdfView::keyPressEvent(QKeyEvent *event)
 {
+    if (isOwnShortcut(event)) {
+        event->accept();
+        if (event->key() == Qt::Key_G)
+            openPageField();
+        return;
+    }
     const PdfKeyAction action = pdfKeyAction(event->key(), event->modifiers());
     if (action == PdfKeyAction::None)
         return QWidget::keyPressEvent(event);
@@ -559,7 +644,7 @@ bool PdfView::event(QEvent *event)
     // Tab must not leave the view while it takes keys; Space and arrows are ours.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (pdfKeyAction(key->key(), key->modifiers()) != PdfKeyAction::None) {
+        if (pdfKeyAction(key->key(), key->modifiers()) != PdfKeyAction::None || isOwnShortcut(key)) {
             event->accept();
             return true;
         }

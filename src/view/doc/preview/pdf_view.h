@@ -20,7 +20,10 @@
 
 class PdfErrorBanner;
 class PdfEngine;
+class PdfPageField;
+class PdfPageLabel;
 class QGestureEvent;
+class QKeyEvent;
 
 class PdfView : public QWidget
 {
@@ -46,6 +49,8 @@ public:
     // Null until a document fails to open.
     [[nodiscard]] PdfErrorBanner *errorBanner() const { return m_banner; }
     [[nodiscard]] const PdfPageCache &cache() const { return m_cache; }
+    [[nodiscard]] PdfPageLabel *pageLabel() const { return m_pageLabel; }
+    [[nodiscard]] PdfPageField *pageField() const { return m_pageField; }
     // Every page in view has a rendering at the view's current scale.
     [[nodiscard]] bool isSharp() const { return m_sharp; }
     // The page's rendering failed or hung: it shows its sheet with a short note instead.
@@ -54,6 +59,8 @@ public:
     static inline const QString kPageFailedText = QStringLiteral("This page could not be shown");
 
     void act(PdfKeyAction action);
+    // Opens the go-to-page field (Ctrl+G, or a click on the page label).
+    void openPageField();
 
     static constexpr double kWheelFactor = 0.2;
     static constexpr double kArrowStep = 25;
@@ -84,7 +91,10 @@ protected:
 private:
     void closeDocument();
     void onOpened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
-    void onFailed(quint64 generation, const QString &message, const QString &details);
+    void onFailed(quint64 generation, const QString &message, const QString &details, bool passwordRequired);
+    // Starts an engine on m_path; the password goes to that engine only.
+    void startEngine(const QString &password);
+    void openWithPassword(const QString &password);
     void onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes);
     void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     void onPageFailed(quint64 generation, int page);
@@ -105,12 +115,19 @@ private:
     void refreshSharpness();
     void flingStep();
     void handleGesture(QGestureEvent *event);
+    void onPageFieldSubmitted(const QString &text);
+    void placeOverlays();
+    void refreshPageLabel();
+    [[nodiscard]] bool isOwnShortcut(const QKeyEvent *key) const;
 
     QString m_path;
     State m_state = State::Opening;
     quint64 m_generation = 0;
     QPointer<PdfEngine> m_engine;
+    bool m_passwordTried = false; // the engine was given a password
     PdfErrorBanner *m_banner = nullptr;
+    PdfPageLabel *m_pageLabel = nullptr;
+    PdfPageField *m_pageField = nullptr;
 
     std::vector<core::pdf::SizeF> m_pageSizes;
     int m_sizesKnown = 0;

@@ -1,0 +1,31 @@
+#pragma once
+// The go-to-page field of the PDF view: Enter hands over its text, Esc or leaving it closes it.
+// A text that is not a page number is refused in place: the field stays, marked, text selected.
+#include <QLineEdit>
+
+class PdfPageField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit PdfPageField(QWidget *parent);
+
+    // Shows the field over the label's place with `current` selected, and takes the focus.
+    void open(int current, int count);
+    void refuse();
+    [[nodiscard]] bool isRefused() const { return m_refused; }
+
+signals:
+    void submitted(const QString &text);
+    void closed();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void setRefused(bool refused);
+    void close();
+
+    bool m_refused = false;
+};
