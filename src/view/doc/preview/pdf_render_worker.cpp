@@ -6,8 +6,6 @@
 #include <QPdfDocument>
 #include <QCoreApplication>
 #include <QTemporaryFile>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
@@ -150,11 +148,9 @@ void PdfRenderWorker::warmUp(const QString &scratchFolder)
     if (!file.open() || file.write(kPage, sizeof kPage - 1) != qint64(sizeof kPage - 1))
         return;
     file.close();
-    QElapsedTimer tmpTimer; tmpTimer.start();
     QPdfDocument document;
     if (document.load(file.fileName()) == QPdfDocument::Error::None && document.pageCount() > 0)
         document.render(0, QSize(240, 80));
-    fprintf(stderr, "WARMUP %lld ms\n", tmpTimer.elapsed());
 }
 
 void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen)
