@@ -2,6 +2,7 @@
 // cannot be shown, sizes from attributes and style, and network pictures from a local server.
 #include "app_fixture.h"
 
+#include "view/doc/text/data_address.h"
 #include "view/doc/text/html_text_body.h"
 #include "view/doc/text/network_pictures.h"
 
@@ -134,6 +135,8 @@ private slots:
     void networkPictureSettles();
     void eachAddressIsFetchedOnce();
     void networkPicturesAppearWhenReady();
+    void dataAddressBytes_data();
+    void dataAddressBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -247,4 +250,22 @@ void TestHtmlPictures::networkPicturesAppearWhenReady()
 }
 
 QTEST_MAIN(TestHtmlPictures)
+void TestHtmlPictures::dataAddressBytes_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("base64") << QStringLiteral("data:text/plain;base64,SGVsbG8=") << QByteArray("Hello");
+    QTest::newRow("base64 broken across lines") << QStringLiteral("data:image/png;BASE64,SGVs\n  bG8=") << QByteArray("Hello");
+    QTest::newRow("percent-encoded") << QStringLiteral("data:image/svg+xml,%3Csvg%2F%3E") << QByteArray("<svg/>");
+    QTest::newRow("plain text payload") << QStringLiteral("data:,a+b c") << QByteArray("a+b c");
+    QTest::newRow("no comma") << QStringLiteral("data:image/png;base64") << QByteArray();
+}
+
+void TestHtmlPictures::dataAddressBytes()
+{
+    QFETCH(QString, address);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(::dataAddressBytes(address), bytes);
+}
+
 #include "tst_html_pictures.moc"

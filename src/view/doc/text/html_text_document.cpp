@@ -2,6 +2,7 @@
 
 #include "core/text/html_screen_rules.h"
 #include "core/text/text_view_rules.h"
+#include "view/doc/text/data_address.h"
 #include "view/doc/text/text_body_style.h"
 
 #include <QTextBlock>
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-QImage decodeDataPicture(const QString &address)
-{
-    const qsizetype comma = address.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return {};
-    // Whitespace may break a long payload across lines.
-    QByteArray payload = QByteArray::fromPercentEncoding(address.mid(comma + 1).toLatin1());
-    payload.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; });
-    return QImage::fromData(QByteArray::fromBase64(payload));
-}
 
 QImage loadAsset(const QString &address)
 {
@@ -61,7 +51,7 @@ QImage loadHtmlDocumentPicture(const QString &source)
 {
     switch (core::readHtmlImageSource(source.toStdString())) {
     case core::HtmlImageSource::DataImage:
-        return decodeDataPicture(source);
+        return QImage::fromData(dataAddressBytes(source));
     case core::HtmlImageSource::Asset:
         return loadAsset(source);
     case core::HtmlImageSource::Network:

@@ -1,24 +1,9 @@
 #include "view/doc/text/markdown_image_loader.h"
 
+#include "view/doc/text/data_address.h"
+
 #include <QByteArray>
 #include <QUrl>
-
-namespace {
-
-// The bytes of a data address and whether they were Base64.
-QByteArray dataBytes(const QString &address)
-{
-    const qsizetype comma = address.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return {};
-    const QString header = address.left(comma);
-    const QByteArray payload = address.mid(comma + 1).toUtf8();
-    if (header.contains(QLatin1String(";base64"), Qt::CaseInsensitive))
-        return QByteArray::fromBase64(payload);
-    return QByteArray::fromPercentEncoding(payload);
-}
-
-} // namespace
 
 std::optional<MarkdownPicture> loadMarkdownPicture(const core::MarkdownImageAddress &address)
 {
@@ -26,10 +11,10 @@ std::optional<MarkdownPicture> loadMarkdownPicture(const core::MarkdownImageAddr
     MarkdownPicture picture;
     switch (address.source) {
     case core::MarkdownImageSource::DataImage:
-        picture.image = QImage::fromData(dataBytes(text));
+        picture.image = QImage::fromData(dataAddressBytes(text));
         break;
     case core::MarkdownImageSource::DataText:
-        picture.text = QString::fromUtf8(dataBytes(text));
+        picture.text = QString::fromUtf8(dataAddressBytes(text));
         return picture;
     case core::MarkdownImageSource::Resource: {
         QString path = text.mid(text.indexOf(QLatin1Char(':')) + 1);
