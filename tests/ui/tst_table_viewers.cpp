@@ -15,6 +15,9 @@
 #include "view/doc/table/zoom_buttons.h"
 #include "view/home/home_screen.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 class TestTableViewers : public QObject
@@ -34,6 +37,10 @@ private slots:
     void newTableStartsAtTopLeftKeepingTheScale();
     void giantCellIsMeasuredAndDrawnWhereItIsSeen();
     void farReachingSheetOpensWithItsFormAtTheTop();
+    void scrollBarsFollowAndDriveThePan();
+    void keysPanAndZoom();
+    void goToRowClampsAndRefusesText();
+    void frozenHeadingsStayInSight();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -49,6 +56,18 @@ private:
             text += "\r\n";
         }
         return write(QStringLiteral("wide.csv"), text);
+    }
+    // The wide table, shown and ready, in a window of 1280 x 800.
+    TableView *shownWideTable(MyApp &app, UpdateCsvViewerScreen **screen = nullptr)
+    {
+        auto *csv = push<UpdateCsvViewerScreen>(app);
+        if (screen)
+            *screen = csv;
+        csv->openFile(wideCsv());
+        TableView *view = csv->tableBody()->tableView();
+        if (!QTest::qWaitFor([view] { return view->isReady(); }, 10000))
+            return nullptr;
+        return view;
     }
     template <class T>
     T *push(MyApp &app)
@@ -326,6 +345,172 @@ void TestTableViewers::farReachingSheetOpensWithItsFormAtTheTop()
     QCOMPARE(view->tableGeometry().columnCount(), size_t(16385));
     QCOMPARE(view->visibleRange().firstRow, size_t(0));
     QVERIFY(excel->zoomButtons()->isVisible());
+}
+
+void TestTableViewers::scrollBarsFollowAndDriveThePan()
+{
+    auto app = makeApp(1280, 800);
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    QScrollBar *vbar = view->verticalBar(), *hbar = view->horizontalBar();
+    QVERIFY(vbar->isVisible() && hbar->isVisible());
+    QCOMPARE(vbar->accessibleName(), QStringLiteral("Scroll rows"));
+    QCOMPARE(vbar->value(), 0);
+    const double height = view->tableGeometry().height();
+    QCOMPARE(vbar->maximum(), int(height + 30 - view->height()));
+    QCOMPARE(vbar->pageStep(), view->height());
+    // The pan moves the thumb; the thumb moves the pan, down to the limit of the drag.
+    TableTransformation *t = csv->controller()->transformation();
+    t->setFromTransform(QTransform(1, 0, 0, 1, -100, -4900));
+    QCOMPARE(vbar->value(), 4900);
+    QCOMPARE(hbar->value(), 100);
+    vbar->setValue(9800);
+    QCOMPARE(view->panZoom().ty, -9800.0);
+    QCOMPARE(view->panZoom().tx, -100.0);
+    vbar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(view->panZoom().ty, view->height() - 30 - height);
+    QCOMPARE(view->rowsInView().end, size_t(500));
+    QCOMPARE(view->rowsLabel()->text().endsWith(QStringLiteral("–500 of 500")), true);
+    QVERIFY(view->rowsLabel()->isVisible());
+    QCOMPARE(view->rowsLabel()->accessibleName(), view->rowsLabel()->text());
+    // A zoom changes the range at once.
+    const int before = vbar->maximum();
+    csv->controller()->zoomIn();
+    QCOMPARE(vbar->maximum(), qCeil(height * 1.25 + 30 - view->height()));
+    QVERIFY(vbar->maximum() > before);
+    QCOMPARE(vbar->value(), 0);
+    // A table that fits has no bars and no label.
+    csv->openFile(write(QStringLiteral("fits.csv"), "a,b\r\n1,2\r\n"));
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
+    QVERIFY(!vbar->isVisible() && !hbar->isVisible());
+    QVERIFY(!view->rowsLabel()->isVisible());
+}
+
+void TestTableViewers::keysPanAndZoom()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    QTRY_VERIFY(view->hasFocus());
+    const core::TableGeometry &g = view->tableGeometry();
+    const double right = view->width() - 30 - g.width(), bottom = view->height() - 30 - g.height();
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers mods;
+        double tx, ty, scale;
+    } const steps[] = {
+        {Qt::Key_Down, {}, 0, -49, 1},
+        {Qt::Key_PageDown, {}, 0, -49 - (view->height() - 58.0), 1},
+        {Qt::Key_Up, {}, 0, -(view->height() - 58.0), 1},
+        {Qt::Key_End, {}, right, -(view->height() - 58.0), 1},
+        {Qt::Key_Home, {}, 0, -(view->height() - 58.0), 1},
+        {Qt::Key_Right, {}, -g.columnWidth(1), -(view->height() - 58.0), 1},
+        {Qt::Key_End, Qt::ControlModifier, right, bottom, 1},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0, 1},
+        {Qt::Key_Plus, Qt::ControlModifier, 0, 0, 1.25},
+        {Qt::Key_Equal, Qt::ControlModifier, 0, 0, 1.5},
+        {Qt::Key_Minus, Qt::ControlModifier, 0, 0, 1.25},
+        {Qt::Key_0, Qt::ControlModifier, 0, 0, 1},
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(view, Qt::Key(step.key), step.mods);
+        const core::PanZoom pz = view->panZoom();
+        QVERIFY2(qFuzzyCompare(pz.scale, step.scale) && qAbs(pz.tx - step.tx) < 1e-6 && qAbs(pz.ty - step.ty) < 1e-6,
+                 qPrintable(QStringLiteral("key %1: %2 %3 %4").arg(step.key).arg(pz.scale).arg(pz.tx).arg(pz.ty)));
+    }
+    // Shift+wheel pans sideways; Ctrl+wheel zooms around the pointer like the wheel.
+    const QPointF at(300, 200);
+    QWheelEvent sideways(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                         Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &sideways);
+    QCOMPARE(view->panZoom().tx, -147.0);
+    QCOMPARE(view->panZoom().ty, 0.0);
+    QCOMPARE(view->panZoom().scale, 1.0);
+    QWheelEvent zoom(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &zoom);
+    QCOMPARE(view->panZoom().scale, 1.2);
+    QVERIFY(qAbs(view->panZoom().tx - (300 - (300 + 147) * 1.2)) < 1e-9);
+    // A click gives the table the keys back.
+    view->clearFocus();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(400, 300));
+    QVERIFY(view->hasFocus());
+}
+
+void TestTableViewers::goToRowClampsAndRefusesText()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    QLineEdit *field = view->goToRowField();
+    QCOMPARE(field->accessibleName(), QStringLiteral("Go to row"));
+    QVERIFY(!field->isVisible());
+    csv->controller()->zoomIn();
+    QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(field->isVisible());
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("250"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(!field->isVisible());
+    QCOMPARE(view->rowsInView().first, size_t(249));
+    QCOMPARE(view->panZoom().ty, -249 * 49 * 1.25);
+    QCOMPARE(view->panZoom().scale, 1.25);
+    QVERIFY(view->rowsLabel()->text().startsWith(QStringLiteral("Rows 250–")));
+    // Not a number: refused in place, nothing moves.
+    QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(field->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("abc"));
+    QCOMPARE(view->rowsInView().first, size_t(249));
+    // Esc closes the field, not the screen.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!field->isVisible());
+    QCOMPARE(app->stack()->top(), csv);
+    // Beyond the last row: as far down as the pan goes.
+    QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("100000"));
+    QTest::keyClick(field, Qt::Key_Enter);
+    QCOMPARE(view->panZoom().ty, view->height() - 30 - view->tableGeometry().height() * 1.25);
+    QCOMPARE(view->rowsInView().end, size_t(500));
+}
+
+// The heading row and the "No" column, panned past, look exactly as they do where the table
+// puts them; at the identity nothing is drawn over the table.
+void TestTableViewers::frozenHeadingsStayInSight()
+{
+    auto app = makeApp(1280, 800);
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    TableTransformation *t = csv->controller()->transformation();
+    const core::TableGeometry &g = view->tableGeometry();
+    for (double scale : {1.0, 0.5, 2.0}) {
+        const int headingHeight = int(g.rowTop(0) * scale);
+        const int noWidth = int(g.columnLeft(1) * scale);
+        const int usableWidth = view->width() - 24;   // clear of the vertical bar
+        const int usableBottom = view->height() - 60; // clear of the label and the horizontal bar
+        auto grab = [&](double tx, double ty) {
+            t->setFromTransform(QTransform(scale, 0, 0, scale, tx, ty));
+            return view->grab().toImage();
+        };
+        const QImage top = grab(-300, 0);
+        const QImage down = grab(-300, -4900 * scale);
+        QCOMPARE(down.copy(0, 0, usableWidth, headingHeight), top.copy(0, 0, usableWidth, headingHeight));
+        QVERIFY(down.copy(0, headingHeight, usableWidth, 200) != top.copy(0, headingHeight, usableWidth, 200));
+        const QImage left = grab(0, -4900 * scale);
+        const QImage panned = grab(-600 * scale, -4900 * scale);
+        QCOMPARE(panned.copy(0, 0, noWidth, usableBottom), left.copy(0, 0, noWidth, usableBottom));
+        // Panned past the top-left by the margin, both sit where the table has them: the margin stays bare.
+        const QImage over = grab(30, 30);
+        QVERIFY(over.pixel(15, 15) != over.pixel(40, 40));
+        QCOMPARE(over.pixel(40, 40), QColor(Qt::white).rgba());
+    }
 }
 
 QTEST_MAIN(TestTableViewers)

@@ -6,6 +6,10 @@
 #include "view/doc/table/table_transformation.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QFutureWatcher>
 #include <QGestureEvent>
 #include <QMouseEvent>
@@ -21,12 +25,15 @@
 namespace {
 constexpr double kWheelStepFactor = 1.2; // one notch of the wheel
 constexpr unsigned kMeasureThreads = 2;
+constexpr double kWheelPanPixels = 3 * (core::kTableRowHeight + core::kTableGridLine); // a notch with Shift
+constexpr int kOverlayInset = 8;
 } // namespace
 
 TableView::TableView(TableTransformation *transformation, QWidget *parent)
     : QWidget(parent), m_transformation(transformation), m_spinner(new kit::Spinner(this)),
       m_headingFont(table_style::headingFont()), m_cellFont(table_style::cellFont()),
-      m_numberFont(table_style::numberFont())
+      m_numberFont(table_style::numberFont()), m_vbar(new QScrollBar(Qt::Vertical, this)),
+      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_rowsLabel(new QLabel(this)), m_goTo(new QLineEdit(this))
 {
     setAccessibleName(QStringLiteral("Data table"));
     setFocusPolicy(Qt::StrongFocus);
@@ -43,7 +50,33 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     m_numberBaseline = baseline(m_numberFont, core::kTableRowHeight);
     m_advances = {table_style::advancesFor(m_headingFont), table_style::advancesFor(m_cellFont)};
     m_spinner->hide();
-    connect(m_transformation, &TableTransformation::changed, this, qOverload<>(&QWidget::update));
+
+    // The bars draw in the application's scroll-bar style; keys stay with the table.
+    for (QScrollBar *bar : {m_vbar, m_hbar}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setCursor(Qt::ArrowCursor);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { scrollTo(bar->orientation(), value); });
+    }
+    m_vbar->setAccessibleName(QStringLiteral("Scroll rows"));
+    m_hbar->setAccessibleName(QStringLiteral("Scroll columns"));
+
+    m_rowsLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_rowsLabel->setTextFormat(Qt::PlainText);
+    m_rowsLabel->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 230); color: #424242;"
+                                              " border: 1px solid #BDBDBD; border-radius: 4px; padding: 2px 6px; }"));
+    m_rowsLabel->hide();
+
+    m_goTo->setAccessibleName(QStringLiteral("Go to row"));
+    m_goTo->setPlaceholderText(QStringLiteral("Go to row"));
+    m_goTo->setFixedWidth(160);
+    m_goTo->installEventFilter(this);
+    m_goTo->hide();
+
+    connect(m_transformation, &TableTransformation::changed, this, [this] {
+        update();
+        syncOverlays();
+    });
 }
 
 void TableView::setSource(std::shared_ptr<const core::TableSource> source)
@@ -52,6 +85,8 @@ void TableView::setSource(std::shared_ptr<const core::TableSource> source)
     m_longTexts.clear();
     m_ready = false;
     m_geometry = {};
+    closeGoToRow();
+    syncOverlays();
     const int generation = ++m_generation;
     m_spinner->show();
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
@@ -75,6 +110,9 @@ void TableView::setSource(std::shared_ptr<const core::TableSource> source)
         m_ready = true;
         m_spinner->hide();
         update();
+        syncOverlays();
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
         emit ready();
     });
     watcher->setFuture(QtConcurrent::run([source = m_source, fonts] {
@@ -103,10 +141,168 @@ void TableView::apply(const core::PanZoom &view)
     m_transformation->setFromTransform(QTransform(view.scale, 0, 0, view.scale, view.tx, view.ty));
 }
 
+core::RowSpan TableView::rowsInView() const
+{
+    if (!m_ready)
+        return {};
+    return core::rowsInView(m_geometry, panZoom(), viewSize());
+}
+
 void TableView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    m_goTo->move(width() - m_goTo->width() - kOverlayInset, kOverlayInset);
+    syncOverlays();
+}
+
+void TableView::syncOverlays()
+{
+    const core::PanZoom view = panZoom();
+    if (m_ready) {
+        m_vrange = core::scrollRange(view.ty, m_geometry.height() * view.scale, height());
+        m_hrange = core::scrollRange(view.tx, m_geometry.width() * view.scale, width());
+    } else {
+        m_vrange = m_hrange = {};
+    }
+    m_syncing = true;
+    for (auto [bar, range] : {std::pair{m_vbar, &m_vrange}, std::pair{m_hbar, &m_hrange}}) {
+        const QSignalBlocker block(bar);
+        bar->setRange(0, range->maximum);
+        bar->setPageStep(range->pageStep);
+        bar->setSingleStep(std::max(1, int((core::kTableRowHeight + core::kTableGridLine) * view.scale / range->pixelsPerStep)));
+        if (!bar->isSliderDown())
+            bar->setValue(range->value);
+        bar->setVisible(range->needed);
+    }
+    m_syncing = false;
+    const int thick = m_vbar->sizeHint().width();
+    const int hThick = m_hbar->sizeHint().height();
+    const int bottom = height() - (m_hrange.needed ? hThick : 0);
+    m_vbar->setGeometry(width() - thick, 0, thick, bottom);
+    m_hbar->setGeometry(0, height() - hThick, width() - (m_vrange.needed ? thick : 0), hThick);
+
+    // Only a table with rows out of sight needs telling where the view is.
+    if (m_ready && m_vrange.needed) {
+        const QString text = QString::fromStdString(core::rowsInViewText(rowsInView(), m_geometry.rowCount()));
+        if (text != m_rowsLabel->text()) {
+            m_rowsLabel->setText(text);
+            m_rowsLabel->setAccessibleName(text);
+            m_rowsLabel->adjustSize();
+        }
+        m_rowsLabel->move(width() - m_rowsLabel->width() - kOverlayInset - (m_vrange.needed ? thick : 0),
+                          bottom - m_rowsLabel->height() - kOverlayInset);
+        m_rowsLabel->show();
+    } else {
+        m_rowsLabel->hide();
+    }
+}
+
+void TableView::scrollTo(Qt::Orientation axis, int value)
+{
+    if (m_syncing || !m_ready)
+        return;
+    core::PanZoom view = panZoom();
+    if (axis == Qt::Vertical)
+        view.ty = core::offsetForScrollValue(value, m_vrange);
+    else
+        view.tx = core::offsetForScrollValue(value, m_hrange);
+    apply(core::clampPan(view, tableSize(), viewSize()));
+}
+
+void TableView::openGoToRow()
+{
+    if (!m_ready || m_geometry.rowCount() == 0)
+        return;
+    m_goTo->setStyleSheet({});
+    m_goTo->setToolTip({});
+    m_goTo->move(width() - m_goTo->width() - kOverlayInset, kOverlayInset);
+    m_goTo->show();
+    m_goTo->raise();
+    m_goTo->setFocus(Qt::ShortcutFocusReason);
+    m_goTo->selectAll();
+}
+
+void TableView::closeGoToRow()
+{
+    const bool hadFocus = m_goTo->hasFocus();
+    m_goTo->hide();
+    m_goTo->clear();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool TableView::goToRow(const QString &text)
+{
+    const auto row = m_ready ? core::parseRowNumber(text.toStdString(), m_geometry.rowCount()) : std::nullopt;
+    if (!row) {
+        // Refused in place: the text stays, marked, for the user to correct.
+        m_goTo->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #F44336; }"));
+        m_goTo->setToolTip(QStringLiteral("Not a row number"));
+        m_goTo->selectAll();
+        return false;
+    }
+    apply(core::showRowAtTop(panZoom(), m_geometry, *row - 1, viewSize()));
+    closeGoToRow();
+    return true;
+}
+
+bool TableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_goTo && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool ours = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (ours && event->type() == QEvent::ShortcutOverride) {
+            // Esc closes the field rather than leaving the screen.
+            event->accept();
+            return true;
+        }
+        if (ours) {
+            if (key->key() == Qt::Key_Escape)
+                closeGoToRow();
+            else
+                goToRow(m_goTo->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TableView::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_ready)
+        return QWidget::keyPressEvent(event);
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: m_transformation->zoomIn(); return;
+        case Qt::Key_Minus: m_transformation->zoomOut(); return;
+        case Qt::Key_0: m_transformation->resetZoom(); return;
+        case Qt::Key_G: openGoToRow(); return;
+        case Qt::Key_Home: apply(core::navigate(panZoom(), core::TableKey::CtrlHome, m_geometry, viewSize())); return;
+        case Qt::Key_End: apply(core::navigate(panZoom(), core::TableKey::CtrlEnd, m_geometry, viewSize())); return;
+        default: break;
+        }
+    }
+    // Ctrl with plus often arrives with Shift held as well.
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_Plus) {
+        m_transformation->zoomIn();
+        return;
+    }
+    if (mods == Qt::NoModifier) {
+        static const QHash<int, core::TableKey> keys{
+            {Qt::Key_Up, core::TableKey::Up},         {Qt::Key_Down, core::TableKey::Down},
+            {Qt::Key_Left, core::TableKey::Left},     {Qt::Key_Right, core::TableKey::Right},
+            {Qt::Key_PageUp, core::TableKey::PageUp}, {Qt::Key_PageDown, core::TableKey::PageDown},
+            {Qt::Key_Home, core::TableKey::Home},     {Qt::Key_End, core::TableKey::End},
+        };
+        if (const auto it = keys.find(event->key()); it != keys.end()) {
+            apply(core::navigate(panZoom(), *it, m_geometry, viewSize()));
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TableView::paintEvent(QPaintEvent *)
@@ -120,6 +316,33 @@ void TableView::paintEvent(QPaintEvent *)
     const core::PanZoom view = panZoom();
     painter.setTransform(QTransform(view.scale, 0, 0, view.scale, view.tx, view.ty));
     paintTable(painter, range, view);
+    paintFrozen(painter, range, view);
+}
+
+void TableView::paintFrozen(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view)
+{
+    const double fx = core::frozenOffset(view.tx), fy = core::frozenOffset(view.ty);
+    if (fx == view.tx && fy == view.ty)
+        return; // nothing panned past: both are drawn where they lie
+    auto paintAt = [&](core::VisibleRange part, double tx, double ty) {
+        const core::PanZoom at{view.scale, tx, ty};
+        painter.setTransform(QTransform(view.scale, 0, 0, view.scale, tx, ty));
+        paintTable(painter, part, at);
+    };
+    if (fx != view.tx && range.endRow > range.firstRow) {
+        core::VisibleRange numbers = range;
+        numbers.firstColumn = 0;
+        numbers.endColumn = 1;
+        numbers.heading = false;
+        paintAt(numbers, fx, view.ty);
+    }
+    if (fy != view.ty) {
+        core::VisibleRange headings = range;
+        headings.firstRow = headings.endRow = 0;
+        headings.heading = true;
+        paintAt(headings, view.tx, fy);
+    }
+    paintAt({0, 0, 0, 1, true}, fx, fy); // the "No" heading, over both
 }
 
 void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view)
@@ -196,6 +419,7 @@ void TableView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_ready)
         return QWidget::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
     m_dragging = true;
     m_dragFrom = event->position();
     setCursor(Qt::ClosedHandCursor);
@@ -221,8 +445,18 @@ void TableView::wheelEvent(QWheelEvent *event)
 {
     if (!m_ready)
         return;
-    // A touch-pad's two-finger scroll pans; a mouse wheel zooms around the pointer.
-    if (!event->pixelDelta().isNull() && !(event->modifiers() & Qt::ControlModifier)) {
+    // A touch-pad's two-finger scroll pans; a mouse wheel zooms around the pointer; with
+    // Shift either pans sideways (some systems turn Shift+wheel into a horizontal delta).
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & Qt::ShiftModifier) && !(mods & Qt::ControlModifier)) {
+        const QPoint pixels = event->pixelDelta(), angle = event->angleDelta();
+        double dx = 0;
+        if (!pixels.isNull())
+            dx = pixels.y() != 0 ? pixels.y() : pixels.x();
+        else
+            dx = (angle.y() != 0 ? angle.y() : angle.x()) / 120.0 * kWheelPanPixels;
+        apply(core::panBy(panZoom(), dx, 0, tableSize(), viewSize()));
+    } else if (!event->pixelDelta().isNull() && !(mods & Qt::ControlModifier)) {
         apply(core::panBy(panZoom(), event->pixelDelta().x(), event->pixelDelta().y(), tableSize(), viewSize()));
     } else {
         const double notches = event->angleDelta().y() / 120.0;

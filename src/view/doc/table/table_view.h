@@ -2,17 +2,24 @@
 // The zoomable, pannable view of the data table. It draws through the transformation it is
 // given and writes it back on gestures: dragging pans; the wheel and a pinch zoom around the
 // pointer. Only the rows and columns in view are painted; column widths are measured once
-// per table on workers, meanwhile a spinner shows.
+// per table on workers, meanwhile a spinner shows. Once panned past them, the heading row
+// and the "No" column stay at the view's top and left. Scroll bars, keys, a go-to-row field
+// and a label of the rows in view reach any part of a big table.
 #include "core/table/pan_zoom.h"
 #include "core/table/table_geometry.h"
 #include "core/table/table_source.h"
 #include "view/doc/table/long_text_rulers.h"
+
+#include "core/table/table_navigation.h"
 
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class QLabel;
+class QLineEdit;
+class QScrollBar;
 class TableTransformation;
 namespace kit {
 class Spinner;
@@ -30,6 +37,15 @@ public:
     // Rows and columns the current transformation brings into view.
     [[nodiscard]] core::VisibleRange visibleRange() const;
     [[nodiscard]] core::PanZoom panZoom() const;
+    [[nodiscard]] core::RowSpan rowsInView() const;
+
+    [[nodiscard]] QScrollBar *verticalBar() const { return m_vbar; }
+    [[nodiscard]] QScrollBar *horizontalBar() const { return m_hbar; }
+    [[nodiscard]] QLabel *rowsLabel() const { return m_rowsLabel; }
+    [[nodiscard]] QLineEdit *goToRowField() const { return m_goTo; }
+    void openGoToRow();
+    // Brings the typed row under the heading row; false (and the field stays) when the text is not a row number.
+    bool goToRow(const QString &text);
 
 signals:
     void ready();
@@ -40,6 +56,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -48,6 +66,11 @@ private:
     [[nodiscard]] core::Size2 tableSize() const { return {m_geometry.width(), m_geometry.height()}; }
     [[nodiscard]] core::Size2 viewSize() const { return {double(width()), double(height())}; }
     void paintTable(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
+    void paintFrozen(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
+    // Scroll bars and the rows label follow the transformation and the view's size.
+    void syncOverlays();
+    void scrollTo(Qt::Orientation axis, int value);
+    void closeGoToRow();
 
     TableTransformation *m_transformation;
     std::shared_ptr<const core::TableSource> m_source;
@@ -61,6 +84,11 @@ private:
     } m_advances;
     LongTextRulers m_longTexts;
     double m_headingBaseline = 0, m_cellBaseline = 0, m_numberBaseline = 0;
+    QScrollBar *m_vbar, *m_hbar;
+    core::ScrollRange m_vrange, m_hrange;
+    bool m_syncing = false;
+    QLabel *m_rowsLabel;
+    QLineEdit *m_goTo;
     QPointF m_dragFrom;
     bool m_dragging = false;
 };
