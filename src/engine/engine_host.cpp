@@ -171,6 +171,12 @@ void EngineHost::handle(const Message &message)
 {
     if (const auto *m = std::get_if<OpenDocument>(&message)) {
         open(*m);
+    } else if (const auto *m = std::get_if<ReadOutline>(&message)) {
+        if (PdfRenderWorker *worker = m_workers.value(m->document)) {
+            const quint64 document = m->document;
+            QMetaObject::invokeMethod(worker, [worker, document] { worker->readOutline(document); },
+                                      Qt::QueuedConnection);
+        }
     } else if (const auto *m = std::get_if<SetWanted>(&message)) {
         PdfRenderWorker *worker = m_workers.value(m->document);
         if (!worker)
@@ -239,6 +245,9 @@ void EngineHost::open(const OpenDocument &request)
                         send(PageFailed{doc, fromQt(job)});
                 }, Qt::QueuedConnection);
             }, Qt::DirectConnection);
+    connect(worker, &PdfRenderWorker::outlineRead, this, [this](quint64 doc, const PdfOutline &outline) {
+        send(OutlineRead{doc, outline});
+    });
     connect(worker, &PdfRenderWorker::renderFailed, this, [this](quint64 doc, const PdfRenderJob &job) {
         if (!m_hangRenders)
             send(PageFailed{doc, fromQt(job)});

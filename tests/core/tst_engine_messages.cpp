@@ -60,6 +60,10 @@ private slots:
         QTest::newRow("page failed") << Message(PageFailed{7, {3, 2.5, false}});
         QTest::newRow("decoded") << Message(PictureDecoded{12, somePixels()});
         QTest::newRow("picture failed") << Message(PictureFailed{12, "Unsupported image format"});
+        QTest::newRow("read outline") << Message(ReadOutline{7});
+        QTest::newRow("outline") << Message(OutlineRead{7, {{0, 0, -1, -1, "Intro"}, {1, 2, 10, 300.5, "D\xC3\xA9tails"},
+                                                             {2, 3, -1, -1, ""}, {0, 9, 0, 0, "End"}}});
+        QTest::newRow("no outline") << Message(OutlineRead{7, {}});
     }
     void roundTrip()
     {
@@ -157,6 +161,10 @@ private slots:
             f[f.size() - 6] = 0x7F; // the password's length
             return bytes(f);
         }();
+        QTest::newRow("outline starting below the top") << bytes(encode(OutlineRead{1, {{1, 0, -1, -1, "a"}}}));
+        QTest::newRow("outline skipping a level")
+            << bytes(encode(OutlineRead{1, {{0, 0, -1, -1, "a"}, {2, 0, -1, -1, "b"}}}));
+        QTest::newRow("outline entry on a negative page") << bytes(encode(OutlineRead{1, {{0, -1, -1, -1, "a"}}}));
         QTest::newRow("unknown test action") << [&] {
             std::vector<std::uint8_t> f = encode(TestCommand{TestAction::Crash, 0});
             f[kHeaderSize] = 99;

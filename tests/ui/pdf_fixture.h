@@ -111,4 +111,41 @@ inline QByteArray passwordProtected(const QByteArray &userPassword = "secret")
     return body;
 }
 
+// Objects numbered from 1 in order, with the cross-reference table and a trailer naming `root`.
+inline QByteArray assemble(const QList<QByteArray> &objects, int root = 1)
+{
+    QByteArray body = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (const QByteArray &text : objects) {
+        offsets << int(body.size());
+        body += QByteArray::number(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
+    }
+    const int xref = int(body.size());
+    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        body += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root " + QByteArray::number(root) +
+            " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return body;
+}
+
+// Three A4 pages with an outline: "Chapter 1" (page 1), "Chapter 2" (page 2) holding
+// "Section 2.1" (page 2, 400 points from its bottom, so 442 from its top), "Appendix" (page 3).
+inline QByteArray withOutline()
+{
+    return assemble({
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /PageMode /UseOutlines >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Type /Outlines /First 7 0 R /Last 9 0 R /Count 4 >>",
+        "<< /Title (Chapter 1) /Parent 6 0 R /Next 8 0 R /Dest [3 0 R /Fit] >>",
+        "<< /Title (Chapter 2) /Parent 6 0 R /Prev 7 0 R /Next 9 0 R /First 10 0 R /Last 10 0 R /Count 1 "
+        "/Dest [4 0 R /Fit] >>",
+        "<< /Title (Appendix) /Parent 6 0 R /Prev 8 0 R /Dest [5 0 R /Fit] >>",
+        "<< /Title (Section 2.1) /Parent 8 0 R /Dest [4 0 R /XYZ 0 400 0] >>",
+    });
+}
+
 } // namespace pdf_fixture

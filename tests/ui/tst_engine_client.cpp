@@ -163,6 +163,31 @@ private slots:
         engine->shutdown();
     }
 
+    void outlineInEitherEngine_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("engine process") << false;
+        QTest::newRow("in process") << true;
+    }
+    void outlineInEitherEngine()
+    {
+        QFETCH(bool, local);
+        const QString path = m_dir.filePath(QStringLiteral("outline.pdf"));
+        QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::withOutline()));
+        PdfEngine *engine = local ? new LocalPdfEngine : PdfEngine::start();
+        QSignalSpy opened(engine, &PdfEngine::opened);
+        QSignalSpy outline(engine, &PdfEngine::outlineRead);
+        engine->open(path, 1, {}, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
+        engine->readOutline(1);
+        QTRY_COMPARE_WITH_TIMEOUT(outline.count(), 1, kWaitMs);
+        const auto entries = outline.at(0).at(1).value<PdfOutline>();
+        QCOMPARE(int(entries.size()), 4);
+        QCOMPARE(entries[3].title, std::string("Appendix"));
+        QCOMPARE(entries[3].page, 2);
+        engine->shutdown();
+    }
+
     void damagedFileDoesNotAskForAPassword()
     {
         const QString path = m_dir.filePath(QStringLiteral("damaged.pdf"));

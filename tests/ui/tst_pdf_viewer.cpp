@@ -9,9 +9,11 @@
 #include "view/doc/preview/file_preview.h"
 #include "view/doc/preview/pdf_error_banner.h"
 #include "view/doc/preview/pdf_page_field.h"
+#include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_label.h"
 #include "view/doc/preview/pdf_view.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +48,8 @@ private slots:
     void goToPageField();
     void goToPageFieldOpensFromTheLabelAndClosesWithEsc();
     void passwordOpensAProtectedDocument();
+    void outlineButtonPanelAndEntries();
+    void documentWithoutOutlineHasNoButton();
 
 private:
     QString write(const QString &name, int pages)
@@ -609,6 +613,81 @@ void TestPdfViewer::passwordOpensAProtectedDocument()
     // The same path again keeps the opened document.
     QCOMPARE(pick(screen, path), view);
     QCOMPARE(view->state(), PdfView::State::Shown);
+}
+
+void TestPdfViewer::outlineButtonPanelAndEntries()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("outline.pdf"));
+    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::withOutline()));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    QAbstractButton *button = screen->outlineButton();
+    QTRY_VERIFY(button->isVisible());
+    QCOMPARE(button->accessibleName(), QStringLiteral("Outline"));
+    const PdfOutline &outline = view->outline();
+    QCOMPARE(int(outline.size()), 4);
+    const QStringList titles{QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"), QStringLiteral("Section 2.1"),
+                             QStringLiteral("Appendix")};
+    const QList<int> depths{0, 0, 1, 0}, pages{0, 1, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(QString::fromStdString(outline[size_t(i)].title), titles[i]);
+        QCOMPARE(outline[size_t(i)].depth, depths[i]);
+        QCOMPARE(outline[size_t(i)].page, pages[i]);
+    }
+    QVERIFY(outline[2].hasPosition());
+    QVERIFY2(near(outline[2].y, 442, 1), qPrintable(QString::number(outline[2].y)));
+
+    // The button toggles the panel, whose tree mirrors the outline.
+    PdfOutlinePanel *panel = view->outlinePanel();
+    QVERIFY(!panel->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    QVERIFY(button->isChecked());
+    QCOMPARE(panel->accessibleName(), QStringLiteral("Outline"));
+    QCOMPARE(panel->topLevelItemCount(), 3);
+    QCOMPARE(panel->topLevelItem(1)->child(0)->text(0), QStringLiteral("Section 2.1"));
+
+    // An entry with a place: that point at the view's top, at the same zoom.
+    const double zoom = view->viewport().zoom;
+    panel->expandAll();
+    QTreeWidgetItem *section = panel->topLevelItem(1)->child(0);
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualItemRect(section).center());
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 2);
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    const core::pdf::RectF page2 = view->pageLayout().pageRect(1);
+    QVERIFY(near(view->viewport().visibleRect(size).y, page2.y + outline[2].y, 0.5));
+    QCOMPARE(view->viewport().zoom, zoom);
+    // An entry without one: its page by the go-to-page rule.
+    QTreeWidgetItem *appendix = panel->topLevelItem(2);
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualItemRect(appendix).center());
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 3);
+    QVERIFY(near(view->viewport().visibleRect(size).y, view->pageLayout().pageRect(2).y - kPageMargin));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+}
+
+void TestPdfViewer::documentWithoutOutlineHasNoButton()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("outline.pdf"));
+    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::withOutline()));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    QTRY_VERIFY(screen->outlineButton()->isVisible());
+    QTest::mouseClick(screen->outlineButton(), Qt::LeftButton);
+    // Another document without one: no button, no panel.
+    PdfView *next = openShown(screen, write(QStringLiteral("three.pdf"), 3));
+    QCOMPARE(next, view);
+    QVERIFY(screen->outlineButton()->isHidden());
+    QVERIFY(!screen->outlineButton()->isChecked());
+    QVERIFY(!view->outlinePanel()->isVisible());
+    QVERIFY(view->outline().empty());
 }
 
 #include "tst_pdf_viewer.moc"

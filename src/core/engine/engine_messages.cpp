@@ -38,6 +38,14 @@ public:
         real(j.scale);
         flag(j.inView);
     }
+    void entry(const core::pdf::OutlineEntry &e)
+    {
+        integer(e.depth);
+        integer(e.page);
+        real(e.x);
+        real(e.y);
+        text(e.title);
+    }
     void pixels(const Pixels &p)
     {
         integer(p.width);
@@ -103,6 +111,16 @@ public:
         j.inView = flag();
         return j;
     }
+    core::pdf::OutlineEntry entry()
+    {
+        core::pdf::OutlineEntry e;
+        e.depth = integer<std::int32_t>();
+        e.page = integer<std::int32_t>();
+        e.x = real();
+        e.y = real();
+        e.title = text();
+        return e;
+    }
     Pixels pixels()
     {
         Pixels p;
@@ -134,6 +152,7 @@ private:
 
 constexpr std::size_t kJobBytes = 4 + 8 + 1;
 constexpr std::size_t kSizeBytes = 16;
+constexpr std::size_t kEntryBytes = 4 + 4 + 8 + 8 + 4; // an empty title
 
 void writePayload(Writer &w, const Message &message)
 {
@@ -192,6 +211,13 @@ void writePayload(Writer &w, const Message &message)
             } else if constexpr (std::is_same_v<T, PictureFailed>) {
                 w.integer(m.request);
                 w.text(m.error);
+            } else if constexpr (std::is_same_v<T, ReadOutline>) {
+                w.integer(m.document);
+            } else if constexpr (std::is_same_v<T, OutlineRead>) {
+                w.integer(m.document);
+                w.integer(static_cast<std::uint32_t>(m.entries.size()));
+                for (const core::pdf::OutlineEntry &e : m.entries)
+                    w.entry(e);
             }
         },
         message);
@@ -213,6 +239,7 @@ MessageType typeOf(const Message &message)
         MessageType::OpenDocument, MessageType::SetWanted,  MessageType::CloseDocument, MessageType::DecodePicture,
         MessageType::TestCommand,  MessageType::Opened,     MessageType::OpenFailed,    MessageType::PageSizes,
         MessageType::PageRendered, MessageType::PageFailed, MessageType::PictureDecoded, MessageType::PictureFailed,
+        MessageType::ReadOutline,  MessageType::OutlineRead,
     };
     static_assert(std::size(kTypes) == std::variant_size_v<Message>);
     return kTypes[message.index()];
@@ -332,6 +359,22 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         PictureFailed m;
         m.request = r.integer<std::uint64_t>();
         m.error = r.text();
+        return finish(r, std::move(m));
+    }
+    case MessageType::ReadOutline: {
+        ReadOutline m;
+        m.document = r.integer<std::uint64_t>();
+        return finish(r, std::move(m));
+    }
+    case MessageType::OutlineRead: {
+        OutlineRead m;
+        m.document = r.integer<std::uint64_t>();
+        const std::uint32_t n = r.count(kEntryBytes);
+        m.entries.reserve(n);
+        for (std::uint32_t i = 0; i < n && r.ok; ++i)
+            m.entries.push_back(r.entry());
+        if (!r.ok || !core::pdf::isWellFormedOutline(m.entries))
+            return std::nullopt;
         return finish(r, std::move(m));
     }
     }

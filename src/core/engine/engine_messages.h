@@ -5,6 +5,8 @@
 // payload. Decoding checks every length against the bytes at hand, so truncated or garbage
 // input is refused instead of read past its end; a stream that goes wrong once is not resynced.
 // Pixels never travel here: a message names the file they were written to.
+#include "core/pdf/outline.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,7 +18,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 3;
+inline constexpr std::uint16_t kVersion = 4;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -27,6 +29,7 @@ enum class MessageType : std::uint16_t {
     CloseDocument = 3,
     DecodePicture = 4,
     TestCommand = 5,
+    ReadOutline = 6,
     // Engine to app.
     Opened = 64,
     OpenFailed = 65,
@@ -35,6 +38,7 @@ enum class MessageType : std::uint16_t {
     PageFailed = 68,
     PictureDecoded = 69,
     PictureFailed = 70,
+    OutlineRead = 71,
 };
 
 struct RenderJob {
@@ -87,6 +91,11 @@ struct DecodePicture {
     std::uint64_t request = 0;
     std::string path;
     friend bool operator==(const DecodePicture &, const DecodePicture &) = default;
+};
+
+struct ReadOutline {
+    std::uint64_t document = 0;
+    friend bool operator==(const ReadOutline &, const ReadOutline &) = default;
 };
 
 // Obeyed only by an engine started for tests.
@@ -156,8 +165,16 @@ struct PictureFailed {
     friend bool operator==(const PictureFailed &, const PictureFailed &) = default;
 };
 
+// The document's outline; empty when it has none.
+struct OutlineRead {
+    std::uint64_t document = 0;
+    std::vector<core::pdf::OutlineEntry> entries;
+    friend bool operator==(const OutlineRead &, const OutlineRead &) = default;
+};
+
 using Message = std::variant<OpenDocument, SetWanted, CloseDocument, DecodePicture, TestCommand, Opened, OpenFailed,
-                             PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed>;
+                             PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed, ReadOutline,
+                             OutlineRead>;
 
 [[nodiscard]] MessageType typeOf(const Message &message);
 

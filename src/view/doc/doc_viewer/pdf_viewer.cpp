@@ -1,10 +1,12 @@
 #include "view/doc/doc_viewer/pdf_viewer.h"
 
 #include "core/files/file_kinds.h"
+#include "kit/icon_button.h"
 #include "kit/soft_theme.h"
 #include "shell/pick_procedure.h"
 #include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/file_preview.h"
+#include "view/doc/preview/pdf_view.h"
 
 #include <QFileInfo>
 #include <QLayout>
@@ -14,6 +16,16 @@ PdfViewerScreen::PdfViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::
     // The engine process starts while the user is still in the dialog.
     if (EngineClient *engine = EngineClient::instance())
         engine->warmUp();
+    auto *outline = new kit::IconButton(QStringLiteral("filled/dehaze"), QStringLiteral("Outline"));
+    outline->setCheckable(true);
+    outline->setToolTip(QStringLiteral("Outline"));
+    outline->hide();
+    m_outlineButton = outline;
+    frame()->addTrailingControl(outline);
+    connect(outline, &QAbstractButton::toggled, this, [this](bool on) {
+        if (PdfView *view = m_preview ? m_preview->pdfView() : nullptr)
+            view->setOutlineShown(on);
+    });
 }
 
 void PdfViewerScreen::pickFile()
@@ -57,4 +69,19 @@ void PdfViewerScreen::build()
     }
     // Background white, no inset; the PDF view ignores both.
     m_preview->setFile(_selectedFile, std::nullopt, QColor::fromRgba(kit::colors::kWhite));
+    if (PdfView *view = m_preview->pdfView(); view && view != m_watchedView) {
+        m_watchedView = view;
+        connect(view, &PdfView::outlineChanged, this, &PdfViewerScreen::refreshOutlineButton);
+        connect(view, &PdfView::outlineShownChanged, m_outlineButton, &QAbstractButton::setChecked);
+    }
+    refreshOutlineButton();
+}
+
+void PdfViewerScreen::refreshOutlineButton()
+{
+    PdfView *view = m_preview ? m_preview->pdfView() : nullptr;
+    const bool has = view && !view->outline().empty();
+    m_outlineButton->setVisible(has);
+    if (!has)
+        m_outlineButton->setChecked(false);
 }

@@ -2,7 +2,10 @@
 // The PDF viewer: the shared frame, and the file-preview component for the picked file.
 #include "shell/viewer_screen.h"
 
+#include <QPointer>
+
 class FilePreview;
+class QAbstractButton;
 
 class PdfViewerScreen : public shell::ViewerScreen
 {
@@ -15,6 +18,8 @@ public:
 
     [[nodiscard]] QString selectedFile() const { return _selectedFile; }
     [[nodiscard]] FilePreview *preview() const { return m_preview; }
+    // Shown only while the document has an outline; toggles the outline panel.
+    [[nodiscard]] QAbstractButton *outlineButton() const { return m_outlineButton; }
 
     static inline const QString kWrongTypeMessage = QStringLiteral("Please select a valid PDF file");
     static inline const QString kErrorPrefix = QStringLiteral("Error picking file: ");
@@ -26,7 +31,10 @@ private:
     // Takes a path that passed the extension test.
     void accept(const QString &path);
     void build();
+    void refreshOutlineButton();
 
     QString _selectedFile; // absolute path; empty until the first accepted pick
     FilePreview *m_preview = nullptr;
+    QAbstractButton *m_outlineButton = nullptr;
+    QPointer<QObject> m_watchedView; // the PDF view whose outline the button follows
 };

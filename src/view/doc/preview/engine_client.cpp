@@ -253,6 +253,8 @@ void EngineClient::dispatch(const Message &message)
             (void)takePixels(m->pixels); // a closed document's page: only its file is let go
     } else if (const auto *m = std::get_if<PageFailed>(&message)) {
         toDocument(m->document);
+    } else if (const auto *m = std::get_if<OutlineRead>(&message)) {
+        toDocument(m->document);
     } else if (const auto *m = std::get_if<PictureDecoded>(&message)) {
         std::optional<QImage> image = takePixels(m->pixels);
         const auto it = m_pictures.find(m->request);
@@ -516,6 +518,14 @@ void RemotePdfEngine::progress()
         m_client->unwatch(m_id);
 }
 
+void RemotePdfEngine::readOutline(quint64 generation)
+{
+    if (generation != m_generation || m_failed || !m_client)
+        return;
+    m_outlineWanted = true;
+    m_client->send(ReadOutline{m_id});
+}
+
 void RemotePdfEngine::onMessage(const Message &message)
 {
     if (m_failed)
@@ -563,6 +573,15 @@ void RemotePdfEngine::onMessage(const Message &message)
     } else if (const auto *m = std::get_if<PageFailed>(&message)) {
         failPage(m->job.page);
         progress();
+    } else if (const auto *m = std::get_if<OutlineRead>(&message)) {
+        if (!m_outlineWanted)
+            return;
+        m_outlineWanted = false;
+        PdfOutline outline = m->entries;
+        // The engine's word on pages is checked against the count it gave.
+        for (core::pdf::OutlineEntry &entry : outline)
+            entry.page = std::min(entry.page, std::max(0, m_pageCount - 1));
+        emit outlineRead(m_generation, outline);
     }
 }
 
@@ -624,5 +643,7 @@ void RemotePdfEngine::resend()
     m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio, m_readSizes, m_password.toStdString()});
     if (m_opened)
         sendWanted();
+    if (m_outlineWanted)
+        m_client->send(ReadOutline{m_id});
     m_client->watch(m_id, EngineClient::openDeadlineMs(), true);
 }

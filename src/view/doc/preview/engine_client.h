@@ -124,6 +124,7 @@ public:
     void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
               const QString &password = {}) override;
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
+    void readOutline(quint64 generation) override;
     void shutdown() override;
 
 private:
@@ -149,6 +150,7 @@ private:
     bool m_opened = false;
     bool m_failed = false;
     bool m_asked = false; // a wish list went to the current engine
+    bool m_outlineWanted = false; // asked for and not received yet
     bool m_readSizes = true; // false once reading the page sizes hung
     int m_openEnds = 0; // engines that ended while this document was opening
     int m_pageCount = 0;

@@ -18,6 +18,7 @@ LocalPdfEngine::LocalPdfEngine() : m_worker(PdfRenderWorker::start())
     connect(m_worker, &PdfRenderWorker::rendered, this, &PdfEngine::rendered);
     connect(m_worker, &PdfRenderWorker::renderFailed, this,
             [this](quint64 generation, const PdfRenderJob &job) { emit pageFailed(generation, job.page); });
+    connect(m_worker, &PdfRenderWorker::outlineRead, this, &PdfEngine::outlineRead);
 }
 
 void LocalPdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
@@ -33,6 +34,12 @@ void LocalPdfEngine::setWanted(quint64 generation, const QList<PdfRenderJob> &jo
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, generation, jobs, seen] {
         worker->setWanted(generation, jobs, seen);
     }, Qt::QueuedConnection);
+}
+
+void LocalPdfEngine::readOutline(quint64 generation)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, generation] { worker->readOutline(generation); },
+                              Qt::QueuedConnection);
 }
 
 void LocalPdfEngine::shutdown()

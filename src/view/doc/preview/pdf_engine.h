@@ -23,6 +23,8 @@ public:
                       const QString &password = {}) = 0;
     // `seen` is the sequence number of the last rendering the view has received.
     virtual void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) = 0;
+    // Asks for the outline, answered by outlineRead (empty for none).
+    virtual void readOutline(quint64 generation) = 0;
     // Closes the document; the engine deletes itself and sends nothing more.
     virtual void shutdown() = 0;
 
@@ -35,6 +37,7 @@ signals:
     void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     // The page cannot be shown (its rendering failed or hung); it is not asked for again.
     void pageFailed(quint64 generation, int page);
+    void outlineRead(quint64 generation, const PdfOutline &outline);
 
 protected:
     using QObject::QObject;
@@ -50,6 +53,7 @@ public:
     void open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
               const QString &password = {}) override;
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
+    void readOutline(quint64 generation) override;
     void shutdown() override;
 
 private:

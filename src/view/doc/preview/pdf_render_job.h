@@ -1,6 +1,9 @@
 #pragma once
 // One page rendering the PDF view asks its worker for.
+#include "core/pdf/outline.h"
+
 #include <QMetaType>
+#include <vector>
 
 struct PdfRenderJob {
     int page = 0;        // 0-based
@@ -14,3 +17,6 @@ struct PdfRenderJob {
 };
 
 Q_DECLARE_METATYPE(PdfRenderJob)
+
+using PdfOutline = std::vector<core::pdf::OutlineEntry>;
+Q_DECLARE_METATYPE(PdfOutline)

@@ -3,6 +3,7 @@
 #include "core/pdf/pdf_zoom.h"
 #include "core/pdf/render_plan.h"
 
+#include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QCoreApplication>
 #include <QTemporaryFile>
@@ -166,6 +167,43 @@ void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &j
             m_queue.append(job);
     }
     post();
+}
+
+void PdfRenderWorker::readOutline(quint64 generation)
+{
+    if (generation != m_generation || !m_document)
+        return;
+    PdfOutline outline;
+    QPdfBookmarkModel model;
+    model.setDocument(m_document.get());
+    // Depth first, in reading order; an explicit stack, as outlines can nest deeply.
+    std::vector<QModelIndex> pending;
+    for (int row = model.rowCount() - 1; row >= 0; --row)
+        pending.push_back(model.index(row, 0));
+    std::vector<int> depths(pending.size(), 0);
+    while (!pending.empty() && outline.size() < core::pdf::kMaxOutlineEntries) {
+        const QModelIndex index = pending.back();
+        const int depth = depths.back();
+        pending.pop_back();
+        depths.pop_back();
+        core::pdf::OutlineEntry entry;
+        entry.depth = depth;
+        entry.page = std::clamp(index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), 0, std::max(0, m_pageCount - 1));
+        const QPointF at = index.data(int(QPdfBookmarkModel::Role::Location)).toPointF();
+        if (at.x() > 0 || at.y() > 0) {
+            entry.x = std::max(0.0, at.x());
+            entry.y = std::max(0.0, at.y());
+        }
+        entry.title = index.data(int(QPdfBookmarkModel::Role::Title)).toString().simplified().toStdString();
+        if (entry.title.size() > core::pdf::kMaxOutlineTitle)
+            entry.title = QString::fromStdString(entry.title).left(int(core::pdf::kMaxOutlineTitle / 4)).toStdString();
+        outline.push_back(std::move(entry));
+        for (int row = model.rowCount(index) - 1; row >= 0; --row) {
+            pending.push_back(model.index(row, 0, index));
+            depths.push_back(depth + 1);
+        }
+    }
+    emit outlineRead(generation, outline);
 }
 
 void PdfRenderWorker::shutdown()

@@ -34,6 +34,8 @@ public:
     // after it are already on their way and are not rendered again.
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen);
     void shutdown();
+    // Reads the outline (empty for none) and answers with outlineRead.
+    void readOutline(quint64 generation);
     // Opens and renders a tiny built-in page in a standard font and lets it go, so that the
     // renderer's one-time set-up (its library, font lookup, glyph caches) is done before the
     // first real document. `scratchFolder` takes the page's file for that moment.
@@ -55,6 +57,7 @@ signals:
     void rendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     // The renderer gave nothing for this page; it is not asked again.
     void renderFailed(quint64 generation, const PdfRenderJob &job);
+    void outlineRead(quint64 generation, const PdfOutline &outline);
 
 private:
     PdfRenderWorker() = default;

@@ -6,6 +6,7 @@
 #include "view/doc/preview/page_shadow.h"
 #include "view/doc/preview/pdf_error_banner.h"
 #include "view/doc/preview/pdf_engine.h"
+#include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_page_label.h"
 #include "core/pdf/page_navigation.h"
@@ -67,9 +68,15 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
     m_pageField = new PdfPageField(this);
     connect(m_pageField, &PdfPageField::submitted, this, &PdfView::onPageFieldSubmitted);
     connect(m_pageField, &PdfPageField::closed, this, &PdfView::refreshPageLabel);
+    m_outlinePanel = new PdfOutlinePanel(this);
+    connect(m_outlinePanel, &PdfOutlinePanel::entryChosen, this, &PdfView::goToOutlineEntry);
 }
 
-PdfView::~PdfView() { closeDocument(); }
+PdfView::~PdfView()
+{
+    blockSignals(true); // whoever listens may be half destroyed by now
+    closeDocument();
+}
 
 void PdfView::setPath(const QString &path)
 {
@@ -101,6 +108,7 @@ void PdfView::startEngine(const QString &password)
     connect(m_engine, &PdfEngine::pageSizesRead, this, &PdfView::onPageSizes);
     connect(m_engine, &PdfEngine::rendered, this, &PdfView::onRendered);
     connect(m_engine, &PdfEngine::pageFailed, this, &PdfView::onPageFailed);
+    connect(m_engine, &PdfEngine::outlineRead, this, &PdfView::onOutline);
     // A view not shown yet has no real size: page 1 then waits for the first wish list instead
     // of being rendered ahead at a scale that would not be used.
     m_engine->open(m_path, m_generation, isVisible() ? QSizeF(size()) : QSizeF(), devicePixelRatioF(), password);
@@ -124,6 +132,12 @@ void PdfView::closeDocument()
     m_navigated = 0;
     m_sharp = false;
     m_firstDisplayPending = false;
+    if (!m_outline.empty()) {
+        m_outline.clear();
+        m_outlinePanel->clear();
+        setOutlineShown(false);
+        emit outlineChanged();
+    }
 }
 
 void PdfView::setState(State state)
@@ -135,6 +149,7 @@ void PdfView::setState(State state)
     if (state != State::Shown) {
         m_pageField->hide();
         m_pageLabel->hide();
+        setOutlineShown(false);
     }
     if (m_state == state)
         return;
@@ -159,6 +174,7 @@ void PdfView::onOpened(quint64 generation, int pageCount, const QList<QSizeF> &l
     showFirstDisplay();
     // The keys work at once, without a click into the page first.
     setFocus(Qt::OtherFocusReason);
+    m_engine->readOutline(generation);
 }
 
 void PdfView::onFailed(quint64 generation, const QString &message, const QString &details, bool passwordRequired)
@@ -239,6 +255,47 @@ void PdfView::onPageFailed(quint64 generation, int page)
     m_failedPages.insert(page);
     refreshSharpness();
     update();
+}
+
+void PdfView::onOutline(quint64 generation, const PdfOutline &outline)
+{
+    if (generation != m_generation || outline.empty())
+        return;
+    m_outline = outline;
+    m_outlinePanel->setOutline(m_outline);
+    emit outlineChanged();
+}
+
+void PdfView::setOutlineShown(bool shown)
+{
+    shown = shown && !m_outline.empty() && m_state == State::Shown;
+    if (shown == isOutlineShown())
+        return;
+    m_outlinePanel->setVisible(shown);
+    placeOverlays();
+    if (shown)
+        m_outlinePanel->raise();
+    emit outlineShownChanged(shown);
+}
+
+bool PdfView::isOutlineShown() const { return m_outlinePanel->isVisible(); }
+
+void PdfView::goToOutlineEntry(int index)
+{
+    if (m_state != State::Shown || m_layout.isEmpty() || index < 0 || index >= int(m_outline.size()))
+        return;
+    const core::pdf::OutlineEntry &entry = m_outline[size_t(index)];
+    const int page = std::clamp(int(entry.page), 0, pageCount() - 1);
+    PageTarget target = alignPage(m_layout, page, PageAlignment::Top, viewSize(), m_viewport.zoom);
+    if (entry.hasPosition()) {
+        // The entry's point at the top of the view; the page's own margin above page tops.
+        const RectF rect = m_layout.pageRect(page);
+        target.viewport.origin.y = rect.y + std::min(entry.y, rect.height);
+    }
+    m_current = page;
+    m_navigated = page;
+    recomputeScales();
+    animateTo(target.viewport, kKeyAnimationMs);
 }
 
 SizeF PdfView::viewSize() const { return {double(width()), double(height())}; }
@@ -384,6 +441,7 @@ void PdfView::refreshPageLabel()
 
 void PdfView::placeOverlays()
 {
+    m_outlinePanel->setGeometry(0, 0, std::min(PdfOutlinePanel::kWidth, width()), height());
     for (QWidget *overlay : {static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_pageField)}) {
         const QSize size = overlay->size();
         overlay->move((width() - size.width()) / 2, height() - kLabelBottomGap - size.height());

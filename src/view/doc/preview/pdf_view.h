@@ -19,6 +19,7 @@
 #include <vector>
 
 class PdfErrorBanner;
+class PdfOutlinePanel;
 class PdfEngine;
 class PdfPageField;
 class PdfPageLabel;
@@ -50,6 +51,13 @@ public:
     [[nodiscard]] PdfErrorBanner *errorBanner() const { return m_banner; }
     [[nodiscard]] const PdfPageCache &cache() const { return m_cache; }
     [[nodiscard]] PdfPageLabel *pageLabel() const { return m_pageLabel; }
+    // The document's outline, flattened; empty while unknown or when it has none.
+    [[nodiscard]] const PdfOutline &outline() const { return m_outline; }
+    [[nodiscard]] PdfOutlinePanel *outlinePanel() const { return m_outlinePanel; }
+    void setOutlineShown(bool shown);
+    [[nodiscard]] bool isOutlineShown() const;
+    // Goes to the entry's page, and to its place on the page where the entry gives one.
+    void goToOutlineEntry(int index);
     [[nodiscard]] PdfPageField *pageField() const { return m_pageField; }
     // Every page in view has a rendering at the view's current scale.
     [[nodiscard]] bool isSharp() const { return m_sharp; }
@@ -73,6 +81,8 @@ signals:
     void stateChanged(PdfView::State state);
     void viewportChanged();
     void pageRendered(int page);
+    void outlineChanged();
+    void outlineShownChanged(bool shown);
     // After each paint, with whether every page in view was drawn at the current scale.
     void painted(bool sharp);
 
@@ -98,6 +108,7 @@ private:
     void onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes);
     void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     void onPageFailed(quint64 generation, int page);
+    void onOutline(quint64 generation, const PdfOutline &outline);
     void setState(State state);
 
     [[nodiscard]] core::pdf::SizeF viewSize() const;
@@ -128,6 +139,8 @@ private:
     PdfErrorBanner *m_banner = nullptr;
     PdfPageLabel *m_pageLabel = nullptr;
     PdfPageField *m_pageField = nullptr;
+    PdfOutlinePanel *m_outlinePanel = nullptr;
+    PdfOutline m_outline;
 
     std::vector<core::pdf::SizeF> m_pageSizes;
     int m_sizesKnown = 0;

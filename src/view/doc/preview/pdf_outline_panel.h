@@ -1,0 +1,19 @@
+#pragma once
+// The side panel with a document's outline as a tree, over the left of the PDF view. Choosing
+// an entry hands its index in the flattened outline. Interface thread.
+#include "view/doc/preview/pdf_render_job.h"
+
+#include <QTreeWidget>
+
+class PdfOutlinePanel : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit PdfOutlinePanel(QWidget *parent);
+    void setOutline(const PdfOutline &outline);
+
+    static constexpr int kWidth = 280;
+
+signals:
+    void entryChosen(int index);
+};
