@@ -64,6 +64,10 @@ private slots:
         QTest::newRow("outline") << Message(OutlineRead{7, {{0, 0, -1, -1, "Intro"}, {1, 2, 10, 300.5, "D\xC3\xA9tails"},
                                                              {2, 3, -1, -1, ""}, {0, 9, 0, 0, "End"}}});
         QTest::newRow("no outline") << Message(OutlineRead{7, {}});
+        QTest::newRow("find") << Message(FindText{7, 3, "br\xC3\xBCn fox", 250});
+        QTest::newRow("stop finding") << Message(FindText{7, 4, "", 0});
+        QTest::newRow("text found") << Message(TextFound{7, 3, 40, false, {{12, {{1, 2, 3, 4}, {5, 6, 7, 8}}}, {13, {}}}});
+        QTest::newRow("search done, nothing found") << Message(TextFound{7, 3, 1000, true, {}});
     }
     void roundTrip()
     {
@@ -165,6 +169,14 @@ private slots:
         QTest::newRow("outline skipping a level")
             << bytes(encode(OutlineRead{1, {{0, 0, -1, -1, "a"}, {2, 0, -1, -1, "b"}}}));
         QTest::newRow("outline entry on a negative page") << bytes(encode(OutlineRead{1, {{0, -1, -1, -1, "a"}}}));
+        QTest::newRow("find from a negative page") << bytes(encode(FindText{1, 1, "a", -1}));
+        QTest::newRow("match on a negative page") << bytes(encode(TextFound{1, 1, 1, false, {{-2, {}}}}));
+        QTest::newRow("huge rectangle count") << [&] {
+            std::vector<std::uint8_t> f = encode(TextFound{1, 1, 1, false, {{0, {}}}});
+            for (int i = 0; i < 4; ++i)
+                f[f.size() - 1 - size_t(i)] = 0xFF;
+            return bytes(f);
+        }();
         QTest::newRow("unknown test action") << [&] {
             std::vector<std::uint8_t> f = encode(TestCommand{TestAction::Crash, 0});
             f[kHeaderSize] = 99;

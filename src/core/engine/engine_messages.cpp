@@ -46,6 +46,13 @@ public:
         real(e.y);
         text(e.title);
     }
+    void rect(const core::pdf::RectF &r)
+    {
+        real(r.x);
+        real(r.y);
+        real(r.width);
+        real(r.height);
+    }
     void pixels(const Pixels &p)
     {
         integer(p.width);
@@ -121,6 +128,15 @@ public:
         e.title = text();
         return e;
     }
+    core::pdf::RectF rect()
+    {
+        core::pdf::RectF r;
+        r.x = real();
+        r.y = real();
+        r.width = real();
+        r.height = real();
+        return r;
+    }
     Pixels pixels()
     {
         Pixels p;
@@ -153,6 +169,8 @@ private:
 constexpr std::size_t kJobBytes = 4 + 8 + 1;
 constexpr std::size_t kSizeBytes = 16;
 constexpr std::size_t kEntryBytes = 4 + 4 + 8 + 8 + 4; // an empty title
+constexpr std::size_t kRectBytes = 4 * 8;
+constexpr std::size_t kMatchBytes = 4 + 4; // no rectangles
 
 void writePayload(Writer &w, const Message &message)
 {
@@ -211,6 +229,23 @@ void writePayload(Writer &w, const Message &message)
             } else if constexpr (std::is_same_v<T, PictureFailed>) {
                 w.integer(m.request);
                 w.text(m.error);
+            } else if constexpr (std::is_same_v<T, FindText>) {
+                w.integer(m.document);
+                w.integer(m.request);
+                w.text(m.text);
+                w.integer(m.startPage);
+            } else if constexpr (std::is_same_v<T, TextFound>) {
+                w.integer(m.document);
+                w.integer(m.request);
+                w.integer(m.pagesSearched);
+                w.flag(m.done);
+                w.integer(static_cast<std::uint32_t>(m.matches.size()));
+                for (const core::pdf::TextMatch &match : m.matches) {
+                    w.integer(match.page);
+                    w.integer(static_cast<std::uint32_t>(match.rects.size()));
+                    for (const core::pdf::RectF &r : match.rects)
+                        w.rect(r);
+                }
             } else if constexpr (std::is_same_v<T, ReadOutline>) {
                 w.integer(m.document);
             } else if constexpr (std::is_same_v<T, OutlineRead>) {
@@ -239,7 +274,7 @@ MessageType typeOf(const Message &message)
         MessageType::OpenDocument, MessageType::SetWanted,  MessageType::CloseDocument, MessageType::DecodePicture,
         MessageType::TestCommand,  MessageType::Opened,     MessageType::OpenFailed,    MessageType::PageSizes,
         MessageType::PageRendered, MessageType::PageFailed, MessageType::PictureDecoded, MessageType::PictureFailed,
-        MessageType::ReadOutline,  MessageType::OutlineRead,
+        MessageType::ReadOutline,  MessageType::OutlineRead, MessageType::FindText,      MessageType::TextFound,
     };
     static_assert(std::size(kTypes) == std::variant_size_v<Message>);
     return kTypes[message.index()];
@@ -359,6 +394,39 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         PictureFailed m;
         m.request = r.integer<std::uint64_t>();
         m.error = r.text();
+        return finish(r, std::move(m));
+    }
+    case MessageType::FindText: {
+        FindText m;
+        m.document = r.integer<std::uint64_t>();
+        m.request = r.integer<std::uint64_t>();
+        m.text = r.text();
+        m.startPage = r.integer<std::int32_t>();
+        if (m.startPage < 0)
+            return std::nullopt;
+        return finish(r, std::move(m));
+    }
+    case MessageType::TextFound: {
+        TextFound m;
+        m.document = r.integer<std::uint64_t>();
+        m.request = r.integer<std::uint64_t>();
+        m.pagesSearched = r.integer<std::int32_t>();
+        m.done = r.flag();
+        const std::uint32_t n = r.count(kMatchBytes);
+        m.matches.reserve(n);
+        for (std::uint32_t i = 0; i < n && r.ok; ++i) {
+            core::pdf::TextMatch match;
+            match.page = r.integer<std::int32_t>();
+            const std::uint32_t rects = r.count(kRectBytes);
+            match.rects.reserve(rects);
+            for (std::uint32_t j = 0; j < rects && r.ok; ++j)
+                match.rects.push_back(r.rect());
+            if (match.page < 0)
+                return std::nullopt;
+            m.matches.push_back(std::move(match));
+        }
+        if (m.pagesSearched < 0)
+            return std::nullopt;
         return finish(r, std::move(m));
     }
     case MessageType::ReadOutline: {

@@ -6,6 +6,7 @@
 // input is refused instead of read past its end; a stream that goes wrong once is not resynced.
 // Pixels never travel here: a message names the file they were written to.
 #include "core/pdf/outline.h"
+#include "core/pdf/text_search.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 4;
+inline constexpr std::uint16_t kVersion = 5;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -30,6 +31,7 @@ enum class MessageType : std::uint16_t {
     DecodePicture = 4,
     TestCommand = 5,
     ReadOutline = 6,
+    FindText = 7,
     // Engine to app.
     Opened = 64,
     OpenFailed = 65,
@@ -39,6 +41,7 @@ enum class MessageType : std::uint16_t {
     PictureDecoded = 69,
     PictureFailed = 70,
     OutlineRead = 71,
+    TextFound = 72,
 };
 
 struct RenderJob {
@@ -96,6 +99,16 @@ struct DecodePicture {
 struct ReadOutline {
     std::uint64_t document = 0;
     friend bool operator==(const ReadOutline &, const ReadOutline &) = default;
+};
+
+// Searches the document's text, from `startPage` on and wrapping; a new request replaces the
+// one before, and an empty text only stops it.
+struct FindText {
+    std::uint64_t document = 0;
+    std::uint64_t request = 0;
+    std::string text; // UTF-8
+    std::int32_t startPage = 0;
+    friend bool operator==(const FindText &, const FindText &) = default;
 };
 
 // Obeyed only by an engine started for tests.
@@ -172,9 +185,19 @@ struct OutlineRead {
     friend bool operator==(const OutlineRead &, const OutlineRead &) = default;
 };
 
+// The matches on the pages searched since the last answer; `done` once every page was.
+struct TextFound {
+    std::uint64_t document = 0;
+    std::uint64_t request = 0;
+    std::int32_t pagesSearched = 0; // in all, so far
+    bool done = false;
+    std::vector<core::pdf::TextMatch> matches;
+    friend bool operator==(const TextFound &, const TextFound &) = default;
+};
+
 using Message = std::variant<OpenDocument, SetWanted, CloseDocument, DecodePicture, TestCommand, Opened, OpenFailed,
                              PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed, ReadOutline,
-                             OutlineRead>;
+                             OutlineRead, FindText, TextFound>;
 
 [[nodiscard]] MessageType typeOf(const Message &message);
 

@@ -1,0 +1,85 @@
+// Finding text on a page, the order pages are searched in and stepping through matches.
+#include "core/pdf/text_search.h"
+
+#include <QtTest>
+
+using namespace core::pdf;
+
+class TestTextSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void findInText_data();
+    void findInText();
+    void pagesFromTheCurrentOneAndWrap();
+    void matchesInDocumentOrder();
+};
+
+void TestTextSearch::findInText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<int>>("startsAndLengths");
+    QTest::newRow("every occurrence") << "the cat saw the dog" << "the" << QList<int>{0, 3, 12, 3};
+    QTest::newRow("not found") << "the cat" << "dog" << QList<int>{};
+    QTest::newRow("no overlap") << "aaaa" << "aa" << QList<int>{0, 2, 2, 2};
+    QTest::newRow("phrase broken across lines") << "quick brown\r\nfox" << "brown fox" << QList<int>{6, 10};
+    QTest::newRow("several spaces match one") << "a  b" << "a b" << QList<int>{0, 4};
+    QTest::newRow("a space needs a space") << "ab" << "a b" << QList<int>{};
+    QTest::newRow("query's outer spaces ignored") << "x cat y" << " cat " << QList<int>{2, 3};
+    QTest::newRow("only spaces finds nothing") << "a b" << "  " << QList<int>{};
+    QTest::newRow("at the very end") << "end" << "nd" << QList<int>{1, 2};
+    QTest::newRow("cut off at the end") << "brow" << "brown" << QList<int>{};
+}
+
+void TestTextSearch::findInText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    QFETCH(QList<int>, startsAndLengths);
+    const std::vector<TextRange> found = core::pdf::findInText(text.toStdU16String(), query.toStdU16String());
+    QList<int> flat;
+    for (const TextRange &r : found)
+        flat << int(r.start) << int(r.length);
+    QCOMPARE(flat, startsAndLengths);
+}
+
+void TestTextSearch::pagesFromTheCurrentOneAndWrap()
+{
+    QList<int> order;
+    for (int i = 0; i < 5; ++i)
+        order << searchedPage(i, 3, 5);
+    QCOMPARE(order, (QList<int>{3, 4, 0, 1, 2}));
+    QCOMPARE(searchedPage(0, 0, 1), 0);
+}
+
+void TestTextSearch::matchesInDocumentOrder()
+{
+    // Pages 5 and 6 were searched first (the view was on page 5), then 0 to 4.
+    std::vector<TextMatch> sorted;
+    const auto add = [&](int page, int n) {
+        const std::size_t at = insertionPoint(sorted, page);
+        for (int i = 0; i < n; ++i)
+            sorted.insert(sorted.begin() + std::ptrdiff_t(at) + i, TextMatch{page, {{double(i), 0, 1, 1}}});
+    };
+    add(5, 2);
+    add(6, 1);
+    QCOMPARE(firstMatchFrom(sorted, 5), 0);
+    add(1, 2);
+    add(3, 1);
+    QList<int> pages;
+    for (const TextMatch &m : sorted)
+        pages << m.page;
+    QCOMPARE(pages, (QList<int>{1, 1, 3, 5, 5, 6}));
+    QCOMPARE(sorted[1].rects[0].x, 1.0); // a page's own order is kept
+    QCOMPARE(firstMatchFrom(sorted, 4), 3);
+    QCOMPARE(firstMatchFrom(sorted, 7), 0); // past the last: wraps to the first
+    QCOMPARE(firstMatchFrom({}, 0), -1);
+    // Stepping wraps both ways.
+    QCOMPARE(steppedMatch(5, 6, true), 0);
+    QCOMPARE(steppedMatch(0, 6, false), 5);
+    QCOMPARE(steppedMatch(-1, 6, false), 5);
+}
+
+QTEST_APPLESS_MAIN(TestTextSearch)
+#include "tst_text_search.moc"
