@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -132,6 +134,33 @@ void BM_FrameWhilePanningAndZooming(benchmark::State &state)
     state.counters["rows_in_view"] = double(fixture.view.visibleRange().endRow - fixture.view.visibleRange().firstRow);
 }
 BENCHMARK(BM_FrameWhilePanningAndZooming)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The vertical thumb dragged from top to bottom of the million rows, one frame per step
+// (slider moves as a drag delivers them, through the scroll bar's own signal).
+void BM_FrameWhileDraggingVerticalThumb(benchmark::State &state)
+{
+    auto source = std::make_shared<core::CsvTableSource>(millionRowTable());
+    ViewFixture fixture;
+    fixture.view.setSource(source);
+    fixture.waitReady();
+    QScrollBar *bar = fixture.view.verticalBar();
+    constexpr int kSteps = 600; // a drag over a 1080-pixel track, about two pixels a frame
+    int step = 0;
+    bar->setSliderDown(true);
+    qint64 slowest = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        step = (step + 1) % (kSteps + 1);
+        bar->setSliderPosition(int(qint64(bar->maximum()) * step / kSteps));
+        fixture.paint();
+        slowest = std::max(slowest, clock.nsecsElapsed());
+    }
+    bar->setSliderDown(false);
+    state.counters["slowest_frame_ms"] = double(slowest) / 1e6;
+    state.counters["rows_in_view"] = double(fixture.view.rowsInView().end - fixture.view.rowsInView().first);
+}
+BENCHMARK(BM_FrameWhileDraggingVerticalThumb)->Unit(benchmark::kMillisecond);
 
 // One cell of 8 million characters (an unclosed quote in a big file is enough), panned
 // along while it fills the view: each frame lays out only the part that is seen.
