@@ -114,6 +114,20 @@ PanZoom showRowAtTop(PanZoom view, const TableGeometry &table, std::size_t row, 
     return clampPan(view, {table.width(), table.height()}, viewport);
 }
 
+PanZoom revealCell(PanZoom view, const TableGeometry &table, std::size_t row, std::size_t column, Size2 viewport)
+{
+    const double s = view.scale;
+    if (!(s > 0) || row >= table.rowCount() || column == 0 || column >= table.columnCount())
+        return view;
+    const double top = view.ty + table.rowTop(row) * s, bottom = top + kTableRowHeight * s;
+    if (top < frozenOffset(view.ty) + table.rowTop(0) * s || bottom > viewport.height)
+        view.ty = -(table.rowTop(row) - table.rowTop(0)) * s;
+    const double left = view.tx + table.columnLeft(column) * s, right = view.tx + table.columnLeft(column + 1) * s;
+    if (left < frozenOffset(view.tx) + table.columnLeft(1) * s || right > viewport.width)
+        view.tx = -(table.columnLeft(column) - table.columnLeft(1)) * s;
+    return clampPan(view, {table.width(), table.height()}, viewport);
+}
+
 std::optional<std::size_t> parseRowNumber(std::string_view text, std::size_t rowCount)
 {
     auto isSpace = [](char c) { return c == ' ' || c == '\t'; };

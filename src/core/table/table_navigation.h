@@ -54,6 +54,11 @@ struct RowSpan {
 // Row `row` (counted from 0) just below the heading row, at the current scale, within the pan limits.
 [[nodiscard]] PanZoom showRowAtTop(PanZoom view, const TableGeometry &table, std::size_t row, Size2 viewport);
 
+// The cell at data row `row` and column `column` (0 is "No") wholly in the data area,
+// moving only along an axis where it is not: the row to the top, the column to the left.
+[[nodiscard]] PanZoom revealCell(PanZoom view, const TableGeometry &table, std::size_t row, std::size_t column,
+                                 Size2 viewport);
+
 // A typed row number, counted from 1: digits, optionally grouped with commas or spaces,
 // clamped to 1..rowCount. Anything else, or a table without rows, gives nullopt.
 [[nodiscard]] std::optional<std::size_t> parseRowNumber(std::string_view text, std::size_t rowCount);
