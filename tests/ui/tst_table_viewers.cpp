@@ -41,6 +41,7 @@ private slots:
     void keysPanAndZoom();
     void goToRowClampsAndRefusesText();
     void frozenHeadingsStayInSight();
+    void findOutlinesAndStepsThroughMatches();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -511,6 +512,49 @@ void TestTableViewers::frozenHeadingsStayInSight()
         QVERIFY(over.pixel(15, 15) != over.pixel(40, 40));
         QCOMPARE(over.pixel(40, 40), QColor(Qt::white).rgba());
     }
+}
+
+void TestTableViewers::findOutlinesAndStepsThroughMatches()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    QLineEdit *field = view->findField();
+    QCOMPARE(field->accessibleName(), QStringLiteral("Find in table"));
+    // Start below the top: the first match shown is the first after the view's top-left.
+    csv->controller()->transformation()->setFromTransform(QTransform(1, 0, 0, 1, 0, -49 * 300));
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(field->hasFocus());
+    // Cells hold r * 100 + c (c < 30): "4713" is in 4713 and x4713, column 13 of rows 47, 147 ... 447.
+    QTest::keyClicks(field, QStringLiteral("4713"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->findPositionLabel()->text(), QStringLiteral("4 of 5"), 10000);
+    QCOMPARE(view->matches().size(), size_t(5));
+    QCOMPARE(view->matches().front(), (core::CellRef{47, 13}));
+    QCOMPARE(view->matches().back(), (core::CellRef{447, 13}));
+    QCOMPARE(view->rowsInView().first, size_t(347));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(view->findPositionLabel()->text(), QStringLiteral("1 of 5")); // wraps
+    QCOMPARE(view->rowsInView().first, size_t(47));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(view->findPositionLabel()->text(), QStringLiteral("4 of 5"));
+    QCOMPARE(view->findPositionLabel()->accessibleName(), QStringLiteral("4 of 5"));
+    // The current match is outlined in the frame.
+    const QImage frame = view->grab().toImage();
+    const core::TableGeometry &g = view->tableGeometry();
+    const core::PanZoom pz = view->panZoom();
+    const QPoint corner(int(pz.tx + g.columnLeft(14) + 4), int(pz.ty + g.rowTop(347) + 4));
+    QCOMPARE(QColor(frame.pixel(corner)).red(), 0xE6);
+    // Esc closes the field and removes the outlines; the screen stays.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!field->isVisible());
+    QVERIFY(view->matches().empty());
+    QCOMPARE(app->stack()->top(), csv);
+    QVERIFY(view->hasFocus());
+    QCOMPARE(QColor(view->grab().toImage().pixel(corner)), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestTableViewers)

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QFutureWatcher>
 #include <QGestureEvent>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -33,7 +34,8 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     : QWidget(parent), m_transformation(transformation), m_spinner(new kit::Spinner(this)),
       m_headingFont(table_style::headingFont()), m_cellFont(table_style::cellFont()),
       m_numberFont(table_style::numberFont()), m_vbar(new QScrollBar(Qt::Vertical, this)),
-      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_rowsLabel(new QLabel(this)), m_goTo(new QLineEdit(this))
+      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_rowsLabel(new QLabel(this)), m_goTo(new QLineEdit(this)),
+      m_findBar(new QWidget(this)), m_find(new QLineEdit(m_findBar)), m_findPosition(new QLabel(m_findBar))
 {
     setAccessibleName(QStringLiteral("Data table"));
     setFocusPolicy(Qt::StrongFocus);
@@ -73,6 +75,21 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     m_goTo->installEventFilter(this);
     m_goTo->hide();
 
+    auto *findRow = new QHBoxLayout(m_findBar);
+    findRow->setContentsMargins(0, 0, 0, 0);
+    findRow->addWidget(m_find);
+    findRow->addWidget(m_findPosition);
+    m_find->setAccessibleName(QStringLiteral("Find in table"));
+    m_find->setPlaceholderText(QStringLiteral("Find"));
+    m_find->setFixedWidth(200);
+    m_find->installEventFilter(this);
+    m_findPosition->setTextFormat(Qt::PlainText);
+    m_findPosition->setAccessibleName(QStringLiteral("Matches"));
+    m_findPosition->setStyleSheet(m_rowsLabel->styleSheet());
+    m_findBar->setCursor(Qt::ArrowCursor);
+    m_findBar->hide();
+    connect(m_find, &QLineEdit::textEdited, this, &TableView::search);
+
     connect(m_transformation, &TableTransformation::changed, this, [this] {
         update();
         syncOverlays();
@@ -86,6 +103,7 @@ void TableView::setSource(std::shared_ptr<const core::TableSource> source)
     m_ready = false;
     m_geometry = {};
     closeGoToRow();
+    closeFind();
     syncOverlays();
     const int generation = ++m_generation;
     m_spinner->show();
@@ -214,6 +232,7 @@ void TableView::openGoToRow()
 {
     if (!m_ready || m_geometry.rowCount() == 0)
         return;
+    closeFind();
     m_goTo->setStyleSheet({});
     m_goTo->setToolTip({});
     m_goTo->move(width() - m_goTo->width() - kOverlayInset, kOverlayInset);
@@ -247,8 +266,112 @@ bool TableView::goToRow(const QString &text)
     return true;
 }
 
+void TableView::openFind()
+{
+    if (!m_ready)
+        return;
+    closeGoToRow();
+    m_findBar->adjustSize();
+    m_findBar->move(width() - m_findBar->width() - kOverlayInset - (m_vrange.needed ? m_vbar->width() : 0), kOverlayInset);
+    m_findBar->show();
+    m_findBar->raise();
+    m_find->setFocus(Qt::ShortcutFocusReason);
+    m_find->selectAll();
+}
+
+void TableView::closeFind()
+{
+    if (m_findCancel)
+        m_findCancel->store(true);
+    m_findCancel.reset();
+    ++m_findGeneration;
+    const bool hadFocus = m_find->hasFocus();
+    m_findBar->hide();
+    m_find->clear();
+    m_findPosition->clear();
+    m_matches.clear();
+    m_currentMatch = 0;
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void TableView::search(const QString &text)
+{
+    // The next keystroke cancels the search before it.
+    if (m_findCancel)
+        m_findCancel->store(true);
+    const int generation = ++m_findGeneration;
+    m_matches.clear();
+    m_currentMatch = 0;
+    update();
+    if (text.isEmpty() || !m_source) {
+        m_findCancel.reset();
+        m_findPosition->clear();
+        m_findPosition->setAccessibleName(QStringLiteral("Matches"));
+        emit searched();
+        return;
+    }
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_findCancel = cancel;
+    auto *watcher = new QFutureWatcher<std::vector<core::CellRef>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_findGeneration)
+            return;
+        m_matches = watcher->result();
+        const core::RowSpan rows = rowsInView();
+        const core::VisibleRange range = visibleRange();
+        const std::size_t firstColumn = range.firstColumn > 0 ? range.firstColumn - 1 : 0;
+        m_currentMatch = core::firstMatchFrom(m_matches, {rows.first, firstColumn});
+        showMatch();
+        emit searched();
+    });
+    watcher->setFuture(QtConcurrent::run([source = m_source, needle = text.toStdString(), cancel] {
+        return core::findInTable(*source, needle, *cancel, kMeasureThreads);
+    }));
+}
+
+void TableView::stepMatch(bool backwards)
+{
+    if (m_matches.empty())
+        return;
+    const std::size_t n = m_matches.size();
+    m_currentMatch = backwards ? (m_currentMatch + n - 1) % n : (m_currentMatch + 1) % n;
+    showMatch();
+}
+
+void TableView::showMatch()
+{
+    const QString text = QString::fromStdString(core::matchPositionText(m_currentMatch, m_matches.size()));
+    m_findPosition->setText(text);
+    m_findPosition->setAccessibleName(text);
+    m_findBar->adjustSize();
+    m_findBar->move(width() - m_findBar->width() - kOverlayInset - (m_vrange.needed ? m_vbar->width() : 0), kOverlayInset);
+    if (!m_matches.empty()) {
+        const core::CellRef cell = m_matches[m_currentMatch];
+        apply(core::revealCell(panZoom(), m_geometry, cell.row, cell.column + 1, viewSize()));
+    }
+    update();
+}
+
 bool TableView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_find && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool ours = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (ours && event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (ours) {
+            if (key->key() == Qt::Key_Escape)
+                closeFind();
+            else
+                stepMatch(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+    }
     if (watched == m_goTo && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool ours = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -280,6 +403,7 @@ void TableView::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Minus: m_transformation->zoomOut(); return;
         case Qt::Key_0: m_transformation->resetZoom(); return;
         case Qt::Key_G: openGoToRow(); return;
+        case Qt::Key_F: openFind(); return;
         case Qt::Key_Home: apply(core::navigate(panZoom(), core::TableKey::CtrlHome, m_geometry, viewSize())); return;
         case Qt::Key_End: apply(core::navigate(panZoom(), core::TableKey::CtrlEnd, m_geometry, viewSize())); return;
         default: break;
@@ -316,7 +440,31 @@ void TableView::paintEvent(QPaintEvent *)
     const core::PanZoom view = panZoom();
     painter.setTransform(QTransform(view.scale, 0, 0, view.scale, view.tx, view.ty));
     paintTable(painter, range, view);
+    paintMatches(painter, range);
     paintFrozen(painter, range, view);
+}
+
+void TableView::paintMatches(QPainter &painter, const core::VisibleRange &range)
+{
+    if (m_matches.empty() || range.endRow <= range.firstRow)
+        return;
+    auto it = std::lower_bound(m_matches.begin(), m_matches.end(), core::CellRef{range.firstRow, 0});
+    const QPen outline(QColor(0xFF, 0x98, 0x00), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    QPen current = outline;
+    current.setColor(QColor(0xE6, 0x51, 0x00));
+    current.setWidthF(3);
+    painter.setBrush(Qt::NoBrush);
+    for (; it != m_matches.end() && it->row < range.endRow; ++it) {
+        const std::size_t column = it->column + 1;
+        if (column < range.firstColumn || column >= range.endColumn)
+            continue;
+        const bool isCurrent = std::size_t(it - m_matches.begin()) == m_currentMatch;
+        painter.setPen(isCurrent ? current : outline);
+        const double inset = isCurrent ? 2 : 1.5;
+        painter.drawRect(QRectF(m_geometry.columnLeft(column) + core::kTableGridLine, m_geometry.rowTop(it->row),
+                                m_geometry.columnWidth(column) - core::kTableGridLine, core::kTableRowHeight)
+                             .adjusted(inset, inset, -inset, -inset));
+    }
 }
 
 void TableView::paintFrozen(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view)

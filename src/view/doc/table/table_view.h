@@ -10,6 +10,7 @@
 #include "core/table/table_source.h"
 #include "view/doc/table/long_text_rulers.h"
 
+#include "core/table/table_find.h"
 #include "core/table/table_navigation.h"
 
 #include <QFont>
@@ -47,7 +48,18 @@ public:
     // Brings the typed row under the heading row; false (and the field stays) when the text is not a row number.
     bool goToRow(const QString &text);
 
+    [[nodiscard]] QLineEdit *findField() const { return m_find; }
+    [[nodiscard]] QLabel *findPositionLabel() const { return m_findPosition; }
+    [[nodiscard]] const std::vector<core::CellRef> &matches() const { return m_matches; }
+    [[nodiscard]] std::size_t currentMatch() const { return m_currentMatch; }
+    void openFind();
+    // Enter and Shift+Enter in the find field.
+    void stepMatch(bool backwards);
+
 signals:
+    // A search finished for the text now in the find field.
+    void searched();
+
     void ready();
 
 protected:
@@ -71,6 +83,10 @@ private:
     void syncOverlays();
     void scrollTo(Qt::Orientation axis, int value);
     void closeGoToRow();
+    void closeFind();
+    void search(const QString &text);
+    void showMatch();
+    void paintMatches(QPainter &painter, const core::VisibleRange &range);
 
     TableTransformation *m_transformation;
     std::shared_ptr<const core::TableSource> m_source;
@@ -89,6 +105,13 @@ private:
     bool m_syncing = false;
     QLabel *m_rowsLabel;
     QLineEdit *m_goTo;
+    QWidget *m_findBar;
+    QLineEdit *m_find;
+    QLabel *m_findPosition;
+    std::vector<core::CellRef> m_matches;
+    std::size_t m_currentMatch = 0;
+    std::shared_ptr<std::atomic<bool>> m_findCancel;
+    int m_findGeneration = 0;
     QPointF m_dragFrom;
     bool m_dragging = false;
 };
