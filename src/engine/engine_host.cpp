@@ -171,6 +171,15 @@ void EngineHost::handle(const Message &message)
 {
     if (const auto *m = std::get_if<OpenDocument>(&message)) {
         open(*m);
+    } else if (const auto *m = std::get_if<FindText>(&message)) {
+        if (PdfRenderWorker *worker = m_workers.value(m->document)) {
+            const quint64 document = m->document, request = m->request;
+            const QString text = QString::fromStdString(m->text);
+            const int start = m->startPage;
+            QMetaObject::invokeMethod(worker, [worker, document, request, text, start] {
+                worker->find(document, request, text, start);
+            }, Qt::QueuedConnection);
+        }
     } else if (const auto *m = std::get_if<ReadOutline>(&message)) {
         if (PdfRenderWorker *worker = m_workers.value(m->document)) {
             const quint64 document = m->document;
@@ -245,6 +254,10 @@ void EngineHost::open(const OpenDocument &request)
                         send(PageFailed{doc, fromQt(job)});
                 }, Qt::QueuedConnection);
             }, Qt::DirectConnection);
+    connect(worker, &PdfRenderWorker::textFound, this,
+            [this](quint64 doc, quint64 request, int searched, bool done, const PdfTextMatches &matches) {
+                send(TextFound{doc, request, searched, done, matches});
+            });
     connect(worker, &PdfRenderWorker::outlineRead, this, [this](quint64 doc, const PdfOutline &outline) {
         send(OutlineRead{doc, outline});
     });

@@ -48,6 +48,28 @@ inline bool writeSizedPages(const QString &path, const QList<QSizeF> &sizes)
     return true;
 }
 
+// One A4 page per entry, each line of text on a line of its own.
+inline bool writeText(const QString &path, const QList<QStringList> &pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        for (qsizetype line = 0; line < pages[i].size(); ++line)
+            painter.drawText(QPointF(60, 100 + 40 * line), pages[i][line]);
+    }
+    return true;
+}
+
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

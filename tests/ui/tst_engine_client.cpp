@@ -188,6 +188,38 @@ private slots:
         engine->shutdown();
     }
 
+    void findInEitherEngine_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("engine process") << false;
+        QTest::newRow("in process") << true;
+    }
+    void findInEitherEngine()
+    {
+        QFETCH(bool, local);
+        const QString path = m_dir.filePath(QStringLiteral("three.pdf"));
+        PdfEngine *engine = local ? new LocalPdfEngine : PdfEngine::start();
+        QSignalSpy opened(engine, &PdfEngine::opened);
+        QSignalSpy found(engine, &PdfEngine::textFound);
+        engine->open(path, 1, {}, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
+        // A second request replaces the first: only its answers come, the last one done.
+        engine->find(1, 1, QStringLiteral("Page"), 0);
+        engine->find(1, 2, QStringLiteral("page 2"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().at(3).toBool(), kWaitMs);
+        QList<int> pages;
+        for (const QList<QVariant> &answer : std::as_const(found)) {
+            if (answer.at(1).toULongLong() == 1)
+                continue; // the first request may have answered before the second arrived
+            for (const core::pdf::TextMatch &m : answer.at(4).value<PdfTextMatches>())
+                pages << m.page;
+        }
+        QCOMPARE(pages, QList<int>{1});
+        QCOMPARE(found.last().at(1).toULongLong(), quint64(2));
+        QCOMPARE(found.last().at(2).toInt(), 3);
+        engine->shutdown();
+    }
+
     void damagedFileDoesNotAskForAPassword()
     {
         const QString path = m_dir.filePath(QStringLiteral("damaged.pdf"));

@@ -8,6 +8,7 @@
 #include "view/doc/doc_viewer/pdf_viewer.h"
 #include "view/doc/preview/file_preview.h"
 #include "view/doc/preview/pdf_error_banner.h"
+#include "view/doc/preview/pdf_find_bar.h"
 #include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_label.h"
@@ -50,6 +51,9 @@ private slots:
     void passwordOpensAProtectedDocument();
     void outlineButtonPanelAndEntries();
     void documentWithoutOutlineHasNoButton();
+    void findCountsMatches_data();
+    void findCountsMatches();
+    void findStepsThroughMatchesInOrder();
 
 private:
     QString write(const QString &name, int pages)
@@ -688,6 +692,123 @@ void TestPdfViewer::documentWithoutOutlineHasNoButton()
     QVERIFY(!screen->outlineButton()->isChecked());
     QVERIFY(!view->outlinePanel()->isVisible());
     QVERIFY(view->outline().empty());
+}
+
+namespace {
+// "apple" twice on page 1, once on pages 3 and 5; "brown fox" broken across lines on page 2.
+const QList<QStringList> kWords{
+    {QStringLiteral("An apple a day"), QStringLiteral("keeps the APPLE grower busy")},
+    {QStringLiteral("The quick brown"), QStringLiteral("fox jumps over the lazy dog")},
+    {QStringLiteral("Pineapple is not the point")},
+    {QStringLiteral("Nothing to see here")},
+    {QStringLiteral("Last apple")},
+};
+} // namespace
+
+void TestPdfViewer::findCountsMatches_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<int>>("pages"); // 1-based, in document order
+    QTest::newRow("several on a page, any case, inside words") << "apple" << QList<int>{1, 1, 3, 5};
+    QTest::newRow("phrase broken across lines") << "brown fox" << QList<int>{2};
+    QTest::newRow("none found") << "zebra" << QList<int>{};
+}
+
+void TestPdfViewer::findCountsMatches()
+{
+    QFETCH(QString, query);
+    QFETCH(QList<int>, pages);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("words.pdf"));
+    if (!QFile::exists(path))
+        QVERIFY(pdf_fixture::writeText(path, kWords));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    PdfFindBar *bar = view->findBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->field()->hasFocus());
+    QCOMPARE(bar->field()->accessibleName(), QStringLiteral("Find"));
+    QVERIFY(bar->geometry().right() > view->width() - 40 && bar->geometry().top() < 40); // top right
+    QTest::keyClicks(bar->field(), query);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isSearchDone(), 10000);
+    QList<int> found;
+    for (const core::pdf::TextMatch &m : view->matches()) {
+        found << m.page + 1;
+        QVERIFY(!m.rects.empty());
+    }
+    QCOMPARE(found, pages);
+    QCOMPARE(bar->countText(), QStringLiteral("%1 of %2").arg(pages.isEmpty() ? 0 : 1).arg(pages.size()));
+    QCOMPARE(view->currentMatch(), pages.isEmpty() ? -1 : 0);
+    if (!pages.isEmpty()) {
+        // The current match is highlighted on its sheet.
+        QVERIFY(settled(view));
+        QTRY_VERIFY(view->isSharp());
+        const core::pdf::TextMatch &m = view->matches().front();
+        const core::pdf::RectF page = view->pageLayout().pageRect(m.page);
+        const core::pdf::PointF at = view->viewport().toView(
+            {page.x + m.rects[0].x + m.rects[0].width / 2, page.y + m.rects[0].y + 1});
+        const QColor shown = view->grab().toImage().pixelColor(int(at.x), int(at.y));
+        QVERIFY2(shown.red() - shown.blue() > 120, qPrintable(shown.name())); // orange over white or ink
+    }
+}
+
+void TestPdfViewer::findStepsThroughMatchesInOrder()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("words.pdf"));
+    if (!QFile::exists(path))
+        QVERIFY(pdf_fixture::writeText(path, kWords));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(view->pageField(), QStringLiteral("4"));
+    QTest::keyClick(view->pageField(), Qt::Key_Return);
+    QVERIFY(settled(view));
+    const double zoom = view->viewport().zoom;
+
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    PdfFindBar *bar = view->findBar();
+    QTest::keyClicks(bar->field(), QStringLiteral("apple"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->isSearchDone(), 10000);
+    // The first match shown is the first from the page in view on: page 5's.
+    QCOMPARE(bar->countText(), QStringLiteral("4 of 4"));
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    const auto matchInView = [&] {
+        const core::pdf::TextMatch &m = view->matches()[size_t(view->currentMatch())];
+        const core::pdf::RectF page = view->pageLayout().pageRect(m.page);
+        const core::pdf::RectF r{page.x + m.rects[0].x, page.y + m.rects[0].y, m.rects[0].width, m.rects[0].height};
+        return r.intersected(view->viewport().visibleRect(size)) == r;
+    };
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 5);
+    QVERIFY(matchInView());
+
+    const QList<std::pair<bool, int>> steps{{true, 1}, {true, 1}, {true, 3}, {false, 1}, {false, 5}};
+    const QStringList counts{QStringLiteral("1 of 4"), QStringLiteral("2 of 4"), QStringLiteral("3 of 4"),
+                             QStringLiteral("2 of 4"), QStringLiteral("1 of 4")};
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (steps[i].first)
+            QTest::keyClick(bar->field(), Qt::Key_Return);
+        else
+            QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(settled(view));
+        QCOMPARE(bar->countText(), counts[i]);
+        QCOMPARE(view->matches()[size_t(view->currentMatch())].page + 1, i == 4 ? 1 : steps[i].second);
+        QVERIFY2(matchInView(), qPrintable(counts[i]));
+        QCOMPARE(view->viewport().zoom, zoom);
+    }
+    QCOMPARE(view->currentPage(), 1);
+
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    QVERIFY(bar->isHidden());
+    QVERIFY(view->matches().empty());
+    QCOMPARE(app->stack()->top(), screen);
+    QVERIFY(view->hasFocus());
 }
 
 #include "tst_pdf_viewer.moc"

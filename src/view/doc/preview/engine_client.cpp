@@ -255,6 +255,8 @@ void EngineClient::dispatch(const Message &message)
         toDocument(m->document);
     } else if (const auto *m = std::get_if<OutlineRead>(&message)) {
         toDocument(m->document);
+    } else if (const auto *m = std::get_if<TextFound>(&message)) {
+        toDocument(m->document);
     } else if (const auto *m = std::get_if<PictureDecoded>(&message)) {
         std::optional<QImage> image = takePixels(m->pixels);
         const auto it = m_pictures.find(m->request);
@@ -526,6 +528,14 @@ void RemotePdfEngine::readOutline(quint64 generation)
     m_client->send(ReadOutline{m_id});
 }
 
+void RemotePdfEngine::find(quint64 generation, quint64 request, const QString &text, int startPage)
+{
+    if (generation != m_generation || m_failed || !m_client)
+        return;
+    m_findRequest = text.trimmed().isEmpty() ? 0 : request;
+    m_client->send(FindText{m_id, request, text.toStdString(), std::max(0, startPage)});
+}
+
 void RemotePdfEngine::onMessage(const Message &message)
 {
     if (m_failed)
@@ -573,6 +583,14 @@ void RemotePdfEngine::onMessage(const Message &message)
     } else if (const auto *m = std::get_if<PageFailed>(&message)) {
         failPage(m->job.page);
         progress();
+    } else if (const auto *m = std::get_if<TextFound>(&message)) {
+        if (m->request != m_findRequest)
+            return;
+        if (m->done)
+            m_findRequest = 0;
+        PdfTextMatches matches = m->matches;
+        std::erase_if(matches, [this](const core::pdf::TextMatch &match) { return match.page >= m_pageCount; });
+        emit textFound(m_generation, m->request, m->pagesSearched, m->done, matches);
     } else if (const auto *m = std::get_if<OutlineRead>(&message)) {
         if (!m_outlineWanted)
             return;
@@ -645,5 +663,8 @@ void RemotePdfEngine::resend()
         sendWanted();
     if (m_outlineWanted)
         m_client->send(ReadOutline{m_id});
+    // A search under way ends with what was found: starting it again would repeat its matches.
+    if (const quint64 request = std::exchange(m_findRequest, 0))
+        emit textFound(m_generation, request, m_pageCount, true, {});
     m_client->watch(m_id, EngineClient::openDeadlineMs(), true);
 }

@@ -125,6 +125,7 @@ public:
               const QString &password = {}) override;
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
     void readOutline(quint64 generation) override;
+    void find(quint64 generation, quint64 request, const QString &text, int startPage) override;
     void shutdown() override;
 
 private:
@@ -151,6 +152,7 @@ private:
     bool m_failed = false;
     bool m_asked = false; // a wish list went to the current engine
     bool m_outlineWanted = false; // asked for and not received yet
+    quint64 m_findRequest = 0;    // a search under way; 0 for none
     bool m_readSizes = true; // false once reading the page sizes hung
     int m_openEnds = 0; // engines that ended while this document was opening
     int m_pageCount = 0;

@@ -19,6 +19,7 @@ LocalPdfEngine::LocalPdfEngine() : m_worker(PdfRenderWorker::start())
     connect(m_worker, &PdfRenderWorker::renderFailed, this,
             [this](quint64 generation, const PdfRenderJob &job) { emit pageFailed(generation, job.page); });
     connect(m_worker, &PdfRenderWorker::outlineRead, this, &PdfEngine::outlineRead);
+    connect(m_worker, &PdfRenderWorker::textFound, this, &PdfEngine::textFound);
 }
 
 void LocalPdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
@@ -40,6 +41,13 @@ void LocalPdfEngine::readOutline(quint64 generation)
 {
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, generation] { worker->readOutline(generation); },
                               Qt::QueuedConnection);
+}
+
+void LocalPdfEngine::find(quint64 generation, quint64 request, const QString &text, int startPage)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, generation, request, text, startPage] {
+        worker->find(generation, request, text, startPage);
+    }, Qt::QueuedConnection);
 }
 
 void LocalPdfEngine::shutdown()

@@ -25,6 +25,9 @@ public:
     virtual void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) = 0;
     // Asks for the outline, answered by outlineRead (empty for none).
     virtual void readOutline(quint64 generation) = 0;
+    // Searches the text from `startPage` (0-based) on, wrapping; answered by textFound, slice by
+    // slice. A new request replaces the one under way; an empty text only stops it.
+    virtual void find(quint64 generation, quint64 request, const QString &text, int startPage) = 0;
     // Closes the document; the engine deletes itself and sends nothing more.
     virtual void shutdown() = 0;
 
@@ -38,6 +41,8 @@ signals:
     // The page cannot be shown (its rendering failed or hung); it is not asked for again.
     void pageFailed(quint64 generation, int page);
     void outlineRead(quint64 generation, const PdfOutline &outline);
+    // The matches on the pages searched since the last answer; `done` once all were searched.
+    void textFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
 
 protected:
     using QObject::QObject;
@@ -54,6 +59,7 @@ public:
               const QString &password = {}) override;
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
     void readOutline(quint64 generation) override;
+    void find(quint64 generation, quint64 request, const QString &text, int startPage) override;
     void shutdown() override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // One page rendering the PDF view asks its worker for.
 #include "core/pdf/outline.h"
+#include "core/pdf/text_search.h"
 
 #include <QMetaType>
 #include <vector>
@@ -20,3 +21,6 @@ Q_DECLARE_METATYPE(PdfRenderJob)
 
 using PdfOutline = std::vector<core::pdf::OutlineEntry>;
 Q_DECLARE_METATYPE(PdfOutline)
+
+using PdfTextMatches = std::vector<core::pdf::TextMatch>;
+Q_DECLARE_METATYPE(PdfTextMatches)

@@ -5,6 +5,8 @@
 
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
+#include <QPdfSelection>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QTemporaryFile>
 #include <QPointer>
@@ -88,6 +90,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
 {
     m_generation = generation;
     m_queue.clear();
+    m_search.reset();
     m_sizesRead = 0;
     m_pageCount = 0;
     m_document = std::make_unique<QPdfDocument>();
@@ -206,9 +209,51 @@ void PdfRenderWorker::readOutline(quint64 generation)
     emit outlineRead(generation, outline);
 }
 
+void PdfRenderWorker::find(quint64 generation, quint64 request, const QString &text, int startPage)
+{
+    if (generation != m_generation || !m_document)
+        return;
+    m_search.reset();
+    if (text.trimmed().isEmpty())
+        return;
+    m_search = Search{request, text.toCaseFolded().toStdU16String(), std::clamp(startPage, 0, m_pageCount - 1), 0};
+    post();
+}
+
+void PdfRenderWorker::searchSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    PdfTextMatches matches;
+    Search &search = *m_search;
+    // At least one page per slice, however slow.
+    do {
+        const int page = core::pdf::searchedPage(search.searched, search.start, m_pageCount);
+        ++search.searched;
+        const QString text = m_document->getAllText(page).text();
+        const std::u16string folded = text.toCaseFolded().toStdU16String();
+        for (const core::pdf::TextRange &range : core::pdf::findInText(folded, search.query)) {
+            core::pdf::TextMatch match{page, {}};
+            const QPdfSelection selection = m_document->getSelectionAtIndex(page, int(range.start), int(range.length));
+            for (const QPolygonF &polygon : selection.bounds()) {
+                const QRectF r = polygon.boundingRect();
+                match.rects.push_back({r.x(), r.y(), r.width(), r.height()});
+            }
+            matches.push_back(std::move(match));
+        }
+    } while (search.searched < m_pageCount && slice.elapsed() < kSearchSliceMs);
+    const bool done = search.searched >= m_pageCount;
+    const quint64 request = search.request;
+    const int searched = search.searched;
+    if (done)
+        m_search.reset();
+    emit textFound(m_generation, request, searched, done, matches);
+}
+
 void PdfRenderWorker::shutdown()
 {
     m_queue.clear();
+    m_search.reset();
     m_document.reset();
     thread()->quit();
 }
@@ -226,9 +271,12 @@ void PdfRenderWorker::step()
     m_posted = false;
     if (!m_document)
         return;
-    // Pages in view come first; then the remaining page sizes; then the pages near the view.
+    // Pages in view come first; then a slice of a search; then the remaining page sizes; then
+    // the pages near the view.
     if (!m_queue.isEmpty() && m_queue.front().inView) {
         render(m_queue.takeFirst());
+    } else if (m_search) {
+        searchSlice();
     } else if (m_sizesRead < m_pageCount) {
         const int first = m_sizesRead;
         const int end = std::min(m_pageCount, first + kSizeBatch);
@@ -241,7 +289,7 @@ void PdfRenderWorker::step()
     } else if (!m_queue.isEmpty()) {
         render(m_queue.takeFirst());
     }
-    if (!m_queue.isEmpty() || m_sizesRead < m_pageCount)
+    if (!m_queue.isEmpty() || m_sizesRead < m_pageCount || m_search)
         post();
 }
 

@@ -12,6 +12,8 @@
 #include <QSizeF>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QPdfDocument;
 class QThread;
@@ -36,6 +38,10 @@ public:
     void shutdown();
     // Reads the outline (empty for none) and answers with outlineRead.
     void readOutline(quint64 generation);
+    // Searches every page's text for `text`, case-insensitively, from `startPage` on and
+    // wrapping, a slice of pages per unit of work; answers with textFound after each slice.
+    // A new call replaces the search under way; an empty text only stops it.
+    void find(quint64 generation, quint64 request, const QString &text, int startPage);
     // Opens and renders a tiny built-in page in a standard font and lets it go, so that the
     // renderer's one-time set-up (its library, font lookup, glyph caches) is done before the
     // first real document. `scratchFolder` takes the page's file for that moment.
@@ -58,12 +64,14 @@ signals:
     // The renderer gave nothing for this page; it is not asked again.
     void renderFailed(quint64 generation, const PdfRenderJob &job);
     void outlineRead(quint64 generation, const PdfOutline &outline);
+    void textFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
 
 private:
     PdfRenderWorker() = default;
     void post();
     void step();
     void render(const PdfRenderJob &job);
+    void searchSlice();
 
     std::unique_ptr<QPdfDocument> m_document;
     quint64 m_generation = 0;
@@ -77,5 +85,13 @@ private:
         PdfRenderJob job;
     };
     std::deque<Sent> m_sent; // recent renderings, newest last
+    struct Search {
+        quint64 request = 0;
+        std::u16string query; // case-folded
+        int start = 0;
+        int searched = 0; // pages searched so far
+    };
+    std::optional<Search> m_search;
+    static constexpr int kSearchSliceMs = 15;
     static constexpr size_t kSentKept = 64;
 };

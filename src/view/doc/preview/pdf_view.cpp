@@ -6,10 +6,12 @@
 #include "view/doc/preview/page_shadow.h"
 #include "view/doc/preview/pdf_error_banner.h"
 #include "view/doc/preview/pdf_engine.h"
+#include "view/doc/preview/pdf_find_bar.h"
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_page_label.h"
 #include "core/pdf/page_navigation.h"
+#include "core/pdf/text_search.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -31,6 +33,8 @@ constexpr double kMinFlingSpeed = 100; // logical pixels per second
 constexpr int kZoomSettleMs = 80;      // renders wait this long after a zoom change
 constexpr double kScrollPixelsPerLine = 20;
 constexpr int kLabelBottomGap = 16;
+constexpr QRgb kMatchColour = 0x66FFEB3B;        // translucent yellow
+constexpr QRgb kCurrentMatchColour = 0x99FF9800; // stronger orange
 
 } // namespace
 
@@ -70,6 +74,11 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
     connect(m_pageField, &PdfPageField::closed, this, &PdfView::refreshPageLabel);
     m_outlinePanel = new PdfOutlinePanel(this);
     connect(m_outlinePanel, &PdfOutlinePanel::entryChosen, this, &PdfView::goToOutlineEntry);
+    m_findBar = new PdfFindBar(this);
+    connect(m_findBar, &PdfFindBar::textChanged, this, &PdfView::search);
+    connect(m_findBar, &PdfFindBar::next, this, [this] { stepMatch(true); });
+    connect(m_findBar, &PdfFindBar::previous, this, [this] { stepMatch(false); });
+    connect(m_findBar, &PdfFindBar::closed, this, &PdfView::closeFind);
 }
 
 PdfView::~PdfView()
@@ -109,6 +118,7 @@ void PdfView::startEngine(const QString &password)
     connect(m_engine, &PdfEngine::rendered, this, &PdfView::onRendered);
     connect(m_engine, &PdfEngine::pageFailed, this, &PdfView::onPageFailed);
     connect(m_engine, &PdfEngine::outlineRead, this, &PdfView::onOutline);
+    connect(m_engine, &PdfEngine::textFound, this, &PdfView::onTextFound);
     // A view not shown yet has no real size: page 1 then waits for the first wish list instead
     // of being rendered ahead at a scale that would not be used.
     m_engine->open(m_path, m_generation, isVisible() ? QSizeF(size()) : QSizeF(), devicePixelRatioF(), password);
@@ -132,6 +142,10 @@ void PdfView::closeDocument()
     m_navigated = 0;
     m_sharp = false;
     m_firstDisplayPending = false;
+    if (m_findBar->isVisible() || !m_matches.empty()) {
+        m_findBar->hide();
+        m_findBar->field()->clear(); // no engine now: nothing is asked for
+    }
     if (!m_outline.empty()) {
         m_outline.clear();
         m_outlinePanel->clear();
@@ -147,6 +161,7 @@ void PdfView::setState(State state)
         m_banner->setGeometry(rect());
     }
     if (state != State::Shown) {
+        m_findBar->hide();
         m_pageField->hide();
         m_pageLabel->hide();
         setOutlineShown(false);
@@ -298,6 +313,123 @@ void PdfView::goToOutlineEntry(int index)
     animateTo(target.viewport, kKeyAnimationMs);
 }
 
+void PdfView::openFind()
+{
+    if (m_state != State::Shown || m_layout.isEmpty())
+        return;
+    m_findBar->open();
+    placeOverlays();
+    if (!m_findBar->field()->text().isEmpty() && m_matches.empty() && m_findRequest == 0)
+        search(m_findBar->field()->text());
+}
+
+void PdfView::closeFind()
+{
+    m_findBar->hide();
+    search({}); // stops the search and takes the highlights away
+    setFocus(Qt::OtherFocusReason);
+}
+
+void PdfView::search(const QString &text)
+{
+    m_matches.clear();
+    m_currentMatch = -1;
+    m_searchDone = text.trimmed().isEmpty();
+    ++m_findRequest;
+    if (m_engine && m_state == State::Shown)
+        m_engine->find(m_generation, m_findRequest, text, m_current);
+    if (m_searchDone)
+        m_findRequest = 0;
+    refreshFindCount();
+    update();
+    emit matchesChanged();
+}
+
+void PdfView::onTextFound(quint64 generation, quint64 request, int, bool done, const PdfTextMatches &matches)
+{
+    if (generation != m_generation || request != m_findRequest || request == 0)
+        return;
+    for (const core::pdf::TextMatch &match : matches) {
+        const int at = int(core::pdf::insertionPoint(m_matches, match.page));
+        m_matches.insert(m_matches.begin() + at, match);
+        if (m_currentMatch >= at)
+            ++m_currentMatch;
+    }
+    m_searchDone = done;
+    const bool first = m_currentMatch < 0 && !m_matches.empty();
+    if (first)
+        m_currentMatch = core::pdf::firstMatchFrom(m_matches, m_current);
+    refreshFindCount();
+    if (first)
+        showMatch(m_currentMatch);
+    else if (!matches.empty())
+        update();
+    emit matchesChanged();
+}
+
+void PdfView::stepMatch(bool forward)
+{
+    if (m_matches.empty())
+        return;
+    m_currentMatch = core::pdf::steppedMatch(m_currentMatch, int(m_matches.size()), forward);
+    refreshFindCount();
+    showMatch(m_currentMatch);
+    emit matchesChanged();
+}
+
+void PdfView::refreshFindCount()
+{
+    m_findBar->setCount(m_currentMatch + 1, int(m_matches.size()));
+}
+
+void PdfView::showMatch(int index)
+{
+    update();
+    if (index < 0 || index >= int(m_matches.size()) || m_layout.isEmpty())
+        return;
+    const core::pdf::TextMatch &match = m_matches[size_t(index)];
+    if (match.page >= pageCount() || match.rects.empty())
+        return;
+    const RectF page = m_layout.pageRect(match.page);
+    RectF bounds = match.rects.front();
+    for (const RectF &r : match.rects) {
+        const double right = std::max(bounds.right(), r.right()), bottom = std::max(bounds.bottom(), r.bottom());
+        bounds.x = std::min(bounds.x, r.x);
+        bounds.y = std::min(bounds.y, r.y);
+        bounds.width = right - bounds.x;
+        bounds.height = bottom - bounds.y;
+    }
+    const RectF target{page.x + bounds.x, page.y + bounds.y, bounds.width, bounds.height};
+    const RectF visible = (isAnimating() ? m_animationTo : m_viewport).visibleRect(viewSize());
+    if (target.intersected(visible) == target)
+        return; // in view already: it only changes colour
+    // As going to a page aligns it: the match's line a margin below the view's top, the page
+    // centred across, unless the match would then lie outside; the zoom stays.
+    Viewport v = m_viewport;
+    v.origin.y = target.y - kPageMargin;
+    v.origin.x = page.center().x - visible.width / 2;
+    if (target.x < v.origin.x || target.right() > v.origin.x + visible.width)
+        v.origin.x = target.x - kPageMargin;
+    m_current = match.page;
+    m_navigated = match.page;
+    recomputeScales();
+    animateTo(v, kKeyAnimationMs);
+}
+
+void PdfView::paintMatches(QPainter &painter, int page, const RectF &pageRect)
+{
+    const auto first = std::lower_bound(m_matches.begin(), m_matches.end(), page,
+                                        [](const core::pdf::TextMatch &m, int p) { return m.page < p; });
+    for (auto it = first; it != m_matches.end() && it->page == page; ++it) {
+        const bool current = int(it - m_matches.begin()) == m_currentMatch;
+        for (const RectF &r : it->rects) {
+            const PointF topLeft = m_viewport.toView({pageRect.x + r.x, pageRect.y + r.y});
+            painter.fillRect(QRectF(topLeft.x, topLeft.y, r.width * m_viewport.zoom, r.height * m_viewport.zoom),
+                             QColor::fromRgba(current ? kCurrentMatchColour : kMatchColour));
+        }
+    }
+}
+
 SizeF PdfView::viewSize() const { return {double(width()), double(height())}; }
 
 void PdfView::recomputeScales()
@@ -442,6 +574,7 @@ void PdfView::refreshPageLabel()
 void PdfView::placeOverlays()
 {
     m_outlinePanel->setGeometry(0, 0, std::min(PdfOutlinePanel::kWidth, width()), height());
+    m_findBar->move(width() - m_findBar->width() - PdfFindBar::kMargin, PdfFindBar::kMargin);
     for (QWidget *overlay : {static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_pageField)}) {
         const QSize size = overlay->size();
         overlay->move((width() - size.width()) / 2, height() - kLabelBottomGap - size.height());
@@ -535,6 +668,8 @@ void PdfView::paintEvent(QPaintEvent *)
         painter.fillRect(sheet, QColor::fromRgba(kit::colors::kWhite));
         if (rendering) {
             painter.drawImage(sheet, rendering->image);
+            if (!m_matches.empty())
+                paintMatches(painter, i, page);
         } else if (m_failedPages.count(i) > 0) {
             painter.setPen(QColor::fromRgba(kit::colors::kGrey500));
             painter.setFont(font());
@@ -641,7 +776,7 @@ void PdfView::wheelEvent(QWheelEvent *event)
 
 bool PdfView::isOwnShortcut(const QKeyEvent *key) const
 {
-    return key->modifiers().testFlag(Qt::ControlModifier) && key->key() == Qt::Key_G;
+    return key->modifiers().testFlag(Qt::ControlModifier) && (key->key() == Qt::Key_G || key->key() == Qt::Key_F);
 }
 
 void PdfView::keyPressEvent(QKeyEvent *event)
@@ -650,6 +785,8 @@ void PdfView::keyPressEvent(QKeyEvent *event)
         event->accept();
         if (event->key() == Qt::Key_G)
             openPageField();
+        else
+            openFind();
         return;
     }
     const PdfKeyAction action = pdfKeyAction(event->key(), event->modifiers());

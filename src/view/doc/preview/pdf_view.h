@@ -19,12 +19,14 @@
 #include <vector>
 
 class PdfErrorBanner;
+class PdfFindBar;
 class PdfOutlinePanel;
 class PdfEngine;
 class PdfPageField;
 class PdfPageLabel;
 class QGestureEvent;
 class QKeyEvent;
+class QPainter;
 
 class PdfView : public QWidget
 {
@@ -58,6 +60,15 @@ public:
     [[nodiscard]] bool isOutlineShown() const;
     // Goes to the entry's page, and to its place on the page where the entry gives one.
     void goToOutlineEntry(int index);
+
+    // Find (Ctrl+F): the bar, the matches found so far in document order, the current one.
+    void openFind();
+    void closeFind();
+    [[nodiscard]] PdfFindBar *findBar() const { return m_findBar; }
+    [[nodiscard]] const PdfTextMatches &matches() const { return m_matches; }
+    [[nodiscard]] int currentMatch() const { return m_currentMatch; } // -1 for none
+    [[nodiscard]] bool isSearchDone() const { return m_searchDone; }
+    void stepMatch(bool forward);
     [[nodiscard]] PdfPageField *pageField() const { return m_pageField; }
     // Every page in view has a rendering at the view's current scale.
     [[nodiscard]] bool isSharp() const { return m_sharp; }
@@ -83,6 +94,8 @@ signals:
     void pageRendered(int page);
     void outlineChanged();
     void outlineShownChanged(bool shown);
+    // The matches or the current one changed.
+    void matchesChanged();
     // After each paint, with whether every page in view was drawn at the current scale.
     void painted(bool sharp);
 
@@ -109,6 +122,11 @@ private:
     void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     void onPageFailed(quint64 generation, int page);
     void onOutline(quint64 generation, const PdfOutline &outline);
+    void onTextFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
+    void search(const QString &text);
+    void showMatch(int index);
+    void refreshFindCount();
+    void paintMatches(QPainter &painter, int page, const core::pdf::RectF &pageRect);
     void setState(State state);
 
     [[nodiscard]] core::pdf::SizeF viewSize() const;
@@ -141,6 +159,11 @@ private:
     PdfPageField *m_pageField = nullptr;
     PdfOutlinePanel *m_outlinePanel = nullptr;
     PdfOutline m_outline;
+    PdfFindBar *m_findBar = nullptr;
+    quint64 m_findRequest = 0;
+    PdfTextMatches m_matches; // document order
+    int m_currentMatch = -1;
+    bool m_searchDone = false;
 
     std::vector<core::pdf::SizeF> m_pageSizes;
     int m_sizesKnown = 0;
