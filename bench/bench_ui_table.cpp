@@ -3,6 +3,7 @@
 #include "ui_bench_main.h"
 #include "core/spreadsheet/csv_reader.h"
 #include "core/table/csv_table_source.h"
+#include "core/table/table_find.h"
 #include "my_app.h"
 #include "core/table/text_ruler.h"
 #include "view/doc/table/table_fonts.h"
@@ -161,6 +162,20 @@ void BM_FrameWhileDraggingVerticalThumb(benchmark::State &state)
     state.counters["rows_in_view"] = double(fixture.view.rowsInView().end - fixture.view.rowsInView().first);
 }
 BENCHMARK(BM_FrameWhileDraggingVerticalThumb)->Unit(benchmark::kMillisecond);
+
+// Find over every cell of the million rows, as the find field runs it (two workers): a
+// word, and digits, for which every number cell is formatted and searched too.
+void BM_FindInMillionRows(benchmark::State &state)
+{
+    const core::CsvTableSource source(millionRowTable());
+    const std::atomic<bool> cancelled{false};
+    const char *needle = state.range(0) == 0 ? "NAME 997" : "4997";
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = core::findInTable(source, needle, cancelled, 2).size();
+    state.counters["matches"] = double(found);
+}
+BENCHMARK(BM_FindInMillionRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // One cell of 8 million characters (an unclosed quote in a big file is enough), panned
 // along while it fills the view: each frame lays out only the part that is seen.

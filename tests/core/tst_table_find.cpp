@@ -31,6 +31,7 @@ class TestTableFind : public QObject
 private slots:
     void findsInReadingOrder_data();
     void findsInReadingOrder();
+    void numbersAsShown();
     void manyRowsOnSeveralThreadsKeepTheOrder();
     void cancelledSearchGivesNothing();
     void stepping();
@@ -59,6 +60,17 @@ void TestTableFind::findsInReadingOrder()
     const auto table = tableOf("Age,City,Note\r\n31,Oslo,x\r\n7,\xC3\x89T\xC3\x89,\xD0\x96\xD0\x98\xD0\x92\r\nOSLO,y,oslo\r\n");
     const std::atomic<bool> cancelled{false};
     QCOMPARE(cells(core::findInTable(*table, needle.toStdString(), cancelled)), expected);
+}
+
+// Number cells are searched in their shown form, and skipped only for needles no number shows.
+void TestTableFind::numbersAsShown()
+{
+    const auto table = tableOf("n,t\r\n1.50,NaN\r\n-2e3,nano\r\n");
+    const std::atomic<bool> cancelled{false};
+    QCOMPARE(cells(core::findInTable(*table, "1.5", cancelled)), QStringLiteral("0:0"));
+    QCOMPARE(cells(core::findInTable(*table, "-2000", cancelled)), QStringLiteral("1:0"));
+    QCOMPARE(cells(core::findInTable(*table, "NAN", cancelled)), QStringLiteral("0:1 1:1"));
+    QCOMPARE(cells(core::findInTable(*table, "ano", cancelled)), QStringLiteral("1:1"));
 }
 
 void TestTableFind::manyRowsOnSeveralThreadsKeepTheOrder()

@@ -32,14 +32,22 @@ public:
         return text(row + 1, column, scratch);
     }
 
+    [[nodiscard]] std::string_view searchText(std::size_t row, std::size_t column, std::string &scratch,
+                                              bool numbers) const override
+    {
+        return text(row + 1, column, scratch, numbers);
+    }
+
 private:
-    [[nodiscard]] std::string_view text(std::size_t row, std::size_t field, std::string &scratch) const
+    [[nodiscard]] std::string_view text(std::size_t row, std::size_t field, std::string &scratch, bool numbers = true) const
     {
         if (field >= m_table->fieldCount(row))
             return {};
         const CsvValue value = m_table->value(row, field);
         if (value.kind == CsvValueKind::Text)
             return value.text;
+        if (!numbers)
+            return {};
         scratch.clear();
         m_table->appendTextForm(scratch, row, field);
         return scratch;

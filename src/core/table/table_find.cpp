@@ -1,7 +1,6 @@
 #include "core/table/table_find.h"
 
 #include <algorithm>
-#include <functional>
 #include <thread>
 
 namespace core {
@@ -24,20 +23,21 @@ char32_t foldTwoByte(char32_t cp)
 
 void foldCase(std::string_view utf8, std::string &out)
 {
-    out.clear();
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
+    out.resize(utf8.size());
+    char *to = out.data();
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n; ++i) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte < 0x80) {
-            out += (byte >= 'A' && byte <= 'Z') ? char(byte + 32) : char(byte);
-        } else if ((byte & 0xE0) == 0xC0 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            to[i] = char(unsigned(byte - 'A') < 26u ? byte + 32 : byte);
+        } else if ((byte & 0xE0) == 0xC0 && i + 1 < n && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
             const char32_t cp = (char32_t(byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
             const char32_t folded = foldTwoByte(cp);
-            out += char(0xC0 | (folded >> 6));
-            out += char(0x80 | (folded & 0x3F));
+            to[i] = char(0xC0 | (folded >> 6));
+            to[i + 1] = char(0x80 | (folded & 0x3F));
             ++i;
         } else {
-            out += char(byte);
+            to[i] = char(byte);
         }
     }
 }
@@ -51,7 +51,9 @@ std::vector<CellRef> findInTable(const TableSource &source, std::string_view nee
     if (folded.empty() || rows == 0)
         return {};
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(rows / 4096 + 1)));
-    const std::boyer_moore_horspool_searcher searcher(folded.begin(), folded.end());
+    // Number texts hold only these characters ("-1.5e+20", "NaN", "-Infinity"); a needle with
+    // any other can skip formatting numbers at all.
+    const bool numbers = folded.find_first_not_of("0123456789.-+eaninfity") == std::string::npos;
     std::vector<std::vector<CellRef>> found(threads);
     const std::size_t share = (rows + threads - 1) / threads;
     auto work = [&](unsigned part) {
@@ -62,11 +64,11 @@ std::vector<CellRef> findInTable(const TableSource &source, std::string_view nee
                 return;
             const std::size_t columns = std::min(source.columnCount(), source.filledColumnCount(r));
             for (std::size_t c = 0; c < columns; ++c) {
-                const std::string_view cell = source.cell(r, c, scratch);
+                const std::string_view cell = source.searchText(r, c, scratch, numbers);
                 if (cell.size() < folded.size())
                     continue;
                 foldCase(cell, text);
-                if (std::search(text.begin(), text.end(), searcher) != text.end())
+                if (std::string_view(text).find(folded) != std::string_view::npos)
                     found[part].push_back({r, c});
             }
         }

@@ -18,6 +18,14 @@ public:
     // `scratch`; it stays valid until `scratch` changes. Missing cells are empty.
     [[nodiscard]] virtual std::string_view heading(std::size_t column, std::string &scratch) const = 0;
     [[nodiscard]] virtual std::string_view cell(std::size_t row, std::size_t column, std::string &scratch) const = 0;
+    // As cell(), but a source that knows a cell holds a number may answer empty for it
+    // when `numbers` is false: a search for a text no number shows skips the formatting.
+    [[nodiscard]] virtual std::string_view searchText(std::size_t row, std::size_t column, std::string &scratch,
+                                                      bool numbers) const
+    {
+        (void)numbers;
+        return cell(row, column, scratch);
+    }
     // Columns of a data row that may hold a text; the cells after them are empty.
     [[nodiscard]] virtual std::size_t filledColumnCount(std::size_t row) const { (void)row; return columnCount(); }
 };
