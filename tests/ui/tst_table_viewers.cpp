@@ -15,6 +15,7 @@
 #include "view/doc/table/zoom_buttons.h"
 #include "view/home/home_screen.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -42,6 +43,7 @@ private slots:
     void goToRowClampsAndRefusesText();
     void frozenHeadingsStayInSight();
     void findOutlinesAndStepsThroughMatches();
+    void screenReadersSeeATable();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -555,6 +557,47 @@ void TestTableViewers::findOutlinesAndStepsThroughMatches()
     QCOMPARE(app->stack()->top(), csv);
     QVERIFY(view->hasFocus());
     QCOMPARE(QColor(view->grab().toImage().pixel(corner)), QColor(Qt::white));
+}
+
+void TestTableViewers::screenReadersSeeATable()
+{
+    auto app = makeApp(1280, 800);
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(table);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Data table"));
+    QAccessibleTableInterface *grid = table->tableInterface();
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 501);    // the heading row and 500 rows
+    QCOMPARE(grid->columnCount(), 31);  // "No" and 30 columns
+    QCOMPARE(grid->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("No"));
+    QCOMPARE(grid->cellAt(0, 0)->role(), QAccessible::ColumnHeader);
+    QCOMPARE(grid->cellAt(2, 0)->role(), QAccessible::RowHeader);
+    QAccessibleInterface *cell = grid->cellAt(2, 3); // data row 2, the third column
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("102"));
+    QCOMPARE(cell->tableCellInterface()->columnHeaderCells().front()->text(QAccessible::Name),
+             QStringLiteral("heading number 2"));
+    QCOMPARE(cell->tableCellInterface()->rowHeaderCells().front()->text(QAccessible::Name), QStringLiteral("2"));
+    QCOMPARE(grid->cellAt(2, 3), cell);
+    QVERIFY(!cell->rect().isEmpty());
+    // Its children are the cells in view, the heading row first.
+    QVERIFY(table->childCount() > 31);
+    QCOMPARE(table->child(0)->text(QAccessible::Name), QStringLiteral("No"));
+    QCOMPARE(table->indexOfChild(cell), table->indexOfChild(table->child(table->indexOfChild(cell))));
+    // Far down, the cell is out of view; a new table makes the old cells invalid.
+    csv->controller()->transformation()->setFromTransform(QTransform(1, 0, 0, 1, 0, -49 * 400));
+    QVERIFY(cell->rect().isEmpty());
+    QCOMPARE(table->child(table->childCount() - 1)->tableCellInterface()->rowIndex(), int(view->visibleRange().endRow));
+    csv->openFile(write(QStringLiteral("tiny.csv"), "x\r\n1\r\n"));
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
+    QVERIFY(!cell->isValid());
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(view->verticalBar()->accessibleName(), QStringLiteral("Scroll rows"));
+    QCOMPARE(view->horizontalBar()->accessibleName(), QStringLiteral("Scroll columns"));
 }
 
 QTEST_MAIN(TestTableViewers)

@@ -2,6 +2,7 @@
 
 #include "core/table/column_widths.h"
 #include "kit/spinner.h"
+#include "view/doc/table/table_accessible.h"
 #include "view/doc/table/table_fonts.h"
 #include "view/doc/table/table_transformation.h"
 
@@ -37,6 +38,7 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
       m_hbar(new QScrollBar(Qt::Horizontal, this)), m_rowsLabel(new QLabel(this)), m_goTo(new QLineEdit(this)),
       m_findBar(new QWidget(this)), m_find(new QLineEdit(m_findBar)), m_findPosition(new QLabel(m_findBar))
 {
+    table_accessible::install();
     setAccessibleName(QStringLiteral("Data table"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);

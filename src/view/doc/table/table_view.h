@@ -35,6 +35,9 @@ public:
     void setSource(std::shared_ptr<const core::TableSource> source);
     [[nodiscard]] bool isReady() const { return m_ready; }
     [[nodiscard]] const core::TableGeometry &tableGeometry() const { return m_geometry; }
+    [[nodiscard]] const core::TableSource *source() const { return m_ready ? m_source.get() : nullptr; }
+    // Changes with every new table; the screen reader's cells belong to one.
+    [[nodiscard]] int sourceGeneration() const { return m_generation; }
     // Rows and columns the current transformation brings into view.
     [[nodiscard]] core::VisibleRange visibleRange() const;
     [[nodiscard]] core::PanZoom panZoom() const;
