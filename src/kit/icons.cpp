@@ -13,7 +13,9 @@ bool Icons::exists(const QString &name) { return QFile::exists(QStringLiteral(":
 QPixmap Icons::pixmap(const QString &name, qreal logicalSize, const QColor &color, qreal devicePixelRatio)
 {
     const int side = std::max(1, int(std::lround(logicalSize * devicePixelRatio)));
-    const QString key = QStringLiteral("icon:%1:%2:%3").arg(name).arg(side).arg(color.rgba());
+    // The ratio is part of the key: 24 px at 2x and 48 px at 1x have the same pixels but not the same size.
+    const QString key =
+        QStringLiteral("icon:%1:%2:%3:%4").arg(name).arg(logicalSize).arg(devicePixelRatio).arg(color.rgba());
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
@@ -30,6 +32,20 @@ QPixmap Icons::pixmap(const QString &name, qreal logicalSize, const QColor &colo
     cached.setDevicePixelRatio(devicePixelRatio);
     QPixmapCache::insert(key, cached);
     return cached;
+}
+
+void Icons::draw(QPainter &painter, const QRectF &target, const QPixmap &pix)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    if (pix.isNull() || toDevice.type() > QTransform::TxScale) {
+        painter.drawPixmap(target, pix, QRectF(pix.rect()));
+        return;
+    }
+    const QSizeF logical = QSizeF(pix.size()) / pix.devicePixelRatio();
+    const QPointF centre = target.center() - QPointF(logical.width(), logical.height()) / 2;
+    const QPointF device = toDevice.map(centre);
+    const QPointF snapped = toDevice.inverted().map(QPointF(std::round(device.x()), std::round(device.y())));
+    painter.drawPixmap(QRectF(snapped, logical), pix, QRectF(pix.rect()));
 }
 
 } // namespace kit

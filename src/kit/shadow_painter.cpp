@@ -37,29 +37,39 @@ qreal ShadowPainter::reach(double depth) { return offsetFor(depth) + std::ceil(b
 
 QImage ShadowPainter::blurred(const QImage &source, qreal radius)
 {
+    // The scene works in device pixels, so the radius is scaled to them and the ratio put back after.
+    const qreal dpr = source.devicePixelRatio();
+    QImage plain = source;
+    plain.setDevicePixelRatio(1.0);
     QGraphicsScene scene;
-    QGraphicsPixmapItem *item = scene.addPixmap(QPixmap::fromImage(source));
+    QGraphicsPixmapItem *item = scene.addPixmap(QPixmap::fromImage(plain));
     auto *effect = new QGraphicsBlurEffect;
-    effect->setBlurRadius(radius);
+    effect->setBlurRadius(radius * dpr);
     effect->setBlurHints(QGraphicsBlurEffect::QualityHint);
     item->setGraphicsEffect(effect);
     QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
-    QPainter painter(&out);
-    scene.render(&painter, QRectF(), QRectF(0, 0, source.width(), source.height()));
+    {
+        QPainter painter(&out);
+        scene.render(&painter, QRectF(), QRectF(0, 0, source.width(), source.height()));
+    }
+    out.setDevicePixelRatio(dpr);
     return out;
 }
 
-QPixmap ShadowPainter::ninePatch(qreal radius, qreal blur, const QColor &color)
+QPixmap ShadowPainter::ninePatch(qreal radius, qreal blur, const QColor &color, qreal devicePixelRatio)
 {
-    const QString key = QStringLiteral("soft-shadow:%1:%2:%3").arg(radius).arg(blur).arg(color.rgba());
+    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const QString key =
+        QStringLiteral("soft-shadow:%1:%2:%3:%4").arg(radius).arg(blur).arg(color.rgba()).arg(dpr);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
     const int margin = int(std::ceil(blur * 1.5));
     const int corner = int(std::ceil(radius));
     const int side = 2 * (margin + corner) + 2;
-    QImage source(side, side, QImage::Format_ARGB32_Premultiplied);
+    QImage source(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+    source.setDevicePixelRatio(dpr);
     source.fill(Qt::transparent);
     {
         QPainter p(&source);
@@ -89,7 +99,7 @@ void ShadowPainter::paintShadows(QPainter &painter, const QRectF &surface, const
     const QMargins patch(margin + corner, margin + corner, margin + corner, margin + corner);
 
     auto drawOne = [&](const QColor &color, QPointF shift) {
-        const QPixmap pix = ninePatch(radius, blur, color);
+        const QPixmap pix = ninePatch(radius, blur, color, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
         const QRect target = surface.translated(shift).adjusted(-margin, -margin, margin, margin).toAlignedRect();
         painter.save();
         painter.setOpacity(painter.opacity() * opacity);

@@ -21,10 +21,10 @@ public:
     // How far shadows reach beyond the surface, for repaint rectangles.
     [[nodiscard]] static qreal reach(double depth);
 
+    // `radius` is in logical pixels; the result keeps the source's device pixel ratio.
     [[nodiscard]] static QImage blurred(const QImage &source, qreal radius);
-
-private:
-    [[nodiscard]] static QPixmap ninePatch(qreal radius, qreal blur, const QColor &color);
+    // Made in device pixels for `devicePixelRatio`, and cached per ratio.
+    [[nodiscard]] static QPixmap ninePatch(qreal radius, qreal blur, const QColor &color, qreal devicePixelRatio);
 };
 
 [[nodiscard]] QPainterPath surfacePath(const QRectF &rect, const ResolvedStyle &style);

@@ -44,7 +44,7 @@ void SoftIconButton::paintContent(QPainter &painter, const QRectF &face)
     const QColor color = m_iconColor.value_or(themedFace ? theme().text(colors::kBlack54) : QColor::fromRgba(colors::kBlack54));
     const QPixmap pix = Icons::pixmap(m_icon, m_iconSize, color, devicePixelRatioF());
     const QRectF target(face.center() - QPointF(m_iconSize / 2, m_iconSize / 2), QSizeF(m_iconSize, m_iconSize));
-    painter.drawPixmap(target, pix, QRectF(pix.rect()));
+    Icons::draw(painter, target, pix);
 }
 
 } // namespace kit

@@ -45,7 +45,7 @@ void SoftLabelButton::paintContent(QPainter &painter, const QRectF &face)
     qreal x = face.center().x() - contentWidth / 2;
     if (m_iconSize > 0) {
         const QPixmap pix = Icons::pixmap(m_look.icon, m_iconSize, m_look.iconColor, devicePixelRatioF());
-        painter.drawPixmap(QRectF(x, face.center().y() - m_iconSize / 2, m_iconSize, m_iconSize), pix, QRectF(pix.rect()));
+        Icons::draw(painter, QRectF(x, face.center().y() - m_iconSize / 2, m_iconSize, m_iconSize), pix);
         x += iconPart;
     }
     painter.setFont(m_font);

@@ -179,7 +179,7 @@ void TestSoftKit::shadowsAreBlurredOnceAndReused()
     for (int i = 0; i < 200; ++i)
         kit::ShadowPainter::paintShadows(painter, QRectF(50, 50, 100 + i, 150), style, kit::SoftTheme::light());
     QPixmap cached;
-    QVERIFY(QPixmapCache::find(QStringLiteral("soft-shadow:%1:%2:%3").arg(8).arg(12).arg(QColor(Qt::white).rgba()), &cached));
+    QVERIFY(QPixmapCache::find(QStringLiteral("soft-shadow:%1:%2:%3:%4").arg(8).arg(12).arg(QColor(Qt::white).rgba()).arg(1), &cached));
     // A flat or zero-intensity surface casts nothing.
     QImage blank(100, 100, QImage::Format_ARGB32_Premultiplied);
     blank.fill(Qt::transparent);

@@ -74,15 +74,19 @@ void DocumentCard::relayout()
 
 void DocumentCard::paintContent(QPainter &painter, const QRectF &face)
 {
+    // Moved to a screen of another ratio: make the cover again rather than let the painter magnify.
+    if (!m_cover.isNull() && !qFuzzyCompare(m_cover.devicePixelRatio(), devicePixelRatioF()))
+        relayout();
     if (!m_cover.isNull()) {
         painter.drawPixmap(face, m_cover, QRectF(m_cover.rect()));
     } else {
         painter.fillRect(face, QColor::fromRgba(kit::colors::kGrey100));
         const QPixmap icon =
             kit::Icons::pixmap(m_icon, kFallbackIconSize, QColor::fromRgba(kit::colors::kBlack54), devicePixelRatioF());
-        painter.drawPixmap(QRectF(face.center() - QPointF(kFallbackIconSize / 2, kFallbackIconSize / 2),
-                                  QSizeF(kFallbackIconSize, kFallbackIconSize)),
-                           icon, QRectF(icon.rect()));
+        kit::Icons::draw(painter,
+                         QRectF(face.center() - QPointF(kFallbackIconSize / 2, kFallbackIconSize / 2),
+                                QSizeF(kFallbackIconSize, kFallbackIconSize)),
+                         icon);
     }
     painter.setFont(m_font);
     painter.setPen(QColor::fromRgba(kit::colors::kBlack));

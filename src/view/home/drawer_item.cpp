@@ -51,7 +51,7 @@ void DrawerItem::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), kit::theme().text(0x0A000000));
     if (!m_icon.isEmpty()) {
         const QPixmap icon = kit::Icons::pixmap(m_icon, kIconSize, kit::theme().text(kit::colors::kBlack54), devicePixelRatioF());
-        painter.drawPixmap(QRectF(kSidePadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize), icon, QRectF(icon.rect()));
+        kit::Icons::draw(painter, QRectF(kSidePadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize), icon);
     }
     painter.setFont(font());
     painter.setPen(kit::theme().defaultTextColor);

@@ -129,7 +129,7 @@ void ContactLink::paintEvent(QPaintEvent *)
     const qreal x = (width() - contentWidth) / 2;
     const QColor colour = kit::theme().text(kit::colors::kBlack54);
     const QPixmap icon = kit::Icons::pixmap(m_icon, kLinkIconSize, colour, devicePixelRatioF());
-    painter.drawPixmap(QRectF(x, (height() - kLinkIconSize) / 2, kLinkIconSize, kLinkIconSize), icon, QRectF(icon.rect()));
+    kit::Icons::draw(painter, QRectF(x, (height() - kLinkIconSize) / 2, kLinkIconSize, kLinkIconSize), icon);
     painter.setFont(font());
     painter.setPen(colour);
     painter.drawText(QRectF(x + kLinkIconSize + kLinkGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());

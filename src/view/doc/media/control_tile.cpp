@@ -89,7 +89,7 @@ void ControlTile::paintContent(QPainter &painter, const QRectF &face)
     const qreal top = face.center().y() - contentHeight / 2;
     const QColor color = contentColor(m_isPrimary);
     const QPixmap icon = kit::Icons::pixmap(m_icon, kIconSize, color, devicePixelRatioF());
-    painter.drawPixmap(QRectF(face.center().x() - kIconSize / 2, top, kIconSize, kIconSize), icon, QRectF(icon.rect()));
+    kit::Icons::draw(painter, QRectF(face.center().x() - kIconSize / 2, top, kIconSize, kIconSize), icon);
     painter.setFont(font());
     painter.setPen(color);
     painter.drawText(QRectF(face.left(), top + kIconSize + kIconLabelGap, face.width(), metrics.height()),

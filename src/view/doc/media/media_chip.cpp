@@ -96,7 +96,7 @@ void MediaChip::paintEvent(QPaintEvent *)
     const qreal contentWidth = kIconSize + kIconLabelGap + metrics.horizontalAdvance(text());
     qreal x = face.center().x() - contentWidth / 2;
     const QPixmap icon = kit::Icons::pixmap(m_icon, kIconSize, iconColor(), devicePixelRatioF());
-    painter.drawPixmap(QRectF(x, face.center().y() - kIconSize / 2, kIconSize, kIconSize), icon, QRectF(icon.rect()));
+    kit::Icons::draw(painter, QRectF(x, face.center().y() - kIconSize / 2, kIconSize, kIconSize), icon);
     x += kIconSize + kIconLabelGap;
     painter.setFont(font());
     painter.setPen(*labelStyle().color);

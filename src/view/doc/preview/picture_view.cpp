@@ -106,6 +106,9 @@ void PictureView::resizeEvent(QResizeEvent *event)
 
 void PictureView::paintEvent(QPaintEvent *)
 {
+    // Moved to a screen of another ratio: scale again rather than let the painter magnify.
+    if (!m_shown.isNull() && !qFuzzyCompare(m_shown.devicePixelRatio(), devicePixelRatioF()))
+        prepareShown();
     QPainter painter(this);
     if (m_background.isValid())
         painter.fillRect(rect(), m_background);
