@@ -17,6 +17,12 @@ namespace {
 constexpr int kGapAfterBack = 12;
 constexpr int kGapBeforeChoose = 8;
 constexpr int kFinalGap = 12;
+
+QColor titleInkOn(const QColor &panel)
+{
+    const kit::SoftTheme &suited = panel.lightnessF() >= 0.5 ? kit::SoftTheme::light() : kit::SoftTheme::dark();
+    return suited.defaultTextColor;
+}
 } // namespace
 
 ViewerFrame::ViewerFrame(const ViewerFrameParams &params, QWidget *parent) : QWidget(parent), m_params(params)
@@ -38,7 +44,12 @@ ViewerFrame::ViewerFrame(const ViewerFrameParams &params, QWidget *parent) : QWi
 
     auto *titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(0);
-    m_title = new kit::StyledLabel(params.title, [color = params.titleColor] { return AppTextStyles::headerTitle(color); },
+    // The header keeps its own light colour in both variants, so the default text colour is
+    // the one of the variant that suits the panel, not the dark variant's light ink.
+    m_title = new kit::StyledLabel(params.title,
+                                   [color = params.titleColor, header = params.headerColor] {
+                                       return AppTextStyles::headerTitle(color ? color : titleInkOn(header));
+                                   },
                                    m_header);
     m_title->setElideMode(Qt::ElideRight);
     m_title->setAccessibleName(params.title);

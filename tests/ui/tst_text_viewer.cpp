@@ -1,6 +1,7 @@
 // The text viewer: frame, body by extension, one-step loading, failures and the shared zoom.
 #include "app_fixture.h"
 
+#include "kit/theme_host.h"
 #include "view/doc/doc_viewer/text_viewer.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/html_text_body.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +36,8 @@ private slots:
     void markdownHeadingsScaleWithTheText();
     void htmlBodyKeepsTheScreensSize_data();
     void htmlBodyKeepsTheScreensSize();
+    void bodiesTakeTheVariantsInk_data();
+    void bodiesTakeTheVariantsInk();
     void dialogOffersTheTextExtensions();
     void longTextShowsAtOnce();
     void markdownSelectionStaysInItsBlock();
@@ -207,6 +211,55 @@ void TestTextViewer::htmlBodyKeepsTheScreensSize()
     screen->doubleTapped();
     QCOMPARE(formatOf(1).intProperty(QTextFormat::FontPixelSize), 28);
     QVERIFY(!(rich->textInteractionFlags() & Qt::TextSelectableByMouse));
+}
+
+void TestTextViewer::bodiesTakeTheVariantsInk_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QRgb>("ink");
+    for (const char *name : {"a.txt", "a.md", "a.html"}) {
+        QTest::addRow("%s light", name) << QString::fromLatin1(name) << false << QRgb(0xDE000000);
+        QTest::addRow("%s dark", name) << QString::fromLatin1(name) << true << QRgb(0xDEFFFFFF);
+    }
+}
+
+void TestTextViewer::bodiesTakeTheVariantsInk()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, dark);
+    QFETCH(QRgb, ink);
+    kit::ThemeHost::instance().setDark(dark);
+    const auto light = qScopeGuard([] { kit::ThemeHost::instance().setDark(false); });
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(name, name.endsWith(QLatin1String(".html"))
+                                     ? "<html><body><p>Body</p><p style=\"color: #c62828\">Own</p></body></html>"
+                                     : "Body\n\n    code\n"));
+    QTRY_VERIFY(screen->bodyWidget());
+    if (auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget())) {
+        QTRY_VERIFY(rich->toPlainText().contains(QStringLiteral("Own")));
+        auto colourOf = [rich](int block) {
+            return rich->document()->findBlockByNumber(block).begin().fragment().charFormat().foreground().color().rgba();
+        };
+        QCOMPARE(colourOf(0), ink);
+        QCOMPARE(colourOf(1), 0xFFC62828u); // a colour the document gives an element stays
+        return;
+    }
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(blocks);
+    QCOMPARE(blocks->textColor().rgba(), ink);
+    if (name.endsWith(QLatin1String(".md"))) {
+        QTRY_VERIFY(blocks->blockDocument(1));
+        const QTextCharFormat body = blocks->blockDocument(0)->begin().begin().fragment().charFormat();
+        QCOMPARE(body.foreground().color().rgba(), ink);
+        // The code block's background lets the ink read: darker than the ink on the dark variant.
+        const QTextFrameFormat code = blocks->blockDocument(1)->rootFrame()->childFrames().value(0)
+                                          ? blocks->blockDocument(1)->rootFrame()->childFrames().value(0)->frameFormat()
+                                          : QTextFrameFormat();
+        QVERIFY(code.background().style() != Qt::NoBrush);
+        QCOMPARE(code.background().color().lightnessF() < 0.5 || code.background().color().alphaF() < 0.5, dark);
+    }
 }
 
 void TestTextViewer::dialogOffersTheTextExtensions()

@@ -7,6 +7,7 @@
 #include "kit/soft_label_button.h"
 #include "kit/soft_surface.h"
 #include "kit/styled_label.h"
+#include "kit/theme_host.h"
 #include "shell/plain_message_bar.h"
 #include "kit/side_drawer.h"
 #include "kit/soft_icon_button.h"
@@ -21,6 +22,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <cmath>
+
+Q_DECLARE_METATYPE(shell::ViewerFrameParams)
 
 class TestViewerFrame : public QObject
 {
@@ -31,6 +35,8 @@ private slots:
     void titleFollowsTheWindowWidth();
     void longFileNameIsElided();
     void variantsDifferOnlyWhereTheyShould();
+    void titleReadsOnTheHeaderInBothVariants_data();
+    void titleReadsOnTheHeaderInBothVariants();
     void pickPassesTheFilterAndKeepsTheFileOnCancel();
     void wrongTypeShowsTheBarAndKeepsTheFile();
     void dialogFailureIsReportedTheViewersWay_data();
@@ -121,6 +127,44 @@ void TestViewerFrame::variantsDifferOnlyWhereTheyShould()
     QCOMPARE(frames::excel().title, QStringLiteral("Excel View"));
     QCOMPARE(frames::excel().emptyText, QStringLiteral("No Excel file selected"));
     QCOMPARE(frames::csv().chooseLabel, QStringLiteral("Choose Csv"));
+}
+
+void TestViewerFrame::titleReadsOnTheHeaderInBothVariants_data()
+{
+    QTest::addColumn<shell::ViewerFrameParams>("params");
+    QTest::addColumn<bool>("dark");
+    const QList<std::pair<const char *, shell::ViewerFrameParams>> frames{
+        {"pdf", shell::frames::pdf()},     {"image", shell::frames::image()}, {"text", shell::frames::text()},
+        {"excel", shell::frames::excel()}, {"csv", shell::frames::csv()},     {"audio", shell::frames::audio()},
+        {"video", shell::frames::video()}};
+    for (const auto &[name, params] : frames) {
+        QTest::addRow("%s light", name) << params << false;
+        QTest::addRow("%s dark", name) << params << true;
+    }
+}
+
+void TestViewerFrame::titleReadsOnTheHeaderInBothVariants()
+{
+    QFETCH(shell::ViewerFrameParams, params);
+    QFETCH(bool, dark);
+    kit::ThemeHost::instance().setDark(dark);
+    const shell::ViewerFrame frame(params);
+    kit::ThemeHost::instance().setDark(false);
+    // The header panel keeps its light colour in the dark variant, so the title keeps a dark ink.
+    const QColor header = params.headerColor;
+    const QColor ink = frame.titleLabel()->palette().color(QPalette::WindowText);
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double a = ink.alphaF();
+    const QColor shown = QColor::fromRgbF(float(ink.redF() * a + header.redF() * (1 - a)), float(ink.greenF() * a + header.greenF() * (1 - a)),
+                                          float(ink.blueF() * a + header.blueF() * (1 - a)));
+    const double lighter = std::max(luminance(shown), luminance(header)) + 0.05;
+    const double darker = std::min(luminance(shown), luminance(header)) + 0.05;
+    QVERIFY2(lighter / darker >= 7, qPrintable(ink.name(QColor::HexArgb)));
+    if (!params.titleColor)
+        QCOMPARE(ink, kit::SoftTheme::light().defaultTextColor);
 }
 
 void TestViewerFrame::pickPassesTheFilterAndKeepsTheFileOnCancel()

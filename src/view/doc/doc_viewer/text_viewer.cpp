@@ -2,6 +2,7 @@
 
 #include "core/files/file_kinds.h"
 #include "core/text/text_file.h"
+#include "kit/theme_host.h"
 #include "shell/pick_procedure.h"
 #include "view/doc/text/markdown_block_source.h"
 #include "view/doc/text/network_pictures.h"
@@ -114,7 +115,7 @@ void TextFileViewerScreen::build()
     } else {
         auto *blocks = new TextBlocksView;
         blocks->setAccessibleName(m_body == core::TextBody::Plain ? tr("Text") : tr("Document"));
-        blocks->setTextColor(QColor::fromRgba(text_style::kTextColor));
+        blocks->setTextColor(kit::theme().text(text_style::kTextColor));
         watchGestures(blocks->viewport());
         widget = blocks;
     }

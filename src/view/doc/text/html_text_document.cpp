@@ -1,5 +1,6 @@
 #include "view/doc/text/html_text_document.h"
 
+#include "kit/theme_host.h"
 #include "core/text/html_screen_rules.h"
 #include "core/text/text_view_rules.h"
 #include "view/doc/text/data_address.h"
@@ -74,7 +75,7 @@ QTextDocument *buildHtmlTextDocument(const QString &html, double scale, const Ht
     // style attributes there; everything else keeps the document's style.
     const std::string body = "font-size:" + std::to_string(qRound(text_style::pixelSize(scale))) +
                              "px;line-height:" + std::to_string(int(text_style::kLineHeightPercent)) + "%;color:#" +
-                             QString::number(text_style::kTextColor, 16).toStdString() + ";margin:0";
+                             QString::number(kit::theme().text(text_style::kTextColor).rgba(), 16).toStdString() + ";margin:0";
     // A picture the lookup cannot give becomes alternative text, so the document never
     // falls back to loading a source itself (from disk, for one) or draws a broken picture.
     std::vector<std::pair<QString, QImage>> shown;

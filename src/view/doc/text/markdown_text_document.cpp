@@ -2,6 +2,7 @@
 
 #include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/text_body_style.h"
+#include "kit/theme_host.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,6 +18,7 @@ constexpr double kBlockGap = 8;
 constexpr double kIndentStep = 24;
 constexpr QRgb kLinkColor = 0xFF1565C0;
 constexpr QRgb kCodeBackground = 0xFFF5F5F5;
+constexpr QRgb kCodeVeil = 0x14000000; // ink at 8 %
 constexpr QRgb kQuoteColor = 0x99000000;
 
 QString textOf(const core::MarkdownDocument &markdown, std::uint32_t begin, std::uint32_t length)
@@ -82,7 +84,7 @@ private:
     QTextCharFormat baseFormat(const core::MarkdownBlock &block) const
     {
         QTextCharFormat format;
-        format.setForeground(QColor::fromRgba(block.quoteDepth ? kQuoteColor : text_style::kTextColor));
+        format.setForeground(kit::theme().text(block.quoteDepth ? kQuoteColor : text_style::kTextColor));
         double size = m_base;
         if (block.kind == core::MarkdownBlockKind::Heading) {
             size = m_base * headingSizeFactor(block.headingLevel);
@@ -195,7 +197,8 @@ private:
         const bool first = std::exchange(m_first, false);
         QTextFrameFormat frame;
         frame.setPadding(kCodeMargin);
-        frame.setBackground(QColor::fromRgba(kCodeBackground));
+        // On the dark variant a light block would leave the light ink unreadable: a faint veil of the ink instead.
+        frame.setBackground(kit::theme().ink == Qt::black ? QColor::fromRgba(kCodeBackground) : kit::theme().text(kCodeVeil));
         frame.setLeftMargin(kIndentStep * (block.quoteDepth + block.listDepth));
         // Alone in its document, the gap comes from the document's own margin, below any sideways bar.
         frame.setBottomMargin(first ? 0 : kBlockGap);

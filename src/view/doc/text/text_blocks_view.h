@@ -33,6 +33,7 @@ public:
     // Builds the blocks again (pictures arrived, say), keeping the block at the top in place.
     void reload() { restart(); }
     void setTextColor(QColor color) { m_textColor = color; }
+    [[nodiscard]] QColor textColor() const { return m_textColor; }
 
     [[nodiscard]] const TextBlockSource *source() const { return m_source.get(); }
     [[nodiscard]] double scale() const { return m_scale; }
