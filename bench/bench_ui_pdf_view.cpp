@@ -2,7 +2,8 @@
 // sharp, End to the last page painted sharp, each beside what QtPdf alone needs to load the
 // file and render that page at the same size; the memory of the app and its engine process
 // while every page scrolls through the view; and how long a stuck engine keeps the view
-// waiting before the banner or a page's note shows.
+// waiting before the banner or a page's note shows; and finding a word: the first match shown
+// after the keystroke, and every match counted.
 #include "ui_bench_main.h"
 #include "bench_data_path.h"
 
@@ -11,16 +12,20 @@
 #include "view/doc/doc_viewer/pdf_viewer.h"
 #include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/file_preview.h"
+#include "view/doc/preview/pdf_find_bar.h"
+#include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -243,11 +248,51 @@ void BM_StuckEngineToShown(benchmark::State &state, bool opening)
 
 } // namespace
 
+// From page 500, the word typed in one keystroke: the time until the first match is current and
+// the view heads for it (the iteration's time), and until every page was searched.
+void BM_FindFirstMatchAndCountAll(benchmark::State &state, const QString &word)
+{
+    double allMs = 0;
+    double matches = 0;
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        v.screen->openFile(documentPath());
+        PdfView *view = v.screen->preview()->pdfView();
+        waitSharpPaint(view);
+        view->openPageField();
+        view->pageField()->setText(QStringLiteral("500"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(view->pageField(), &enter);
+        waitSharpPaint(view);
+        view->openFind();
+        double firstMs = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const auto sinceStart = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        view->findBar()->field()->setText(word);
+        while (!view->isSearchDone() && sinceStart() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (firstMs == 0 && view->currentMatch() >= 0)
+                firstMs = sinceStart();
+        }
+        if (!view->isSearchDone() || view->matches().empty())
+            state.SkipWithError("the search did not finish");
+        allMs += sinceStart();
+        matches = double(view->matches().size());
+        state.SetIterationTime(firstMs / 1000.0);
+    }
+    state.counters["all_counted_ms"] = allMs / double(state.iterations());
+    state.counters["matches"] = matches;
+}
+
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, page1, 0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PathToPage1PaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, lastPage, -1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_EndToLastPagePaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollEveryPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_FindFirstMatchAndCountAll, onePage, QStringLiteral("Page 777"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FindFirstMatchAndCountAll, everyLine, QStringLiteral("ordinary"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, openingToBanner, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, pageToNote, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

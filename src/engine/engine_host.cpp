@@ -180,6 +180,16 @@ void EngineHost::handle(const Message &message)
                 worker->find(document, request, text, start);
             }, Qt::QueuedConnection);
         }
+    } else if (const auto *m = std::get_if<SelectText>(&message)) {
+        if (PdfRenderWorker *worker = m_workers.value(m->document)) {
+            const quint64 document = m->document, request = m->request;
+            const int page = m->page;
+            const QPointF from(m->from.width, m->from.height), to(m->to.width, m->to.height);
+            const bool whole = m->wholePage;
+            QMetaObject::invokeMethod(worker, [worker, document, request, page, from, to, whole] {
+                worker->selectText(document, request, page, from, to, whole);
+            }, Qt::QueuedConnection);
+        }
     } else if (const auto *m = std::get_if<ReadOutline>(&message)) {
         if (PdfRenderWorker *worker = m_workers.value(m->document)) {
             const quint64 document = m->document;
@@ -257,6 +267,10 @@ void EngineHost::open(const OpenDocument &request)
     connect(worker, &PdfRenderWorker::textFound, this,
             [this](quint64 doc, quint64 request, int searched, bool done, const PdfTextMatches &matches) {
                 send(TextFound{doc, request, searched, done, matches});
+            });
+    connect(worker, &PdfRenderWorker::textSelected, this,
+            [this](quint64 doc, quint64 request, const PdfTextSelection &selection) {
+                send(TextSelected{doc, request, selection.page, utf8(selection.text), selection.rects});
             });
     connect(worker, &PdfRenderWorker::outlineRead, this, [this](quint64 doc, const PdfOutline &outline) {
         send(OutlineRead{doc, outline});

@@ -67,6 +67,9 @@ private slots:
         QTest::newRow("find") << Message(FindText{7, 3, "br\xC3\xBCn fox", 250});
         QTest::newRow("stop finding") << Message(FindText{7, 4, "", 0});
         QTest::newRow("text found") << Message(TextFound{7, 3, 40, false, {{12, {{1, 2, 3, 4}, {5, 6, 7, 8}}}, {13, {}}}});
+        QTest::newRow("select between points") << Message(SelectText{7, 5, 2, {10, 20}, {300, 40.5}, false});
+        QTest::newRow("select a whole page") << Message(SelectText{7, 6, 0, {}, {}, true});
+        QTest::newRow("text selected") << Message(TextSelected{7, 5, 2, "An apple\na day", {{1, 2, 3, 4}}});
         QTest::newRow("search done, nothing found") << Message(TextFound{7, 3, 1000, true, {}});
     }
     void roundTrip()
@@ -177,6 +180,8 @@ private slots:
                 f[f.size() - 1 - size_t(i)] = 0xFF;
             return bytes(f);
         }();
+        QTest::newRow("select on a negative page") << bytes(encode(SelectText{1, 1, -1, {}, {}, false}));
+        QTest::newRow("selection on a negative page") << bytes(encode(TextSelected{1, 1, -3, "a", {}}));
         QTest::newRow("unknown test action") << [&] {
             std::vector<std::uint8_t> f = encode(TestCommand{TestAction::Crash, 0});
             f[kHeaderSize] = 99;

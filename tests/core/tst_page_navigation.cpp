@@ -14,6 +14,7 @@ private slots:
     void labelOpacity();
     void pageNumber_data();
     void pageNumber();
+    void pointsOnPages();
 };
 
 void TestPageNavigation::labelText()
@@ -73,6 +74,20 @@ void TestPageNavigation::pageNumber()
     QFETCH(int, page);
     const std::optional<int> parsed = parsePageNumber(text.toStdString(), count);
     QCOMPARE(parsed.value_or(0), page);
+}
+
+void TestPageNavigation::pointsOnPages()
+{
+    // Two A4 pages: page 1 at (32, 32), page 2 at (32, 906).
+    const std::vector<SizeF> sizes{{595, 842}, {595, 842}};
+    const PageLayout layout = PageLayout::compute(sizes);
+    QVERIFY((pagePointAt(layout, {132, 52}) == PagePoint{0, {100, 20}}));
+    QVERIFY((pagePointAt(layout, {32, 906 + 842}) == PagePoint{1, {0, 842}})); // the very corner
+    QVERIFY(!pagePointAt(layout, {100, 890})); // the margin between them
+    QVERIFY(!pagePointAt(layout, {10, 100}));  // left of the page
+    // Dragged past the page's edges, the point stays on it.
+    QVERIFY((pointOnPage(layout, 0, {0, 2000}) == PointF{0, 842}));
+    QVERIFY((pointOnPage(layout, 1, {300, 0}) == PointF{268, 0}));
 }
 
 QTEST_APPLESS_MAIN(TestPageNavigation)

@@ -13,6 +13,7 @@ private slots:
     void findInText();
     void pagesFromTheCurrentOneAndWrap();
     void matchesInDocumentOrder();
+    void pointsSnapToTheNearestText();
 };
 
 void TestTextSearch::findInText_data()
@@ -79,6 +80,16 @@ void TestTextSearch::matchesInDocumentOrder()
     QCOMPARE(steppedMatch(5, 6, true), 0);
     QCOMPARE(steppedMatch(0, 6, false), 5);
     QCOMPARE(steppedMatch(-1, 6, false), 5);
+}
+
+void TestTextSearch::pointsSnapToTheNearestText()
+{
+    const std::vector<RectF> boxes{{60, 90, 10, 12}, {72, 90, 10, 12}, {60, 130, 10, 12}};
+    QVERIFY((snappedToText(boxes, {65, 95}) == PointF{65, 95}));     // inside stays
+    QVERIFY((snappedToText(boxes, {50, 95}) == PointF{60.5, 95}));   // left of the line
+    QVERIFY((snappedToText(boxes, {200, 80}) == PointF{81.5, 90.5})); // past its end, above
+    QVERIFY((snappedToText(boxes, {62, 139}) == PointF{62, 139}));   // the second line
+    QVERIFY((snappedToText({}, {1, 2}) == PointF{1, 2}));
 }
 
 QTEST_APPLESS_MAIN(TestTextSearch)

@@ -188,13 +188,13 @@ private slots:
         engine->shutdown();
     }
 
-    void findInEitherEngine_data()
+    void findAndSelectInEitherEngine_data()
     {
         QTest::addColumn<bool>("local");
         QTest::newRow("engine process") << false;
         QTest::newRow("in process") << true;
     }
-    void findInEitherEngine()
+    void findAndSelectInEitherEngine()
     {
         QFETCH(bool, local);
         const QString path = m_dir.filePath(QStringLiteral("three.pdf"));
@@ -217,6 +217,13 @@ private slots:
         QCOMPARE(pages, QList<int>{1});
         QCOMPARE(found.last().at(1).toULongLong(), quint64(2));
         QCOMPARE(found.last().at(2).toInt(), 3);
+        // The text of a page comes the same way.
+        QSignalSpy selected(engine, &PdfEngine::textSelected);
+        engine->selectText(1, 9, 1, {}, {}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(selected.count(), 1, kWaitMs);
+        const auto selection = selected.at(0).at(2).value<PdfTextSelection>();
+        QCOMPARE(selection.page, 1);
+        QVERIFY(selection.text.contains(QStringLiteral("Page 2")));
         engine->shutdown();
     }
 

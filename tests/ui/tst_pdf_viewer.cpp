@@ -15,6 +15,7 @@
 #include "view/doc/preview/pdf_view.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +55,7 @@ private slots:
     void findCountsMatches_data();
     void findCountsMatches();
     void findStepsThroughMatchesInOrder();
+    void shiftDragSelectsTextAndCtrlCCopiesIt();
 
 private:
     QString write(const QString &name, int pages)
@@ -809,6 +811,56 @@ void TestPdfViewer::findStepsThroughMatchesInOrder()
     QVERIFY(view->matches().empty());
     QCOMPARE(app->stack()->top(), screen);
     QVERIFY(view->hasFocus());
+}
+
+void TestPdfViewer::shiftDragSelectsTextAndCtrlCCopiesIt()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("words.pdf"));
+    if (!QFile::exists(path))
+        QVERIFY(pdf_fixture::writeText(path, kWords));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    view->setFocus();
+    const core::pdf::RectF page = view->pageLayout().pageRect(0);
+    const auto onPage = [&](double x, double y) {
+        const core::pdf::PointF at = view->viewport().toView({page.x + x, page.y + y});
+        return QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
+    };
+    // Across the first line, "An apple a day", drawn at 60 points in, its baseline 100 down.
+    const core::pdf::Viewport before = view->viewport();
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(58, 95));
+    QTest::mouseMove(view, onPage(130, 96));
+    QTest::mouseMove(view, onPage(200, 96));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(200, 96));
+    QTRY_VERIFY2_WITH_TIMEOUT(view->selection().text.contains(QStringLiteral("apple a day")),
+                              qPrintable(view->selection().text + QString::number(view->selection().page)), 10000);
+    QVERIFY(!view->selection().text.contains(QStringLiteral("APPLE"))); // not the next line
+    QCOMPARE(view->selection().page, 0);
+    QVERIFY(!view->selection().rects.empty());
+    QCOMPARE(view->viewport(), before); // the drag selected, it did not pan
+    // Drawn as a translucent blue over the sheet.
+    const core::pdf::RectF r = view->selection().rects.front();
+    const QPoint inside = onPage(r.x + 1, r.y + r.height / 2);
+    QTRY_VERIFY(view->isSharp());
+    const QColor shown = view->grab().toImage().pixelColor(inside);
+    QVERIFY2(shown.blue() > shown.red() + 40, qPrintable(shown.name()));
+
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), view->selection().text);
+
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier); // the current page's text
+    QTRY_VERIFY_WITH_TIMEOUT(view->selection().text.contains(QStringLiteral("keeps the APPLE grower busy")), 10000);
+    QVERIFY(view->selection().text.contains(QStringLiteral("An apple a day")));
+
+    // A plain drag pans and lets the selection go.
+    const QPoint from(view->width() / 2, view->height() / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from - QPoint(0, 60));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, 60));
+    QVERIFY(view->selection().text.isEmpty());
+    QVERIFY(view->viewport().origin.y > before.origin.y);
 }
 
 #include "tst_pdf_viewer.moc"

@@ -246,6 +246,21 @@ void writePayload(Writer &w, const Message &message)
                     for (const core::pdf::RectF &r : match.rects)
                         w.rect(r);
                 }
+            } else if constexpr (std::is_same_v<T, SelectText>) {
+                w.integer(m.document);
+                w.integer(m.request);
+                w.integer(m.page);
+                w.size(m.from);
+                w.size(m.to);
+                w.flag(m.wholePage);
+            } else if constexpr (std::is_same_v<T, TextSelected>) {
+                w.integer(m.document);
+                w.integer(m.request);
+                w.integer(m.page);
+                w.text(m.text);
+                w.integer(static_cast<std::uint32_t>(m.rects.size()));
+                for (const core::pdf::RectF &r : m.rects)
+                    w.rect(r);
             } else if constexpr (std::is_same_v<T, ReadOutline>) {
                 w.integer(m.document);
             } else if constexpr (std::is_same_v<T, OutlineRead>) {
@@ -275,6 +290,7 @@ MessageType typeOf(const Message &message)
         MessageType::TestCommand,  MessageType::Opened,     MessageType::OpenFailed,    MessageType::PageSizes,
         MessageType::PageRendered, MessageType::PageFailed, MessageType::PictureDecoded, MessageType::PictureFailed,
         MessageType::ReadOutline,  MessageType::OutlineRead, MessageType::FindText,      MessageType::TextFound,
+        MessageType::SelectText,   MessageType::TextSelected,
     };
     static_assert(std::size(kTypes) == std::variant_size_v<Message>);
     return kTypes[message.index()];
@@ -426,6 +442,32 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
             m.matches.push_back(std::move(match));
         }
         if (m.pagesSearched < 0)
+            return std::nullopt;
+        return finish(r, std::move(m));
+    }
+    case MessageType::SelectText: {
+        SelectText m;
+        m.document = r.integer<std::uint64_t>();
+        m.request = r.integer<std::uint64_t>();
+        m.page = r.integer<std::int32_t>();
+        m.from = r.size();
+        m.to = r.size();
+        m.wholePage = r.flag();
+        if (m.page < 0)
+            return std::nullopt;
+        return finish(r, std::move(m));
+    }
+    case MessageType::TextSelected: {
+        TextSelected m;
+        m.document = r.integer<std::uint64_t>();
+        m.request = r.integer<std::uint64_t>();
+        m.page = r.integer<std::int32_t>();
+        m.text = r.text();
+        const std::uint32_t n = r.count(kRectBytes);
+        m.rects.reserve(n);
+        for (std::uint32_t i = 0; i < n && r.ok; ++i)
+            m.rects.push_back(r.rect());
+        if (m.page < 0)
             return std::nullopt;
         return finish(r, std::move(m));
     }

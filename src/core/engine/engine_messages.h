@@ -19,7 +19,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 5;
+inline constexpr std::uint16_t kVersion = 6;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -32,6 +32,7 @@ enum class MessageType : std::uint16_t {
     TestCommand = 5,
     ReadOutline = 6,
     FindText = 7,
+    SelectText = 8,
     // Engine to app.
     Opened = 64,
     OpenFailed = 65,
@@ -42,6 +43,7 @@ enum class MessageType : std::uint16_t {
     PictureFailed = 70,
     OutlineRead = 71,
     TextFound = 72,
+    TextSelected = 73,
 };
 
 struct RenderJob {
@@ -109,6 +111,17 @@ struct FindText {
     std::string text; // UTF-8
     std::int32_t startPage = 0;
     friend bool operator==(const FindText &, const FindText &) = default;
+};
+
+// The text on one page between two points (in points from its top-left), or all of it.
+struct SelectText {
+    std::uint64_t document = 0;
+    std::uint64_t request = 0;
+    std::int32_t page = 0;
+    PointSize from; // a point: width is x, height is y
+    PointSize to;
+    bool wholePage = false;
+    friend bool operator==(const SelectText &, const SelectText &) = default;
 };
 
 // Obeyed only by an engine started for tests.
@@ -195,9 +208,18 @@ struct TextFound {
     friend bool operator==(const TextFound &, const TextFound &) = default;
 };
 
+struct TextSelected {
+    std::uint64_t document = 0;
+    std::uint64_t request = 0;
+    std::int32_t page = 0;
+    std::string text; // UTF-8
+    std::vector<core::pdf::RectF> rects; // in points from the page's top-left
+    friend bool operator==(const TextSelected &, const TextSelected &) = default;
+};
+
 using Message = std::variant<OpenDocument, SetWanted, CloseDocument, DecodePicture, TestCommand, Opened, OpenFailed,
                              PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed, ReadOutline,
-                             OutlineRead, FindText, TextFound>;
+                             OutlineRead, FindText, TextFound, SelectText, TextSelected>;
 
 [[nodiscard]] MessageType typeOf(const Message &message);
 

@@ -37,4 +37,21 @@ std::optional<int> parsePageNumber(std::string_view text, int count)
     return int(std::clamp<long long>(value, 1, count));
 }
 
+std::optional<PagePoint> pagePointAt(const PageLayout &layout, PointF document)
+{
+    const PageLayout::Range range = layout.pagesBetween(document.y, document.y);
+    for (int i = range.first; !range.isEmpty() && i <= range.last; ++i) {
+        const RectF page = layout.pageRect(i);
+        if (document.x >= page.x && document.x <= page.right() && document.y >= page.y && document.y <= page.bottom())
+            return PagePoint{i, {document.x - page.x, document.y - page.y}};
+    }
+    return std::nullopt;
+}
+
+PointF pointOnPage(const PageLayout &layout, int page, PointF document)
+{
+    const RectF rect = layout.pageRect(page);
+    return {std::clamp(document.x - rect.x, 0.0, rect.width), std::clamp(document.y - rect.y, 0.0, rect.height)};
+}
+
 } // namespace core::pdf

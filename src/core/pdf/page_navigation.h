@@ -1,6 +1,8 @@
 #pragma once
 // The PDF view's "where am I" rules: the page label's text and fade, and reading a typed page
 // number. Pure functions, no state.
+#include "core/pdf/page_layout.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +38,16 @@ static_assert(pageLabelOpacity(kLabelHoldMs + kLabelFadeOutMs, 1) == 0);
 // The page a typed text asks for, clamped to 1..count; nothing when the text is not a whole
 // number (spaces around it allowed, a sign allowed). An empty document asks for nothing.
 [[nodiscard]] std::optional<int> parsePageNumber(std::string_view text, int count);
+
+// A document point as a point on a page, in points from the page's top-left.
+struct PagePoint {
+    int page = 0; // 0-based
+    PointF at;
+    friend bool operator==(const PagePoint &, const PagePoint &) = default;
+};
+// The page under a document point; nothing in the margins between pages.
+[[nodiscard]] std::optional<PagePoint> pagePointAt(const PageLayout &layout, PointF document);
+// A document point on a given page, held to its edges (a selection dragged past them).
+[[nodiscard]] PointF pointOnPage(const PageLayout &layout, int page, PointF document);
 
 } // namespace core::pdf

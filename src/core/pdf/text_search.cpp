@@ -67,4 +67,24 @@ int firstMatchFrom(const std::vector<TextMatch> &sorted, int page)
     return it == sorted.end() ? 0 : int(it - sorted.begin());
 }
 
+PointF snappedToText(const std::vector<RectF> &boxes, PointF point)
+{
+    const RectF *nearest = nullptr;
+    double best = 0;
+    for (const RectF &box : boxes) {
+        const double dx = std::max({box.x - point.x, 0.0, point.x - box.right()});
+        const double dy = std::max({box.y - point.y, 0.0, point.y - box.bottom()});
+        const double distance = dx * dx + dy * dy;
+        if (!nearest || distance < best) {
+            nearest = &box;
+            best = distance;
+        }
+    }
+    if (!nearest)
+        return point;
+    const double insetX = std::min(0.5, nearest->width / 2), insetY = std::min(0.5, nearest->height / 2);
+    return {std::clamp(point.x, nearest->x + insetX, nearest->right() - insetX),
+            std::clamp(point.y, nearest->y + insetY, nearest->bottom() - insetY)};
+}
+
 } // namespace core::pdf

@@ -50,4 +50,8 @@ struct TextRange {
 }
 static_assert(steppedMatch(2, 3, true) == 0 && steppedMatch(0, 3, false) == 2 && steppedMatch(0, 0, true) == -1);
 
+// A point moved onto the nearest of a page's text boxes (just inside it), so that a selection
+// started beside a line still starts at its nearest character; unchanged when there are none.
+[[nodiscard]] PointF snappedToText(const std::vector<RectF> &boxes, PointF point);
+
 } // namespace core::pdf

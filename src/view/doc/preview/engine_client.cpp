@@ -257,6 +257,8 @@ void EngineClient::dispatch(const Message &message)
         toDocument(m->document);
     } else if (const auto *m = std::get_if<TextFound>(&message)) {
         toDocument(m->document);
+    } else if (const auto *m = std::get_if<TextSelected>(&message)) {
+        toDocument(m->document);
     } else if (const auto *m = std::get_if<PictureDecoded>(&message)) {
         std::optional<QImage> image = takePixels(m->pixels);
         const auto it = m_pictures.find(m->request);
@@ -536,6 +538,14 @@ void RemotePdfEngine::find(quint64 generation, quint64 request, const QString &t
     m_client->send(FindText{m_id, request, text.toStdString(), std::max(0, startPage)});
 }
 
+void RemotePdfEngine::selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to,
+                                 bool wholePage)
+{
+    if (generation != m_generation || m_failed || !m_client || page < 0)
+        return;
+    m_client->send(SelectText{m_id, request, page, {from.x(), from.y()}, {to.x(), to.y()}, wholePage});
+}
+
 void RemotePdfEngine::onMessage(const Message &message)
 {
     if (m_failed)
@@ -591,6 +601,10 @@ void RemotePdfEngine::onMessage(const Message &message)
         PdfTextMatches matches = m->matches;
         std::erase_if(matches, [this](const core::pdf::TextMatch &match) { return match.page >= m_pageCount; });
         emit textFound(m_generation, m->request, m->pagesSearched, m->done, matches);
+        progress(); // a search's slices come between renderings: the engine is not stuck
+    } else if (const auto *m = std::get_if<TextSelected>(&message)) {
+        if (m->page < m_pageCount)
+            emit textSelected(m_generation, m->request, PdfTextSelection{m->page, fromUtf8(m->text), m->rects});
     } else if (const auto *m = std::get_if<OutlineRead>(&message)) {
         if (!m_outlineWanted)
             return;

@@ -126,6 +126,7 @@ public:
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
     void readOutline(quint64 generation) override;
     void find(quint64 generation, quint64 request, const QString &text, int startPage) override;
+    void selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to, bool wholePage) override;
     void shutdown() override;
 
 private:

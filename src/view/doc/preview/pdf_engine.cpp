@@ -20,6 +20,7 @@ LocalPdfEngine::LocalPdfEngine() : m_worker(PdfRenderWorker::start())
             [this](quint64 generation, const PdfRenderJob &job) { emit pageFailed(generation, job.page); });
     connect(m_worker, &PdfRenderWorker::outlineRead, this, &PdfEngine::outlineRead);
     connect(m_worker, &PdfRenderWorker::textFound, this, &PdfEngine::textFound);
+    connect(m_worker, &PdfRenderWorker::textSelected, this, &PdfEngine::textSelected);
 }
 
 void LocalPdfEngine::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
@@ -47,6 +48,14 @@ void LocalPdfEngine::find(quint64 generation, quint64 request, const QString &te
 {
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, generation, request, text, startPage] {
         worker->find(generation, request, text, startPage);
+    }, Qt::QueuedConnection);
+}
+
+void LocalPdfEngine::selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to,
+                                bool wholePage)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, generation, request, page, from, to, wholePage] {
+        worker->selectText(generation, request, page, from, to, wholePage);
     }, Qt::QueuedConnection);
 }
 

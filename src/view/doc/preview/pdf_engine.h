@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QSizeF>
 
 class PdfEngine : public QObject
@@ -28,6 +29,10 @@ public:
     // Searches the text from `startPage` (0-based) on, wrapping; answered by textFound, slice by
     // slice. A new request replaces the one under way; an empty text only stops it.
     virtual void find(quint64 generation, quint64 request, const QString &text, int startPage) = 0;
+    // The text on `page` between two points (points from its top-left), or all of the page's;
+    // answered by textSelected.
+    virtual void selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to,
+                            bool wholePage) = 0;
     // Closes the document; the engine deletes itself and sends nothing more.
     virtual void shutdown() = 0;
 
@@ -41,6 +46,7 @@ signals:
     // The page cannot be shown (its rendering failed or hung); it is not asked for again.
     void pageFailed(quint64 generation, int page);
     void outlineRead(quint64 generation, const PdfOutline &outline);
+    void textSelected(quint64 generation, quint64 request, const PdfTextSelection &selection);
     // The matches on the pages searched since the last answer; `done` once all were searched.
     void textFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
 
@@ -60,6 +66,7 @@ public:
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen) override;
     void readOutline(quint64 generation) override;
     void find(quint64 generation, quint64 request, const QString &text, int startPage) override;
+    void selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to, bool wholePage) override;
     void shutdown() override;
 
 private:

@@ -91,6 +91,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_generation = generation;
     m_queue.clear();
     m_search.reset();
+    m_textBoxesPage = -1;
     m_sizesRead = 0;
     m_pageCount = 0;
     m_document = std::make_unique<QPdfDocument>();
@@ -220,29 +221,67 @@ void PdfRenderWorker::find(quint64 generation, quint64 request, const QString &t
     post();
 }
 
+void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to,
+                                 bool wholePage)
+{
+    if (generation != m_generation || !m_document || page < 0 || page >= m_pageCount)
+        return;
+    QPdfSelection selection = wholePage ? m_document->getAllText(page) : m_document->getSelection(page, from, to);
+    if (!wholePage && selection.text().isEmpty()) {
+        // The renderer only starts a selection on a character: points beside the text are
+        // moved onto the nearest one. The page's text boxes are kept for the rest of the drag.
+        if (m_textBoxesPage != page) {
+            m_textBoxes.clear();
+            for (const QPolygonF &polygon : m_document->getAllText(page).bounds()) {
+                const QRectF r = polygon.boundingRect();
+                m_textBoxes.push_back({r.x(), r.y(), r.width(), r.height()});
+            }
+            m_textBoxesPage = page;
+        }
+        const core::pdf::PointF a = core::pdf::snappedToText(m_textBoxes, {from.x(), from.y()});
+        const core::pdf::PointF b = core::pdf::snappedToText(m_textBoxes, {to.x(), to.y()});
+        selection = m_document->getSelection(page, QPointF(a.x, a.y), QPointF(b.x, b.y));
+    }
+    // Held well inside one engine message.
+    constexpr int kMaxChars = 1 << 20;
+    constexpr int kMaxRects = 20000;
+    PdfTextSelection result{page, selection.text().left(kMaxChars), {}};
+    for (const QPolygonF &polygon : selection.bounds().mid(0, kMaxRects)) {
+        const QRectF r = polygon.boundingRect();
+        result.rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    emit textSelected(generation, request, result);
+}
+
 void PdfRenderWorker::searchSlice()
 {
     QElapsedTimer slice;
     slice.start();
     PdfTextMatches matches;
     Search &search = *m_search;
-    // At least one page per slice, however slow.
+    // A page's text is searched at once; its matches' rectangles, which cost a text lookup each,
+    // are read one by one, so a slice ends on time even on a page full of matches. At least one
+    // unit per slice, however slow.
     do {
-        const int page = core::pdf::searchedPage(search.searched, search.start, m_pageCount);
-        ++search.searched;
-        const QString text = m_document->getAllText(page).text();
-        const std::u16string folded = text.toCaseFolded().toStdU16String();
-        for (const core::pdf::TextRange &range : core::pdf::findInText(folded, search.query)) {
-            core::pdf::TextMatch match{page, {}};
-            const QPdfSelection selection = m_document->getSelectionAtIndex(page, int(range.start), int(range.length));
-            for (const QPolygonF &polygon : selection.bounds()) {
-                const QRectF r = polygon.boundingRect();
-                match.rects.push_back({r.x(), r.y(), r.width(), r.height()});
-            }
-            matches.push_back(std::move(match));
+        if (search.next >= search.pending.size()) {
+            search.page = core::pdf::searchedPage(search.searched, search.start, m_pageCount);
+            ++search.searched;
+            const QString text = m_document->getAllText(search.page).text();
+            search.pending = core::pdf::findInText(text.toCaseFolded().toStdU16String(), search.query);
+            search.next = 0;
+            continue;
         }
-    } while (search.searched < m_pageCount && slice.elapsed() < kSearchSliceMs);
-    const bool done = search.searched >= m_pageCount;
+        const core::pdf::TextRange range = search.pending[search.next++];
+        core::pdf::TextMatch match{search.page, {}};
+        const QPdfSelection selection = m_document->getSelectionAtIndex(search.page, int(range.start), int(range.length));
+        for (const QPolygonF &polygon : selection.bounds()) {
+            const QRectF r = polygon.boundingRect();
+            match.rects.push_back({r.x(), r.y(), r.width(), r.height()});
+        }
+        matches.push_back(std::move(match));
+    } while ((search.searched < m_pageCount || search.next < search.pending.size())
+             && slice.elapsed() < kSearchSliceMs);
+    const bool done = search.searched >= m_pageCount && search.next >= search.pending.size();
     const quint64 request = search.request;
     const int searched = search.searched;
     if (done)
@@ -271,12 +310,10 @@ void PdfRenderWorker::step()
     m_posted = false;
     if (!m_document)
         return;
-    // Pages in view come first; then a slice of a search; then the remaining page sizes; then
-    // the pages near the view.
+    // Pages in view come first; then the remaining page sizes (the watchdog waits for them);
+    // then a slice of a search; then the pages near the view.
     if (!m_queue.isEmpty() && m_queue.front().inView) {
         render(m_queue.takeFirst());
-    } else if (m_search) {
-        searchSlice();
     } else if (m_sizesRead < m_pageCount) {
         const int first = m_sizesRead;
         const int end = std::min(m_pageCount, first + kSizeBatch);
@@ -286,6 +323,8 @@ void PdfRenderWorker::step()
             sizes.append(m_document->pagePointSize(page));
         m_sizesRead = end;
         emit pageSizesRead(m_generation, first, sizes);
+    } else if (m_search) {
+        searchSlice();
     } else if (!m_queue.isEmpty()) {
         render(m_queue.takeFirst());
     }

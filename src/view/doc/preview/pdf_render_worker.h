@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QSizeF>
 #include <deque>
 #include <memory>
@@ -42,6 +43,9 @@ public:
     // wrapping, a slice of pages per unit of work; answers with textFound after each slice.
     // A new call replaces the search under way; an empty text only stops it.
     void find(quint64 generation, quint64 request, const QString &text, int startPage);
+    // The text on `page` between two points (points from its top-left), or the whole page's;
+    // answers with textSelected.
+    void selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to, bool wholePage);
     // Opens and renders a tiny built-in page in a standard font and lets it go, so that the
     // renderer's one-time set-up (its library, font lookup, glyph caches) is done before the
     // first real document. `scratchFolder` takes the page's file for that moment.
@@ -64,6 +68,7 @@ signals:
     // The renderer gave nothing for this page; it is not asked again.
     void renderFailed(quint64 generation, const PdfRenderJob &job);
     void outlineRead(quint64 generation, const PdfOutline &outline);
+    void textSelected(quint64 generation, quint64 request, const PdfTextSelection &selection);
     void textFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
 
 private:
@@ -89,9 +94,15 @@ private:
         quint64 request = 0;
         std::u16string query; // case-folded
         int start = 0;
-        int searched = 0; // pages searched so far
+        int searched = 0; // pages whose text was searched so far
+        // Matches on the last page searched whose rectangles are still to be read.
+        int page = -1;
+        std::vector<core::pdf::TextRange> pending;
+        std::size_t next = 0;
     };
     std::optional<Search> m_search;
     static constexpr int kSearchSliceMs = 15;
+    int m_textBoxesPage = -1; // the page whose text boxes are kept
+    std::vector<core::pdf::RectF> m_textBoxes;
     static constexpr size_t kSentKept = 64;
 };

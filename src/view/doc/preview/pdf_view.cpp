@@ -14,6 +14,7 @@
 #include "core/pdf/text_search.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEasingCurve>
 #include <QGestureEvent>
 #include <QKeyEvent>
@@ -35,6 +36,7 @@ constexpr double kScrollPixelsPerLine = 20;
 constexpr int kLabelBottomGap = 16;
 constexpr QRgb kMatchColour = 0x66FFEB3B;        // translucent yellow
 constexpr QRgb kCurrentMatchColour = 0x99FF9800; // stronger orange
+constexpr QRgb kSelectionColour = 0x552196F3;    // translucent blue
 
 } // namespace
 
@@ -119,6 +121,7 @@ void PdfView::startEngine(const QString &password)
     connect(m_engine, &PdfEngine::pageFailed, this, &PdfView::onPageFailed);
     connect(m_engine, &PdfEngine::outlineRead, this, &PdfView::onOutline);
     connect(m_engine, &PdfEngine::textFound, this, &PdfView::onTextFound);
+    connect(m_engine, &PdfEngine::textSelected, this, &PdfView::onTextSelected);
     // A view not shown yet has no real size: page 1 then waits for the first wish list instead
     // of being rendered ahead at a scale that would not be used.
     m_engine->open(m_path, m_generation, isVisible() ? QSizeF(size()) : QSizeF(), devicePixelRatioF(), password);
@@ -142,6 +145,8 @@ void PdfView::closeDocument()
     m_navigated = 0;
     m_sharp = false;
     m_firstDisplayPending = false;
+    m_selecting = false;
+    clearSelection();
     if (m_findBar->isVisible() || !m_matches.empty()) {
         m_findBar->hide();
         m_findBar->field()->clear(); // no engine now: nothing is asked for
@@ -416,6 +421,38 @@ void PdfView::showMatch(int index)
     animateTo(v, kKeyAnimationMs);
 }
 
+void PdfView::selectPage()
+{
+    if (m_state != State::Shown || !m_engine || m_layout.isEmpty())
+        return;
+    m_engine->selectText(m_generation, ++m_selectRequest, m_current, {}, {}, true);
+}
+
+void PdfView::copySelection() const
+{
+    if (!m_selection.text.isEmpty())
+        QGuiApplication::clipboard()->setText(m_selection.text);
+}
+
+void PdfView::clearSelection()
+{
+    ++m_selectRequest; // an answer on its way is dropped
+    if (m_selection.page < 0)
+        return;
+    m_selection = {};
+    update();
+    emit selectionChanged();
+}
+
+void PdfView::onTextSelected(quint64 generation, quint64 request, const PdfTextSelection &selection)
+{
+    if (generation != m_generation || request != m_selectRequest)
+        return;
+    m_selection = selection;
+    update();
+    emit selectionChanged();
+}
+
 void PdfView::paintMatches(QPainter &painter, int page, const RectF &pageRect)
 {
     const auto first = std::lower_bound(m_matches.begin(), m_matches.end(), page,
@@ -670,6 +707,13 @@ void PdfView::paintEvent(QPaintEvent *)
             painter.drawImage(sheet, rendering->image);
             if (!m_matches.empty())
                 paintMatches(painter, i, page);
+            if (m_selection.page == i) {
+                for (const RectF &r : m_selection.rects) {
+                    const PointF at = m_viewport.toView({page.x + r.x, page.y + r.y});
+                    painter.fillRect(QRectF(at.x, at.y, r.width * m_viewport.zoom, r.height * m_viewport.zoom),
+                                     QColor::fromRgba(kSelectionColour));
+                }
+            }
         } else if (m_failedPages.count(i) > 0) {
             painter.setPen(QColor::fromRgba(kit::colors::kGrey500));
             painter.setFont(font());
@@ -706,6 +750,17 @@ void PdfView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     stopMotion();
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && m_state == State::Shown && !m_layout.isEmpty()) {
+        const PointF at = m_viewport.toDocument({event->position().x(), event->position().y()});
+        if (const std::optional<PagePoint> on = pagePointAt(m_layout, at)) {
+            clearSelection();
+            m_selecting = true;
+            m_selectPage = on->page;
+            m_selectFrom = on->at;
+            return;
+        }
+    }
+    clearSelection();
     m_dragging = true;
     m_lastDragPos = event->position();
     m_samples = {{m_clock.elapsed(), event->position()}};
@@ -713,6 +768,14 @@ void PdfView::mousePressEvent(QMouseEvent *event)
 
 void PdfView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_selecting) {
+        const PointF to = pointOnPage(m_layout, m_selectPage,
+                                      m_viewport.toDocument({event->position().x(), event->position().y()}));
+        if (m_engine)
+            m_engine->selectText(m_generation, ++m_selectRequest, m_selectPage, {m_selectFrom.x, m_selectFrom.y},
+                                 {to.x, to.y}, false);
+        return;
+    }
     if (!m_dragging)
         return QWidget::mouseMoveEvent(event);
     const QPointF delta = event->position() - m_lastDragPos;
@@ -726,6 +789,10 @@ void PdfView::mouseMoveEvent(QMouseEvent *event)
 
 void PdfView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_selecting && event->button() == Qt::LeftButton) {
+        m_selecting = false;
+        return;
+    }
     if (!m_dragging || event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
     m_dragging = false;
@@ -776,17 +843,27 @@ void PdfView::wheelEvent(QWheelEvent *event)
 
 bool PdfView::isOwnShortcut(const QKeyEvent *key) const
 {
-    return key->modifiers().testFlag(Qt::ControlModifier) && (key->key() == Qt::Key_G || key->key() == Qt::Key_F);
+    if (!key->modifiers().testFlag(Qt::ControlModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_G:
+    case Qt::Key_F:
+    case Qt::Key_C:
+    case Qt::Key_A: return true;
+    default: return false;
+    }
 }
 
 void PdfView::keyPressEvent(QKeyEvent *event)
 {
     if (isOwnShortcut(event)) {
         event->accept();
-        if (event->key() == Qt::Key_G)
-            openPageField();
-        else
-            openFind();
+        switch (event->key()) {
+        case Qt::Key_G: openPageField(); break;
+        case Qt::Key_F: openFind(); break;
+        case Qt::Key_C: copySelection(); break;
+        default: selectPage(); break;
+        }
         return;
     }
     const PdfKeyAction action = pdfKeyAction(event->key(), event->modifiers());

@@ -69,6 +69,11 @@ public:
     [[nodiscard]] int currentMatch() const { return m_currentMatch; } // -1 for none
     [[nodiscard]] bool isSearchDone() const { return m_searchDone; }
     void stepMatch(bool forward);
+
+    // Text chosen with Shift+drag or Ctrl+A (the current page); Ctrl+C copies it.
+    [[nodiscard]] const PdfTextSelection &selection() const { return m_selection; }
+    void selectPage();
+    void copySelection() const;
     [[nodiscard]] PdfPageField *pageField() const { return m_pageField; }
     // Every page in view has a rendering at the view's current scale.
     [[nodiscard]] bool isSharp() const { return m_sharp; }
@@ -96,6 +101,7 @@ signals:
     void outlineShownChanged(bool shown);
     // The matches or the current one changed.
     void matchesChanged();
+    void selectionChanged();
     // After each paint, with whether every page in view was drawn at the current scale.
     void painted(bool sharp);
 
@@ -122,6 +128,8 @@ private:
     void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
     void onPageFailed(quint64 generation, int page);
     void onOutline(quint64 generation, const PdfOutline &outline);
+    void onTextSelected(quint64 generation, quint64 request, const PdfTextSelection &selection);
+    void clearSelection();
     void onTextFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
     void search(const QString &text);
     void showMatch(int index);
@@ -164,6 +172,11 @@ private:
     PdfTextMatches m_matches; // document order
     int m_currentMatch = -1;
     bool m_searchDone = false;
+    PdfTextSelection m_selection;
+    quint64 m_selectRequest = 0;
+    bool m_selecting = false; // a Shift+drag is under way
+    int m_selectPage = 0;
+    core::pdf::PointF m_selectFrom; // on m_selectPage, in points from its top-left
 
     std::vector<core::pdf::SizeF> m_pageSizes;
     int m_sizesKnown = 0;
