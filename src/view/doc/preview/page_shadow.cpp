@@ -4,6 +4,8 @@
 #include "kit/soft_theme.h"
 
 #include <QPainter>
+#include <QPixmapCache>
+#include <cmath>
 #include <qdrawutil.h>
 
 namespace {
@@ -13,17 +15,22 @@ constexpr QPointF kOffset{2, 2};
 constexpr int kReach = int(2 * kBlur); // how far the blur spreads beyond the shape
 } // namespace
 
-const QPixmap &PageShadow::ninePatch()
+QPixmap PageShadow::ninePatch(qreal devicePixelRatio)
 {
-    static const QPixmap patch = [] {
-        const int side = 4 * kReach + 1;
-        QImage shape(side, side, QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::transparent);
-        QPainter p(&shape);
-        p.fillRect(QRect(kReach, kReach, side - 2 * kReach, side - 2 * kReach), QColor::fromRgba(kit::colors::kBlack54));
-        p.end();
-        return QPixmap::fromImage(kit::ShadowPainter::blurred(shape, kBlur));
-    }();
+    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const QString key = QStringLiteral("page-shadow:%1").arg(dpr);
+    QPixmap patch;
+    if (QPixmapCache::find(key, &patch))
+        return patch;
+    const int side = 4 * kReach + 1;
+    QImage shape(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(dpr);
+    shape.fill(Qt::transparent);
+    QPainter p(&shape);
+    p.fillRect(QRectF(kReach, kReach, side - 2 * kReach, side - 2 * kReach), QColor::fromRgba(kit::colors::kBlack54));
+    p.end();
+    patch = QPixmap::fromImage(kit::ShadowPainter::blurred(shape, kBlur));
+    QPixmapCache::insert(key, patch);
     return patch;
 }
 
@@ -37,5 +44,5 @@ void PageShadow::paint(QPainter &painter, const QRectF &sheet)
         return;
     }
     const QMargins margins(corner, corner, corner, corner);
-    qDrawBorderPixmap(&painter, target, margins, ninePatch());
+    qDrawBorderPixmap(&painter, target, margins, ninePatch(painter.device() ? painter.device()->devicePixelRatioF() : 1.0));
 }

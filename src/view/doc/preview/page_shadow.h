@@ -1,6 +1,7 @@
 #pragma once
 // The drop shadow under a PDF page sheet: black at 54 %, offset 2 right and 2 down, blur
-// radius 4, spread 2. Blurred once into a nine-patch; painting only stretches it.
+// radius 4, spread 2. Blurred once per device pixel ratio into a nine-patch; painting only
+// stretches it.
 #include <QPixmap>
 #include <QRectF>
 
@@ -12,5 +13,6 @@ public:
     static void paint(QPainter &painter, const QRectF &sheet);
 
 private:
-    [[nodiscard]] static const QPixmap &ninePatch();
+    // Blurred at the screen's device pixel ratio, once per ratio.
+    [[nodiscard]] static QPixmap ninePatch(qreal devicePixelRatio);
 };
