@@ -55,34 +55,24 @@ std::optional<Pixels> writePixelFile(const QString &folder, const QImage &source
                   uint32_t(image.format()), utf8(name)};
 }
 
-// A rendered page, laid on its white sheet straight into a new file in the pixel folder: the
-// app then copies opaque pixels to the screen instead of blending every one of them, and no
-// second copy of the page is made on the way.
+// A rendered page, laid on its white sheet, so the app copies opaque pixels to the screen
+// instead of blending every one of them. The sheet is kept per render thread: fresh memory for
+// every page costs more in page faults than the compositing itself.
 std::optional<Pixels> writePagePixels(const QString &folder, const QImage &page)
 {
     if (page.isNull())
         return std::nullopt;
-    const QImage::Format format = QImage::Format_RGB32;
-    const qsizetype bytesPerLine = qsizetype(page.width()) * 4;
-    const qint64 bytes = qint64(bytesPerLine) * page.height();
-    const QString name = newPixelFileName();
-    QFile file(QDir(folder).filePath(name));
-    uchar *mapped = nullptr;
-    if (file.open(QIODevice::ReadWrite | QIODevice::NewOnly) && file.resize(bytes))
-        mapped = file.map(0, bytes);
-    if (!mapped) {
-        file.remove();
-        return std::nullopt;
-    }
+    thread_local QImage sheet;
+    if (sheet.size() != page.size())
+        sheet = QImage(page.size(), QImage::Format_RGB32);
+    if (sheet.isNull())
+        return writePixelFile(folder, page);
+    sheet.fill(Qt::white);
     {
-        QImage sheet(mapped, page.width(), page.height(), bytesPerLine, format);
-        sheet.fill(Qt::white);
         QPainter painter(&sheet);
         painter.drawImage(0, 0, page);
     }
-    file.unmap(mapped);
-    file.close();
-    return Pixels{uint32_t(page.width()), uint32_t(page.height()), uint32_t(bytesPerLine), uint32_t(format), utf8(name)};
+    return writePixelFile(folder, sheet);
 }
 
 // A picture decoded straight into a new file in the pixel folder, so its pixels reach the app
