@@ -639,12 +639,6 @@ void RemotePdfEngine::blame(bool hung)
     if (m_failed)
         return;
     if (m_opening) {
-        // Small documents have every page size read while opening; a damaged page can hang
-        // that read, so the next try reads page 1's size only and the document still shows.
-        if (hung && m_readSizes) {
-            m_readSizes = false;
-            return;
-        }
         // A hang in the opening is the document's own; an end of the engine may have been
         // something else's, so the document gets one more try.
         if (hung || ++m_openEnds >= 2)
