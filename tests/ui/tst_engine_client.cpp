@@ -257,26 +257,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
     }
 
+    void hungPageSizesKeepTheDocumentShown_data()
+    {
+        QTest::addColumn<int>("pages");
+        // Small documents read every size before the first display, large ones after it.
+        QTest::newRow("sizes before the first display") << 4;
+        QTest::newRow("sizes after the first display") << 250;
+    }
+
     void hungPageSizesKeepTheDocumentShown()
     {
-        // Stuck on the other pages' sizes: the pages shown stay, the new engine does not read
-        // the sizes again, and the other pages still render. Large enough that the sizes past
-        // page 1 are read after the first display.
-        QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("sizes.pdf")), 250));
+        // Stuck on the other pages' sizes: the document is shown, not refused, the new engine
+        // does not read the sizes again, and every page still renders.
+        QFETCH(int, pages);
+        const QString path = m_dir.filePath(QStringLiteral("sizes-%1.pdf").arg(pages));
+        QVERIFY(pdf_fixture::writePages(path, pages));
         PdfView view;
         view.resize(800, 600);
         view.show();
         QSignalSpy rendered(&view, &PdfView::pageRendered);
         QSignalSpy lost(m_client, &EngineClient::helperLost);
         m_client->sendTestCommand(TestAction::HangSizes);
-        view.setPath(m_dir.filePath(QStringLiteral("sizes.pdf")));
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+        view.setPath(path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kDeadlineMs + kSlackMs + kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kDeadlineMs + kSlackMs);
         view.act(PdfKeyAction::LastPage);
-        QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{249}), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{pages - 1}), kWaitMs);
         QCOMPARE(view.state(), PdfView::State::Shown);
         QVERIFY(!view.isPageFailed(0));
-        QVERIFY(!view.isPageFailed(249));
+        QVERIFY(!view.isPageFailed(pages - 1));
         // No further engine was lost to the sizes.
         QTest::qWait(kDeadlineMs + kSlackMs);
         QCOMPARE(lost.count(), 1);

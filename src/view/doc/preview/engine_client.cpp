@@ -506,8 +506,17 @@ void RemotePdfEngine::shutdown()
 
 bool RemotePdfEngine::hasWork() const
 {
-    // The engine reads the other page sizes only once pages have been asked for.
-    return !m_failed && (!m_outstanding.isEmpty() || (m_asked && m_sizesKnown < m_pageCount));
+    // Past the held opening, the engine reads the other page sizes only once pages have been
+    // asked for.
+    return !m_failed
+        && (!m_outstanding.isEmpty() || m_held.isHeld() || (m_asked && m_sizesKnown < m_pageCount));
+}
+
+void RemotePdfEngine::releaseOpening()
+{
+    m_held.release();
+    m_opened = true;
+    emit opened(m_generation, m_held.pageCount(), m_held.sizes());
 }
 
 void RemotePdfEngine::progress()
@@ -554,15 +563,17 @@ void RemotePdfEngine::onMessage(const Message &message)
         if (!m_opening)
             return;
         m_opening = false;
-        if (!m_opened) {
-            m_opened = true;
+        if (!m_opened && !m_held.isHeld()) {
             m_pageCount = m->pageCount;
             m_sizesKnown = int(m->leadingSizes.size());
             QList<QSizeF> sizes;
             sizes.reserve(qsizetype(m->leadingSizes.size()));
             for (const PointSize &s : m->leadingSizes)
                 sizes.append(QSizeF(s.width, s.height));
-            emit opened(m_generation, m->pageCount, sizes);
+            if (!m_readSizes || !m_held.hold(m->pageCount, sizes)) {
+                m_opened = true;
+                emit opened(m_generation, m->pageCount, sizes);
+            }
         }
         progress();
     } else if (const auto *m = std::get_if<OpenFailed>(&message)) {
@@ -578,7 +589,10 @@ void RemotePdfEngine::onMessage(const Message &message)
         for (const PointSize &s : m->sizes)
             sizes.append(QSizeF(s.width, s.height));
         m_sizesKnown = std::max(m_sizesKnown, int(m->first + sizes.size()));
-        emit pageSizesRead(m_generation, m->first, sizes);
+        if (!m_held.isHeld())
+            emit pageSizesRead(m_generation, m->first, sizes);
+        else if (m_held.add(m->first, sizes))
+            releaseOpening();
         progress();
     } else if (const auto *m = std::get_if<PageRendered>(&message)) {
         const PdfRenderJob job = toQt(m->job);
@@ -647,13 +661,15 @@ void RemotePdfEngine::blame(bool hung)
                       : QStringLiteral("The document engine stopped twice while opening it."));
         return;
     }
-    if (m_asked && m_sizesKnown < m_pageCount) {
+    if (m_held.isHeld() || (m_asked && m_sizesKnown < m_pageCount)) {
         // Reading the other page sizes comes between renderings and is the likelier culprit:
         // what is shown stays, the sizes not read yet are not asked for again, and those pages
         // keep the size of the last page read. Had a page been at fault, the next engine stops
         // on it again and the page takes the blame then.
         m_readSizes = false;
         m_sizesKnown = m_pageCount;
+        if (m_held.isHeld())
+            releaseOpening(); // shown with the sizes read, the others provisional
         return;
     }
     // Pages in view are rendered first, so the first of them still wanted is the one at fault.

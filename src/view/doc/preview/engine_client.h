@@ -140,6 +140,7 @@ private:
     void failPage(int page);
     void progress();
     void sendWanted();
+    void releaseOpening();
     [[nodiscard]] bool hasWork() const;
 
     QPointer<EngineClient> m_client;
@@ -158,6 +159,7 @@ private:
     int m_openEnds = 0; // engines that ended while this document was opening
     int m_pageCount = 0;
     int m_sizesKnown = 0;
+    HeldOpening m_held;
     QList<PdfRenderJob> m_outstanding; // wanted and not yet received, in the view's order
     QSet<int> m_failedPages;
     quint64 m_sequenceBase = 0; // renderings received from earlier engines

@@ -10,11 +10,38 @@ PdfEngine *PdfEngine::start()
     return new LocalPdfEngine;
 }
 
+bool HeldOpening::hold(int pageCount, const QList<QSizeF> &leadingSizes)
+{
+    m_pageCount = pageCount;
+    m_sizes = leadingSizes;
+    m_held = pageCount <= PdfRenderWorker::kSizesBeforeFirstDisplay && leadingSizes.size() < pageCount;
+    return m_held;
+}
+
+bool HeldOpening::add(int first, const QList<QSizeF> &sizes)
+{
+    if (!m_held || first != m_sizes.size())
+        return false;
+    m_sizes.append(sizes);
+    m_held = m_sizes.size() < m_pageCount;
+    return !m_held;
+}
+
 LocalPdfEngine::LocalPdfEngine() : m_worker(PdfRenderWorker::start())
 {
-    connect(m_worker, &PdfRenderWorker::opened, this, &PdfEngine::opened);
+    connect(m_worker, &PdfRenderWorker::opened, this,
+            [this](quint64 generation, int pageCount, const QList<QSizeF> &sizes) {
+                if (!m_held.hold(pageCount, sizes))
+                    emit opened(generation, pageCount, sizes);
+            });
     connect(m_worker, &PdfRenderWorker::failed, this, &PdfEngine::failed);
-    connect(m_worker, &PdfRenderWorker::pageSizesRead, this, &PdfEngine::pageSizesRead);
+    connect(m_worker, &PdfRenderWorker::pageSizesRead, this,
+            [this](quint64 generation, int first, const QList<QSizeF> &sizes) {
+                if (!m_held.isHeld())
+                    emit pageSizesRead(generation, first, sizes);
+                else if (m_held.add(first, sizes))
+                    emit opened(generation, m_held.pageCount(), m_held.sizes());
+            });
     connect(m_worker, &PdfRenderWorker::rendered, this, &PdfEngine::rendered);
     connect(m_worker, &PdfRenderWorker::renderFailed, this,
             [this](quint64 generation, const PdfRenderJob &job) { emit pageFailed(generation, job.page); });

@@ -54,6 +54,27 @@ protected:
     using QObject::QObject;
 };
 
+// A small document's opening, held until every page's size has arrived, so that its first
+// display shows the whole document's cover scale.
+class HeldOpening
+{
+public:
+    // Whether an opening with these sizes waits for the others.
+    bool hold(int pageCount, const QList<QSizeF> &leadingSizes);
+    // Adds sizes read; true when the opening is complete and no longer held.
+    bool add(int first, const QList<QSizeF> &sizes);
+    // Ends the hold with what has arrived.
+    void release() { m_held = false; }
+    [[nodiscard]] bool isHeld() const { return m_held; }
+    [[nodiscard]] int pageCount() const { return m_pageCount; }
+    [[nodiscard]] const QList<QSizeF> &sizes() const { return m_sizes; }
+
+private:
+    bool m_held = false;
+    int m_pageCount = 0;
+    QList<QSizeF> m_sizes;
+};
+
 // The render worker on a thread of this process.
 class PdfRenderWorker;
 class LocalPdfEngine : public PdfEngine
@@ -71,4 +92,5 @@ public:
 
 private:
     PdfRenderWorker *m_worker;
+    HeldOpening m_held;
 };

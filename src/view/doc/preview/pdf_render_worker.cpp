@@ -114,9 +114,14 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     const int leading = readSizes && m_pageCount <= kSizesBeforeFirstDisplay ? m_pageCount : 1;
     QList<QSizeF> sizes;
     sizes.reserve(leading);
-    for (int page = 0; page < leading; ++page)
-        sizes.append(m_document->pagePointSize(page));
+    sizes.append(m_document->pagePointSize(0));
+    // The opening is answered before the other leading sizes are read: a damaged page that
+    // hangs the size read then stalls only those sizes, not the document.
     emit opened(generation, m_pageCount, sizes);
+    for (int page = 1; page < leading; ++page)
+        sizes.append(m_document->pagePointSize(page));
+    if (leading > 1)
+        emit pageSizesRead(generation, 1, sizes.mid(1));
     m_sizesRead = readSizes ? leading : m_pageCount;
     const QSizeF first = sizes.front();
     if (!viewSize.isEmpty() && !first.isEmpty()) {

@@ -58,8 +58,8 @@ public:
     static constexpr int kSizesBeforeFirstDisplay = 200;
 
 signals:
-    // `leadingSizes`: the sizes read before the first display (page 1's at least; every page's
-    // when the document is small).
+    // `leadingSizes`: page 1's size. For a document of up to kSizesBeforeFirstDisplay pages the
+    // other sizes follow at once in pageSizesRead, before page 1 is rendered.
     void opened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
     // `passwordRequired`: the document is protected and no password, or a wrong one, was given.
     void failed(quint64 generation, const QString &message, const QString &details, bool passwordRequired);
