@@ -48,6 +48,9 @@ void TestTableFind::findsInReadingOrder_data()
     QTest::newRow("accented capitals") << "\u00e9t\u00e9" << "1:1";
     QTest::newRow("cyrillic") << "\u0436\u0438" << "1:2";
     QTest::newRow("numbers as shown") << "31" << "0:0";
+    // A needle without letters is matched without folding the cells around it.
+    QTest::newRow("digits among capitals") << "-9" << "1:0 2:1";
+    QTest::newRow("punctuation after a capital") << "É:" << "1:0";
     QTest::newRow("headings are not searched") << "city" << "";
     QTest::newRow("empty needle") << "" << "";
     QTest::newRow("absent") << "bergen" << "";
@@ -57,7 +60,7 @@ void TestTableFind::findsInReadingOrder()
 {
     QFETCH(QString, needle);
     QFETCH(QString, expected);
-    const auto table = tableOf("Age,City,Note\r\n31,Oslo,x\r\n7,\xC3\x89T\xC3\x89,\xD0\x96\xD0\x98\xD0\x92\r\nOSLO,y,oslo\r\n");
+    const auto table = tableOf("Age,City,Note\r\n31,Oslo,x\r\n\xC3\x89:-9,\xC3\x89T\xC3\x89,\xD0\x96\xD0\x98\xD0\x92\r\nOSLO,Y-9,oslo\r\n");
     const std::atomic<bool> cancelled{false};
     QCOMPARE(cells(core::findInTable(*table, needle.toStdString(), cancelled)), expected);
 }

@@ -54,6 +54,12 @@ std::vector<CellRef> findInTable(const TableSource &source, std::string_view nee
     // Number texts hold only these characters ("-1.5e+20", "NaN", "-Infinity"); a needle with
     // any other can skip formatting numbers at all.
     const bool numbers = folded.find_first_not_of("0123456789.-+eaninfity") == std::string::npos;
+    // Folding changes only letters: a needle of ASCII without letters (digits, say) matches
+    // where it matches the cell as it stands, and no cell needs folding.
+    const bool letterless = std::none_of(folded.begin(), folded.end(), [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte >= 0x80 || unsigned((byte | 0x20) - 'a') < 26u;
+    });
     std::vector<std::vector<CellRef>> found(threads);
     const std::size_t share = (rows + threads - 1) / threads;
     auto work = [&](unsigned part) {
@@ -67,9 +73,14 @@ std::vector<CellRef> findInTable(const TableSource &source, std::string_view nee
                 const std::string_view cell = source.searchText(r, c, scratch, numbers);
                 if (cell.size() < folded.size())
                     continue;
-                foldCase(cell, text);
-                if (std::string_view(text).find(folded) != std::string_view::npos)
-                    found[part].push_back({r, c});
+                if (!letterless) {
+                    foldCase(cell, text);
+                    if (std::string_view(text).find(folded) == std::string_view::npos)
+                        continue;
+                } else if (cell.find(folded) == std::string_view::npos) {
+                    continue;
+                }
+                found[part].push_back({r, c});
             }
         }
     };
