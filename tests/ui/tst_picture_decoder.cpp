@@ -1,5 +1,5 @@
 // The JPEG decoder beside the toolkit's own: the same pixels, the n/8 scale that fits the
-// budget, and damaged data refused without harm.
+// budget, photos turned upright by their EXIF orientation, and damaged data refused without harm.
 #include "view/doc/preview/jpeg_decoder.h"
 
 #include <QBuffer>
@@ -54,6 +54,62 @@ private slots:
         QCOMPARE(picture->image.constBits(), memory.data());
     }
 
+    // A 64 x 32 picture of four colours, red green over blue yellow, stored turned as EXIF
+    // orientation 1 to 8 says; the colours of the upright picture's corners, clockwise from top left.
+    void exifOrientationTurnsThePhotoUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<bool>("xmpFirst");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("corners");
+        const QSize wide(64, 32), tall(32, 64);
+        QTest::newRow("1 upright") << 1 << true << false << wide << "RGYB";
+        QTest::newRow("2 mirrored") << 2 << true << false << wide << "GRBY";
+        QTest::newRow("3 half turn") << 3 << true << false << wide << "YBRG";
+        QTest::newRow("4 flipped") << 4 << true << false << wide << "BYGR";
+        QTest::newRow("5 transposed") << 5 << true << false << tall << "RBYG";
+        QTest::newRow("6 quarter turn right") << 6 << true << false << tall << "BRGY";
+        QTest::newRow("7 transversed") << 7 << true << false << tall << "YGRB";
+        QTest::newRow("8 quarter turn left") << 8 << true << false << tall << "GYBR";
+        QTest::newRow("6, little-endian") << 6 << false << false << tall << "BRGY";
+        QTest::newRow("3, little-endian") << 3 << false << false << wide << "YBRG";
+        QTest::newRow("8, after an XMP block") << 8 << true << true << tall << "GYBR";
+    }
+    void exifOrientationTurnsThePhotoUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, bigEndian);
+        QFETCH(bool, xmpFirst);
+        QFETCH(QSize, size);
+        QFETCH(QString, corners);
+        QImage stored(64, 32, QImage::Format_RGB32);
+        QPainter painter(&stored);
+        painter.fillRect(0, 0, 32, 16, Qt::red);
+        painter.fillRect(32, 0, 32, 16, Qt::green);
+        painter.fillRect(0, 16, 32, 16, Qt::blue);
+        painter.fillRect(32, 16, 32, 16, Qt::yellow);
+        painter.end();
+        const QString path = m_dir.filePath(QStringLiteral("turned.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(withExifOrientation(jpegOf(stored), orientation, bigEndian, xmpFirst));
+        file.close();
+
+        // Only an upright picture lands in the memory offered: a turned one is made anew.
+        std::vector<uchar> memory(64 * 64 * 4);
+        const std::optional<DecodedPicture> picture = decodeJpeg(path, [&](QSize decoded, QImage::Format format) {
+            return QImage(memory.data(), decoded.width(), decoded.height(), decoded.width() * 4, format);
+        });
+        QVERIFY(picture && picture->ok());
+        QCOMPARE(picture->image.size(), size);
+        QCOMPARE(picture->image.constBits() == memory.data(), orientation == 1);
+        const int w = size.width(), h = size.height();
+        const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {3 * w / 4, 3 * h / 4}, {w / 4, 3 * h / 4}};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(colourLetter(picture->image.pixel(centres[i])), corners[i]);
+    }
+
     void damagedOrForeignData_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -97,6 +153,54 @@ private slots:
     }
 
 private:
+    static QByteArray jpegOf(const QImage &image)
+    {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(100);
+        writer.write(image);
+        return jpeg;
+    }
+
+    // The JPEG with APP1 segments put right after its start marker: an EXIF block with the
+    // one orientation tag, after an XMP block when asked.
+    static QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian, bool xmpFirst)
+    {
+        const auto u16 = [bigEndian](int v) {
+            const char high = char(v >> 8), low = char(v & 0xFF);
+            return bigEndian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
+        };
+        const auto u32 = [&](int v) { return bigEndian ? u16(0) + u16(v) : u16(v) + u16(0); };
+        QByteArray tiff = QByteArray(bigEndian ? "MM" : "II") + u16(42) + u32(8);
+        tiff += u16(1);                                             // one entry:
+        tiff += u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0); // orientation, one SHORT
+        tiff += u32(0);                                             // no next directory
+        const auto segment = [](const QByteArray &payload) {
+            const int length = int(payload.size()) + 2;
+            return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+        };
+        QByteArray segments = segment(QByteArray("Exif\0\0", 6) + tiff);
+        if (xmpFirst)
+            segments.prepend(segment(QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41)));
+        return jpeg.left(2) + segments + jpeg.mid(2);
+    }
+
+    static QChar colourLetter(QRgb pixel)
+    {
+        const bool red = qRed(pixel) > 160, green = qGreen(pixel) > 160, blue = qBlue(pixel) > 160;
+        if (red && green && !blue)
+            return QLatin1Char('Y');
+        if (red && !green && !blue)
+            return QLatin1Char('R');
+        if (!red && green && !blue)
+            return QLatin1Char('G');
+        if (!red && !green && blue)
+            return QLatin1Char('B');
+        return QLatin1Char('?');
+    }
+
     QString writeJpeg(const QString &name, int width, int height)
     {
         QImage image(width, height, QImage::Format_RGB32);

@@ -1,9 +1,9 @@
 #include "view/doc/preview/jpeg_decoder.h"
 
+#include "core/image/exif_orientation.h"
 #include "core/image/picture_fit.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QTransform>
 #include <csetjmp>
 #include <cstdio>
@@ -38,11 +38,24 @@ struct Job {
     const uchar *bytes = nullptr;
     qint64 size = 0;
     std::function<QImage(QSize)> allocate; // the image to decode into; null to give up
+    core::image::Orientation turn;         // from the EXIF block, known before `allocate` is called
     QImage *image = nullptr;
     bool declined = false; // colours this decoder leaves to the general one
     bool tooLarge = false;
     std::int64_t maxPixels = core::image::kMaxDecodedPixels;
 };
+
+constexpr int kExifMarker = JPEG_APP0 + 1;
+
+// The first EXIF block's orientation among the saved APP1 segments (XMP uses APP1 too); 0 when none gives one.
+int exifOrientationOf(const jpeg_decompress_struct &info)
+{
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
+        if (marker->marker == kExifMarker)
+            if (const int value = core::image::readExifOrientation({marker->data, marker->data_length}))
+                return value;
+    return 0;
+}
 
 // Only plain data lives in this frame: the library leaves it by a long jump on any error.
 bool run(Job &job, ErrorManager &errors)
@@ -58,7 +71,9 @@ bool run(Job &job, ErrorManager &errors)
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, job.bytes, static_cast<unsigned long>(job.size));
+    jpeg_save_markers(&info, kExifMarker, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    job.turn = core::image::exifOrientation(exifOrientationOf(info));
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         job.declined = true;
         jpeg_destroy_decompress(&info);
@@ -92,16 +107,15 @@ bool run(Job &job, ErrorManager &errors)
     return true;
 }
 
-QImage upright(QImage image, QImageIOHandler::Transformations turn)
+QImage upright(QImage image, const core::image::Orientation &turn)
 {
-    if (turn == QImageIOHandler::TransformationNone)
-        return image;
-    if (turn == QImageIOHandler::TransformationRotate270)
-        return image.transformed(QTransform().rotate(270));
-    image = std::move(image).mirrored(turn & QImageIOHandler::TransformationMirror,
-                                      turn & QImageIOHandler::TransformationFlip);
-    if (turn & QImageIOHandler::TransformationRotate90)
-        image = image.transformed(QTransform().rotate(90));
+    // A half turn is a flip both ways; a mirror before it leaves the upside-down flip alone.
+    if (turn.clockwiseDegrees == 180)
+        return std::move(image).mirrored(!turn.mirror, true);
+    if (turn.mirror)
+        image = std::move(image).mirrored(true, false);
+    if (turn.clockwiseDegrees != 0)
+        image = image.transformed(QTransform().rotate(turn.clockwiseDegrees));
     return image;
 }
 
@@ -128,11 +142,6 @@ std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarge
     if (!looksLikeJpeg(QByteArrayView(reinterpret_cast<const char *>(bytes), std::min<qint64>(length, 3))))
         return std::nullopt;
 
-    // EXIF orientation, from the header alone.
-    QImageReader header(path);
-    header.setAutoTransform(true);
-    const QImageIOHandler::Transformations turn = header.transformation();
-
     QImage image;
     Job job;
     job.bytes = bytes;
@@ -140,7 +149,7 @@ std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarge
     job.image = &image;
     job.maxPixels = maxPixels;
     job.allocate = [&](QSize decoded) {
-        if (target && turn == QImageIOHandler::TransformationNone)
+        if (target && job.turn == core::image::Orientation{})
             if (QImage shared = target(decoded, QImage::Format_RGB32); !shared.isNull())
                 return shared;
         return QImage(decoded, QImage::Format_RGB32);
@@ -148,7 +157,7 @@ std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarge
     ErrorManager errors{};
     if (run(job, errors)) {
         DecodedPicture result;
-        result.image = upright(std::move(image), turn);
+        result.image = upright(std::move(image), job.turn);
         return result;
     }
     if (job.declined)

@@ -1,7 +1,8 @@
 #pragma once
 // JPEG pictures decoded with the system's JPEG library directly: straight into 32-bit pixels
 // (the caller's shared memory when it offers some), and for pictures above the decode budget
-// at the library's own n/8 scale that fits it, so no full-size picture is ever held.
+// at the library's own n/8 scale that fits it, so no full-size picture is ever held. The EXIF
+// orientation is read from the same pass over the bytes, and the picture is returned upright.
 #include "core/image/picture_fit.h"
 #include "view/doc/preview/picture_decoder.h"
 
