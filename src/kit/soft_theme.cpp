@@ -18,6 +18,7 @@ const SoftTheme &SoftTheme::light()
         .defaultTextColor = QColor::fromRgba(0xFF000000),
         .depth = 6,
         .ink = QColor::fromRgba(0xFF000000),
+        .linkColor = QColor::fromRgba(0xFF1565C0),
         .scrollThumb = QColor::fromRgba(0x4D000000),
         .scrollThumbActive = QColor::fromRgba(0x80000000),
     };
@@ -40,6 +41,7 @@ const SoftTheme &SoftTheme::dark()
         .defaultTextColor = QColor::fromRgba(0xB3FFFFFF),
         .depth = 4,
         .ink = QColor::fromRgba(0xFFFFFFFF),
+        .linkColor = QColor::fromRgba(0xFF90CAF9),
         .scrollThumb = QColor::fromRgba(0x4DFFFFFF),
         .scrollThumbActive = QColor::fromRgba(0x80FFFFFF),
     };

@@ -28,6 +28,8 @@ struct SoftTheme {
     // Ink of texts and icons drawn straight on the base colour: black on the light variant,
     // white on the dark one. `text` turns a black of some emphasis (its alpha) into this ink.
     QColor ink;
+    // Links in texts on the base colour: a blue that keeps at least 4.5:1 contrast against it.
+    QColor linkColor;
     // The one scroll bar of every scrolling area: a thin track with a pill-shaped thumb.
     QColor scrollThumb;
     QColor scrollThumbActive;

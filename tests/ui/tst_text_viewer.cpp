@@ -38,6 +38,8 @@ private slots:
     void htmlBodyKeepsTheScreensSize();
     void bodiesTakeTheVariantsInk_data();
     void bodiesTakeTheVariantsInk();
+    void linksReadOnTheVariantsBackground_data();
+    void linksReadOnTheVariantsBackground();
     void dialogOffersTheTextExtensions();
     void longTextShowsAtOnce();
     void markdownSelectionStaysInItsBlock();
@@ -260,6 +262,65 @@ void TestTextViewer::bodiesTakeTheVariantsInk()
         QVERIFY(code.background().style() != Qt::NoBrush);
         QCOMPARE(code.background().color().lightnessF() < 0.5 || code.background().color().alphaF() < 0.5, dark);
     }
+}
+
+void TestTextViewer::linksReadOnTheVariantsBackground_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QRgb>("own"); // the colour the document gives its link; 0 for none
+    for (bool dark : {false, true}) {
+        const char *variant = dark ? "dark" : "light";
+        QTest::addRow("Markdown, %s", variant) << "a.md" << QByteArray("See [the link](https://example.com) here.\n") << dark << QRgb(0);
+        QTest::addRow("Markdown in a quote, %s", variant) << "q.md" << QByteArray("> See [the link](#top).\n") << dark << QRgb(0);
+        QTest::addRow("HTML, %s", variant)
+            << "a.html" << QByteArray("<p>See <a href=\"https://example.com\">the link</a> here.</p>") << dark << QRgb(0);
+        QTest::addRow("HTML with its own link colour, %s", variant)
+            << "b.html" << QByteArray("<style>a { color: #c62828 }</style><p><a href=\"#x\">the link</a></p>") << dark
+            << QRgb(0xFFC62828);
+    }
+}
+
+void TestTextViewer::linksReadOnTheVariantsBackground()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, dark);
+    QFETCH(QRgb, own);
+    kit::ThemeHost::instance().setDark(dark);
+    const auto light = qScopeGuard([] { kit::ThemeHost::instance().setDark(false); });
+    auto app = makeApp();
+    TextFileViewerScreen *screen = push(*app);
+    screen->openFile(write(name, text.toStdString()));
+    QTRY_VERIFY(screen->bodyWidget());
+    QTextDocument *document = nullptr;
+    if (auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget()))
+        document = rich->document();
+    else if (auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget()))
+        QTRY_VERIFY((document = blocks->blockDocument(0)));
+    QVERIFY(document);
+    QColor link;
+    for (QTextBlock block = document->begin(); block.isValid() && !link.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text() == QStringLiteral("the link"))
+                link = it.fragment().charFormat().foreground().color();
+    QVERIFY(link.isValid());
+    if (own) {
+        QCOMPARE(link.rgba(), own); // a colour the document chose stays
+        return;
+    }
+    // Relative luminance and contrast ratio as the accessibility guidelines define them.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QColor background = kit::theme().baseColor;
+    const double a = luminance(link) + 0.05, b = luminance(background) + 0.05;
+    QCOMPARE(link.alpha(), 255);
+    QVERIFY2(std::max(a, b) / std::min(a, b) >= 4.5,
+             qPrintable(link.name() + QStringLiteral(" on ") + background.name()));
+    QCOMPARE(link, kit::theme().linkColor);
 }
 
 void TestTextViewer::dialogOffersTheTextExtensions()

@@ -87,6 +87,9 @@ QTextDocument *buildHtmlTextDocument(const QString &html, double scale, const Ht
         shown.emplace_back(address, std::move(image));
         return true;
     };
+    // Below the document's own style sheets: a link colour the document gives stays, and
+    // links without one read on the variant's background instead of taking the palette's.
+    document->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(kit::theme().linkColor.name()));
     const QByteArray utf8 = html.toUtf8();
     const std::string rewritten = core::withScreenStyleRules(std::string_view(utf8.constData(), size_t(utf8.size())),
                                                              body, "font-family:monospace", showPicture);

@@ -16,7 +16,6 @@ namespace {
 constexpr double kCodeMargin = 8;
 constexpr double kBlockGap = 8;
 constexpr double kIndentStep = 24;
-constexpr QRgb kLinkColor = 0xFF1565C0;
 constexpr QRgb kCodeBackground = 0xFFF5F5F5;
 constexpr QRgb kCodeVeil = 0x14000000; // ink at 8 %
 constexpr QRgb kQuoteColor = 0x99000000;
@@ -40,7 +39,7 @@ QTextCharFormat runFormat(const QTextCharFormat &base, std::uint16_t style, cons
     if (style & core::kMarkdownStrike)
         format.setFontStrikeOut(true);
     if (style & core::kMarkdownLink) {
-        format.setForeground(QColor::fromRgba(kLinkColor));
+        format.setForeground(kit::theme().linkColor);
         format.setFontUnderline(true);
     }
     return format;
