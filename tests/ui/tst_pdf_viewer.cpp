@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "pdf_fixture.h"
 
+#include "kit/icons.h"
 #include "kit/soft_label_button.h"
 #include "shell/plain_message_bar.h"
 #include "view/doc/doc_viewer/pdf_viewer.h"
@@ -56,6 +57,7 @@ private slots:
     void findCountsMatches();
     void findStepsThroughMatchesInOrder();
     void shiftDragSelectsTextAndCtrlCCopiesIt();
+    void shiftDragAcrossPagesSelectsInPageOrder();
 
 private:
     QString write(const QString &name, int pages)
@@ -595,6 +597,16 @@ void TestPdfViewer::passwordOpensAProtectedDocument()
     QCOMPARE(banner->openButton()->accessibleName(), QStringLiteral("Open"));
     QVERIFY(!banner->passwordNote()->isVisible());
 
+    // Esc empties the field, then leaves it; the screen stays until Esc comes from elsewhere.
+    QTest::keyClicks(field, QStringLiteral("typo"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(field->text().isEmpty());
+    QVERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!field->hasFocus());
+    QCOMPARE(app->stack()->top(), screen);
+    field->setFocus();
+
     QTest::keyClicks(field, QStringLiteral("guess"));
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(field->text().isEmpty()); // not kept in the field
@@ -632,6 +644,18 @@ void TestPdfViewer::outlineButtonPanelAndEntries()
     QAbstractButton *button = screen->outlineButton();
     QTRY_VERIFY(button->isVisible());
     QCOMPARE(button->accessibleName(), QStringLiteral("Outline"));
+    // Drawn as a table of contents, not as the home screen's menu.
+    const auto shapeOf = [](const QPixmap &pixmap) { // covered pixels, whatever the tint
+        QImage shape = pixmap.toImage().convertToFormat(QImage::Format_Alpha8);
+        for (int y = 0; y < shape.height(); ++y)
+            for (uchar *a = shape.scanLine(y), *end = a + shape.width(); a < end; ++a)
+                *a = *a > 64 ? 255 : 0;
+        return shape;
+    };
+    const QImage shown = shapeOf(button->icon().pixmap(button->iconSize()));
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, shapeOf(kit::Icons::pixmap(QStringLiteral("filled/toc"), 24, Qt::black, 1.0)));
+    QVERIFY(shown != shapeOf(kit::Icons::pixmap(QStringLiteral("filled/dehaze"), 24, Qt::black, 1.0)));
     const PdfOutline &outline = view->outline();
     QCOMPARE(int(outline.size()), 4);
     const QStringList titles{QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"), QStringLiteral("Section 2.1"),
@@ -834,33 +858,97 @@ void TestPdfViewer::shiftDragSelectsTextAndCtrlCCopiesIt()
     QTest::mouseMove(view, onPage(130, 96));
     QTest::mouseMove(view, onPage(200, 96));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(200, 96));
-    QTRY_VERIFY2_WITH_TIMEOUT(view->selection().text.contains(QStringLiteral("apple a day")),
-                              qPrintable(view->selection().text + QString::number(view->selection().page)), 10000);
-    QVERIFY(!view->selection().text.contains(QStringLiteral("APPLE"))); // not the next line
-    QCOMPARE(view->selection().page, 0);
-    QVERIFY(!view->selection().rects.empty());
+    QTRY_VERIFY2_WITH_TIMEOUT(view->selectedText().contains(QStringLiteral("apple a day")),
+                              qPrintable(view->selectedText()), 10000);
+    QVERIFY(!view->selectedText().contains(QStringLiteral("APPLE"))); // not the next line
+    QCOMPARE(view->selection().size(), size_t(1));
+    QCOMPARE(view->selection().front().page, 0);
+    QVERIFY(!view->selection().front().rects.empty());
     QCOMPARE(view->viewport(), before); // the drag selected, it did not pan
     // Drawn as a translucent blue over the sheet.
-    const core::pdf::RectF r = view->selection().rects.front();
+    const core::pdf::RectF r = view->selection().front().rects.front();
     const QPoint inside = onPage(r.x + 1, r.y + r.height / 2);
     QTRY_VERIFY(view->isSharp());
     const QColor shown = view->grab().toImage().pixelColor(inside);
     QVERIFY2(shown.blue() > shown.red() + 40, qPrintable(shown.name()));
 
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), view->selection().text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), view->selectedText());
 
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier); // the current page's text
-    QTRY_VERIFY_WITH_TIMEOUT(view->selection().text.contains(QStringLiteral("keeps the APPLE grower busy")), 10000);
-    QVERIFY(view->selection().text.contains(QStringLiteral("An apple a day")));
+    QTRY_VERIFY_WITH_TIMEOUT(view->selectedText().contains(QStringLiteral("keeps the APPLE grower busy")), 10000);
+    QVERIFY(view->selectedText().contains(QStringLiteral("An apple a day")));
 
     // A plain drag pans and lets the selection go.
     const QPoint from(view->width() / 2, view->height() / 2);
     QTest::mousePress(view, Qt::LeftButton, {}, from);
     QTest::mouseMove(view, from - QPoint(0, 60));
     QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, 60));
-    QVERIFY(view->selection().text.isEmpty());
+    QVERIFY(view->selectedText().isEmpty());
     QVERIFY(view->viewport().origin.y > before.origin.y);
+}
+
+void TestPdfViewer::shiftDragAcrossPagesSelectsInPageOrder()
+{
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("words.pdf"));
+    if (!QFile::exists(path))
+        QVERIFY(pdf_fixture::writeText(path, kWords));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    view->setFocus();
+    const auto onPage = [&](int index, double x, double y) {
+        const core::pdf::RectF page = view->pageLayout().pageRect(index);
+        const core::pdf::PointF at = view->viewport().toView({page.x + x, page.y + y});
+        return QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
+    };
+    // Sent straight to the view: the pointer may be past its bottom edge, as the view grabs it
+    // during a drag.
+    const auto send = [&](QEvent::Type type, QPoint at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view->mapToGlobal(QPointF(at)), button, held, Qt::ShiftModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    const auto moveTo = [&](QPoint at) { send(QEvent::MouseMove, at); };
+    const auto selected = [&] { return view->selectedText().simplified(); };
+    const auto matches = [&] {
+        const QString text = selected();
+        return text.startsWith(QStringLiteral("day")) && text.endsWith(QStringLiteral("Pineapple"))
+            && text.contains(QStringLiteral("busy The quick brown fox jumps over the lazy dog Pineapple"));
+    };
+    // Down: from "day" on page 1 to the end of "Pineapple" on page 3, page 2 whole between.
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 152, 96));
+    moveTo(onPage(1, 100, 100));
+    moveTo(onPage(2, 127, 96));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(2, 127, 96));
+    QTRY_VERIFY2_WITH_TIMEOUT(matches(), qPrintable(selected()), 10000);
+    QList<int> pages;
+    for (const PdfTextSelection &part : view->selection()) {
+        pages << part.page;
+        QVERIFY(!part.rects.empty());
+    }
+    QCOMPARE(pages, (QList<int>{0, 1, 2}));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), view->selectedText());
+
+    // Up: the same span dragged from its end to its start gives the same text, in page order.
+    send(QEvent::MouseButtonPress, onPage(2, 127, 96));
+    QVERIFY(view->selectedText().isEmpty());
+    moveTo(onPage(1, 100, 100));
+    moveTo(onPage(0, 152, 96));
+    send(QEvent::MouseButtonRelease, onPage(0, 152, 96));
+    QTRY_VERIFY2_WITH_TIMEOUT(matches(), qPrintable(selected()), 10000);
+
+    // Back onto the first page: only its part is left.
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 58, 95));
+    moveTo(onPage(2, 127, 96));
+    QTRY_VERIFY_WITH_TIMEOUT(view->selection().size() == 3, 10000);
+    moveTo(onPage(0, 200, 96));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 200, 96));
+    QTRY_VERIFY2_WITH_TIMEOUT(view->selection().size() == 1 && selected() == QStringLiteral("An apple a day"),
+                              qPrintable(selected()), 10000);
 }
 
 #include "tst_pdf_viewer.moc"

@@ -16,7 +16,7 @@ PdfViewerScreen::PdfViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::
     // The engine process starts while the user is still in the dialog.
     if (EngineClient *engine = EngineClient::instance())
         engine->warmUp();
-    auto *outline = new kit::IconButton(QStringLiteral("filled/dehaze"), QStringLiteral("Outline"));
+    auto *outline = new kit::IconButton(QStringLiteral("filled/toc"), QStringLiteral("Outline"));
     outline->setCheckable(true);
     outline->setToolTip(QStringLiteral("Outline"));
     outline->hide();
