@@ -21,7 +21,7 @@ static void BM_WorkbookReadFile(benchmark::State &state)
             state.SkipWithError(result.error.c_str());
             return;
         }
-        cells = result.firstSheet.rowCount() * result.firstSheet.columnCount();
+        cells = result.sheet.rowCount() * result.sheet.columnCount();
         benchmark::DoNotOptimize(cells);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cells));

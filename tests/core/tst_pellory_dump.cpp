@@ -16,10 +16,10 @@ struct Dump {
     QJsonObject json;
 };
 
-Dump dump(const QString &path)
+Dump dump(const QString &path, const QStringList &options = {})
 {
     QProcess process;
-    process.start(QStringLiteral(PELLORY_DUMP), {path});
+    process.start(QStringLiteral(PELLORY_DUMP), options + QStringList{path});
     if (!process.waitForFinished(120'000))
         return {};
     QJsonParseError error;
@@ -104,6 +104,60 @@ private slots:
         QCOMPARE(rowOf(rows.first()), QStringList{"Ref"});
         QCOMPARE(rows[500000].toArray().size(), 0);
         QCOMPARE(rowOf(rows.last()), (QStringList{"", "", "7"}));
+    }
+
+    // --sheets lists the sheets; --sheet NAME prints that sheet instead of the first.
+    void otherSheets_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected"); // the sheet and its first row, or the error
+        QTest::newRow("first by default") << QStringList{} << 0 << "Plain|a";
+        QTest::newRow("another by name") << QStringList{"--sheet", "Q\"2"} << 0 << "Q\"2|b";
+        QTest::newRow("with =") << QStringList{"--sheet=Empty"} << 0 << "Empty|";
+        QTest::newRow("damaged one") << QStringList{"--sheet", "Broken"} << 1
+                                     << "Failed to open Excel file: Damaged Excel file: malformed XML in "
+                                        "xl/worksheets/sheet4.xml (line 1): unclosed token";
+        QTest::newRow("unknown name") << QStringList{"--sheet", "plain"} << 1
+                                      << "No sheet named \"plain\" in this workbook";
+    }
+    void otherSheets()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const auto cell = [](const std::string &text) {
+            return fixture::sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + text + "</t></is></c></row>");
+        };
+        const std::string bytes = fixture::zipBytes(fixture::workbookParts(
+            {"Plain", "Q&quot;2", "Empty", "Broken"}, {cell("a"), cell("b"), fixture::sheetXml(""), "<worksheet"}));
+        const QString path = writeFile(dir, "s.xlsx", QByteArray::fromStdString(bytes));
+
+        const Dump names = dump(path, {"--sheets"});
+        QCOMPARE(names.exitCode, 0);
+        QCOMPARE(names.json.keys(), QStringList{"sheets"});
+        QCOMPARE(names.json["sheets"].toArray(), (QJsonArray{"Plain", "Q\"2", "Empty", "Broken"}));
+
+        const Dump result = dump(path, options);
+        QCOMPARE(result.exitCode, exitCode);
+        if (exitCode != 0) {
+            QCOMPARE(result.json["error"].toString(), expected);
+            return;
+        }
+        QCOMPARE(result.json["sheets"].toArray().size(), 4);
+        QCOMPARE(QStringList({result.json["sheet"].toString(), rowsOf(result.json["rows"]).value(0).join(',')}).join('|'),
+                 expected);
+    }
+
+    void sheetOptionsAreForWorkbooks()
+    {
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(QStringLiteral(PELLORY_DUMP), {"--sheets", writeFile(dir, "t.csv", "a\r\n")});
+        QVERIFY(process.waitForFinished(30'000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("--sheet and --sheets are for workbooks"));
     }
 
     void failures_data()

@@ -31,9 +31,9 @@ QString readSingleCell(const std::string &cellXml)
          "<t>a_x000D_b</t>"}));
     if (!result.ok())
         return "error: " + QString::fromStdString(result.error);
-    if (result.firstSheet.rowCount() != 1 || result.firstSheet.columnCount() != 1)
+    if (result.sheet.rowCount() != 1 || result.sheet.columnCount() != 1)
         return "not one cell";
-    return QString::fromStdString(std::string(result.firstSheet.cell(0, 0)));
+    return QString::fromStdString(std::string(result.sheet.cell(0, 0)));
 }
 
 // The bytes of a ZIP archive whose entry `name` claims to inflate to `size` bytes,
@@ -137,7 +137,7 @@ private slots:
                                             "<workbookPr date1904=\"1\"/>");
         const auto result = core::readWorkbook(fixture::zipBytes(parts));
         QVERIFY(result.ok());
-        QCOMPARE(result.firstSheet.cell(0, 0), std::string_view("1904-01-02T00:00:00.000Z"));
+        QCOMPARE(result.sheet.cell(0, 0), std::string_view("1904-01-02T00:00:00.000Z"));
     }
 
     void grid_data()
@@ -185,7 +185,7 @@ private slots:
         const auto result = core::readWorkbook(
             fixture::singleSheet(sheetData.toStdString(), {"<t>plain</t>"}, afterData.toStdString()));
         QVERIFY2(result.ok(), result.error.c_str());
-        QCOMPARE(rowsOf(result.firstSheet), expected);
+        QCOMPARE(rowsOf(result.sheet), expected);
     }
 
     // Formatted empty cells may reach the sheet's last row and column: the grid takes that
@@ -218,7 +218,7 @@ private slots:
         const auto result = core::readWorkbook(
             fixture::singleSheet(sheetData.toStdString(), {"<t>plain</t>"}, afterData.toStdString()));
         QVERIFY2(result.ok(), result.error.c_str());
-        const core::TextGrid &grid = result.firstSheet;
+        const core::TextGrid &grid = result.sheet;
         QCOMPARE(grid.rowCount(), std::size_t(rows));
         QCOMPARE(grid.columnCount(), std::size_t(columns));
         QStringList stored;
@@ -270,7 +270,7 @@ private slots:
         parts["xl/sharedStrings.xml"] = fixture::sharedStringsXml({"<t>even</t>", "<t>odd</t>"});
         const auto result = core::readWorkbook(fixture::zipBytes(parts));
         QVERIFY2(result.ok(), result.error.c_str());
-        const core::TextGrid &grid = result.firstSheet;
+        const core::TextGrid &grid = result.sheet;
         QCOMPARE(grid.rowCount(), std::size_t(kRows));
         QCOMPARE(grid.columnCount(), std::size_t(4));
         for (int r = 1; r <= kRows; ++r) {
@@ -287,16 +287,55 @@ private slots:
         }
     }
 
-    void onlyTheFirstSheetIsShownAndAllAreListed()
+    // Opening decodes the first sheet only; each other sheet is decoded when asked for, with
+    // the workbook's shared strings and styles, and its damage is its own.
+    void eachSheetIsDecodedOnItsOwn_data()
     {
-        const std::string broken = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"";
-        const auto parts = fixture::workbookParts(
-            {"First", "Hidden", "Broken"},
-            {fixture::sheetXml(""), fixture::sheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"), broken});
-        const auto result = core::readWorkbook(fixture::zipBytes(parts));
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("firstCell"); // or the error's start
+        QTest::newRow("first, empty") << 0 << "";
+        QTest::newRow("second, shared strings and dates") << 1 << "Name|2024-03-05T00:00:00.000Z";
+        QTest::newRow("damaged third") << 2 << "error: Damaged Excel file: malformed XML in xl/worksheets/sheet3.xml";
+        QTest::newRow("fourth without its part") << 3 << "error: Damaged Excel file: missing part xl/worksheets/sheet4.xml";
+        QTest::newRow("fifth without a relationship, where writers put it") << 4 << "5";
+        QTest::newRow("past the last") << 5 << "error: Invalid argument(s): the workbook has no sheet 6";
+    }
+    void eachSheetIsDecodedOnItsOwn()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, firstCell);
+        auto parts = fixture::workbookParts(
+            {"First", "Data", "Broken", "Lost", "Loose"},
+            {fixture::sheetXml(""),
+             fixture::sheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" s="1"><v>45356</v></c></row>)"),
+             "<worksheet><sheetData><row r=\"1\"><c r=\"A1\""});
+        parts["xl/sharedStrings.xml"] = fixture::sharedStringsXml({"<t>Name</t>"});
+        parts["xl/worksheets/sheet5.xml"] = fixture::sheetXml(R"(<row r="1"><c r="A1"><v>5</v></c></row>)");
+        std::string &rels = parts["xl/_rels/workbook.xml.rels"];
+        rels.erase(rels.find("<Relationship Id=\"rId5\""), rels.find("</Relationships>") - rels.find("<Relationship Id=\"rId5\""));
+        const std::string bytes = fixture::zipBytes(parts);
+
+        const auto opened = core::readWorkbook(bytes);
+        QVERIFY2(opened.ok(), opened.error.c_str());
+        QCOMPARE(opened.sheetIndex, std::size_t(0));
+        QVERIFY(opened.sheet.empty());
+
+        const auto result = core::readWorkbookSheet(bytes, std::size_t(index));
+        if (firstCell.startsWith("error: ")) {
+            QVERIFY2(QString::fromStdString(result.error).startsWith(firstCell.mid(7)), result.error.c_str());
+            QVERIFY(result.sheet.empty());
+            return;
+        }
         QVERIFY2(result.ok(), result.error.c_str());
-        QCOMPARE(result.sheetNames, (std::vector<std::string>{"First", "Hidden", "Broken"}));
-        QVERIFY(result.firstSheet.empty());
+        QCOMPARE(result.sheetNames, (std::vector<std::string>{"First", "Data", "Broken", "Lost", "Loose"}));
+        QCOMPARE(result.sheetIndex, std::size_t(index));
+        QCOMPARE(rowsOf(result.sheet).value(0).join('|'), firstCell);
+
+        // The names alone decode no sheet, so a damaged one does not stand in their way.
+        const auto names = core::readWorkbookSheetNames(bytes);
+        QVERIFY2(names.ok(), names.error.c_str());
+        QCOMPARE(names.sheetNames.size(), std::size_t(5));
+        QVERIFY(names.sheet.empty());
     }
 
     void sheetFoundThroughRelationshipsAndBackslashNames()
@@ -308,7 +347,7 @@ private slots:
         parts["xl\\sheets\\main.xml"] = R"(<x:worksheet xmlns:x="s"><x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>hi</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)";
         const auto result = core::readWorkbook(fixture::zipBytes(parts));
         QVERIFY2(result.ok(), result.error.c_str());
-        QCOMPARE(result.firstSheet.cell(0, 0), std::string_view("hi"));
+        QCOMPARE(result.sheet.cell(0, 0), std::string_view("hi"));
     }
 
     void failures_data()
@@ -433,7 +472,7 @@ private slots:
             merges += i % 2 ? R"(<mergeCell ref="A1:XFD1220"/>)" : "<mergeCell ref=\"A" + std::to_string(i % 1220 + 1) + ":XFD1220\"/>";
         const auto result = core::readWorkbook(fixture::singleSheet(rows, {}, merges + "</mergeCells>"));
         QVERIFY2(result.ok(), result.error.c_str());
-        const core::TextGrid &grid = result.firstSheet;
+        const core::TextGrid &grid = result.sheet;
         QCOMPARE(grid.rowCount(), std::size_t(1220));
         QCOMPARE(grid.columnCount(), std::size_t(16384));
         for (std::size_t r = 0; r < grid.rowCount(); ++r) {
@@ -475,7 +514,7 @@ private slots:
         QFETCH(QString, error);
         const auto result = core::readWorkbook(std::string_view(bytes.constData(), bytes.size()));
         QVERIFY(!result.ok());
-        QVERIFY(result.sheetNames.empty() && result.firstSheet.empty());
+        QVERIFY(result.sheetNames.empty() && result.sheet.empty());
         const QString actual = QString::fromStdString(result.error);
         if (error.endsWith("..."))
             QVERIFY2(actual.startsWith(error.chopped(3)), qPrintable(actual));

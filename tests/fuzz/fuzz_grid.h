@@ -13,7 +13,7 @@ inline void touchGrid(const core::WorkbookResult &result)
 {
     if (!result.ok())
         return;
-    const core::TextGrid &grid = result.firstSheet;
+    const core::TextGrid &grid = result.sheet;
     std::size_t total = 0;
     for (std::size_t r = 0; r < grid.rowCount(); ++r)
         for (std::size_t c = 0; c < grid.storedWidth(r); ++c)

@@ -19,6 +19,7 @@ private slots:
     void excelFailuresShowTheTitledBar_data();
     void excelFailuresShowTheTitledBar();
     void excelNewerPickOvertakesAnOlderOne();
+    void excelOtherSheetsAreDecodedWhenChosen();
     void csvChosenFileGivesHeadersAndRows();
     void csvFailuresKeepTheirText_data();
     void csvFailuresKeepTheirText();
@@ -129,6 +130,63 @@ void TestSpreadsheetControllers::excelNewerPickOvertakesAnOlderOne()
     QTest::qWait(100); // the first run's result, if any, has arrived by now
     QCOMPARE(controller.fileName(), QStringLiteral("second.xlsx"));
     QCOMPARE(controller.rows()->cell(0, 0), std::string_view("second"));
+}
+
+void TestSpreadsheetControllers::excelOtherSheetsAreDecodedWhenChosen()
+{
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    ExcelViewerController1 controller;
+    const auto cell = [](const std::string &text) {
+        return fixture::sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + text + "</t></is></c></row>");
+    };
+    const QString path = write(QStringLiteral("three.xlsx"),
+                               fixture::zipBytes(fixture::workbookParts(
+                                   {"First", "Second", "Broken"},
+                                   {cell("one"), cell("two"), "<worksheet><sheetData><row r=\"1\">"})));
+    dialog.queue(FakeFileDialog::chosen(path));
+    controller.pickAndReadExcel();
+    QTRY_VERIFY(!controller.isLoading());
+    const QStringList names{"First", "Second", "Broken"};
+    QCOMPARE(controller.sheetNames(), names);
+    QCOMPARE(controller.rows()->cell(0, 0), std::string_view("one"));
+
+    QSignalSpy sheetLoading(&controller, &ExcelViewerController1::isSheetLoadingChanged);
+    controller.selectSheet(QStringLiteral("Second"));
+    QCOMPARE(controller.selectedSheet(), QStringLiteral("Second"));
+    QVERIFY(controller.isSheetLoading()); // decoded on a worker
+    QTRY_VERIFY(!controller.isSheetLoading());
+    QCOMPARE(sheetLoading.count(), 2);
+    QCOMPARE(controller.rows()->cell(0, 0), std::string_view("two"));
+    QCOMPARE(controller.workbook()->sheetIndex, std::size_t(1));
+
+    // A damaged sheet: the titled bar, an empty body, and the other sheets still there.
+    controller.selectSheet(QStringLiteral("Broken"));
+    QTRY_VERIFY(app->messageBars()->isShowing());
+    QVERIFY(app->messageBars()->bar()->message().startsWith(
+        QStringLiteral("Failed to open Excel file: Damaged Excel file: malformed XML in xl/worksheets/sheet3.xml")));
+    QVERIFY(!controller.isSheetLoading());
+    QCOMPARE(controller.rowCount(), 0);
+    QCOMPARE(controller.sheetNames(), names);
+    QCOMPARE(controller.fileName(), QStringLiteral("three.xlsx"));
+
+    // Of two choices in a row the later one is shown, whatever order they finish in.
+    controller.selectSheet(QStringLiteral("Second"));
+    controller.selectSheet(QStringLiteral("First"));
+    QTRY_VERIFY(!controller.isSheetLoading());
+    QTest::qWait(100);
+    QCOMPARE(controller.selectedSheet(), QStringLiteral("First"));
+    QCOMPARE(controller.rows()->cell(0, 0), std::string_view("one"));
+
+    // A sheet still decoding when another file is chosen is dropped.
+    dialog.queue(FakeFileDialog::chosen(workbook(QStringLiteral("other.xlsx"), "other")));
+    controller.selectSheet(QStringLiteral("Second"));
+    controller.pickAndReadExcel();
+    QTRY_VERIFY(!controller.isLoading());
+    QTest::qWait(100);
+    QVERIFY(!controller.isSheetLoading());
+    QCOMPARE(controller.sheetNames(), QStringList{QStringLiteral("Sheet1")});
+    QCOMPARE(controller.rows()->cell(0, 0), std::string_view("other"));
 }
 
 void TestSpreadsheetControllers::csvChosenFileGivesHeadersAndRows()

@@ -3,12 +3,14 @@
 #include "core/xlsx_fixture.h"
 
 #include "kit/icon_button.h"
+#include "kit/soft_surface.h"
 #include "shell/controller_registry.h"
 #include "shell/viewer_catalog.h"
 #include "view/doc/doc_viewer/csv_viewer_controller.h"
 #include "view/doc/doc_viewer/excel_viewer_controller.h"
 #include "view/doc/doc_viewer/new_csv.h"
 #include "view/doc/doc_viewer/new_excel.h"
+#include "view/doc/table/sheet_tabs.h"
 #include "view/doc/table/table_body.h"
 #include "view/doc/table/table_transformation.h"
 #include "view/doc/table/table_view.h"
@@ -44,6 +46,7 @@ private slots:
     void frozenHeadingsStayInSight();
     void findOutlinesAndStepsThroughMatches();
     void screenReadersSeeATable();
+    void sheetTabsSwitchSheets();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -598,6 +601,76 @@ void TestTableViewers::screenReadersSeeATable()
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(view->verticalBar()->accessibleName(), QStringLiteral("Scroll rows"));
     QCOMPARE(view->horizontalBar()->accessibleName(), QStringLiteral("Scroll columns"));
+}
+
+void TestTableViewers::sheetTabsSwitchSheets()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    auto *excel = push<UpdatedExelFileViewerScreen>(*app);
+    SheetTabs *tabs = excel->sheetTabs();
+    TableView *view = excel->tableBody()->tableView();
+
+    // One sheet: no tab row, and the body starts right under the header as it always did.
+    excel->openFile(write(QStringLiteral("one.xlsx"), fixture::singleSheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")));
+    QTRY_VERIFY(view->isReady());
+    QVERIFY(!tabs->isVisible());
+    QCOMPARE(excel->tableBody()->mapTo(excel->frame(), QPoint(0, 0)).y(), excel->frame()->header()->geometry().bottom() + 1);
+
+    std::string tall;
+    for (int r = 1; r <= 400; ++r)
+        tall += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 10) +
+                "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c></row>";
+    excel->openFile(write(QStringLiteral("three.xlsx"),
+                          fixture::zipBytes(fixture::workbookParts(
+                              {"Short", "Tall", "Broken"},
+                              {fixture::sheetXml(R"(<row r="1"><c r="A1"><v>5</v></c></row><row r="2"><c r="A2"><v>6</v></c></row>)"),
+                               fixture::sheetXml(tall), "<worksheet><sheetData><row r=\"1\">"}))));
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
+    QVERIFY(tabs->isVisible());
+    QCOMPARE(tabs->sheets(), (QStringList{"Short", "Tall", "Broken"}));
+    QCOMPARE(tabs->selected(), QStringLiteral("Short"));
+    QCOMPARE(tabs->tabs()[1]->accessibleName(), QStringLiteral("Tall"));
+    QCOMPARE(tabs->accessibleName(), QStringLiteral("Sheets"));
+    QCOMPARE(excel->tableBody()->mapTo(excel->frame(), QPoint(0, 0)).y(), tabs->mapTo(excel->frame(), QPoint(0, tabs->height())).y());
+
+    // Zoomed, panned and searching, then a click on a tab: the sheet at the same scale from
+    // its top-left, the find closed, bars and label for the new rows.
+    excel->controller()->transformation()->setFromTransform(QTransform(1.5, 0, 0, 1.5, -20, -10));
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(view->findField(), QStringLiteral("6"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->findPositionLabel()->text(), QStringLiteral("1 of 1"), 10000);
+    QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
+    QCOMPARE(excel->tableBody()->shows(), TableBody::Shows::Spinner);
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 399);
+    QCOMPARE(excel->tableBody()->shows(), TableBody::Shows::Table);
+    QCOMPARE(excel->controller()->selectedSheet(), QStringLiteral("Tall"));
+    QCOMPARE(tabs->selected(), QStringLiteral("Tall"));
+    QCOMPARE(view->panZoom().scale, 1.5);
+    QCOMPARE(view->panZoom().tx, 0.0);
+    QCOMPARE(view->panZoom().ty, 0.0);
+    QVERIFY(!view->findField()->isVisible());
+    QVERIFY(view->matches().empty());
+    QVERIFY(view->verticalBar()->isVisible());
+    QVERIFY(view->rowsLabel()->text().endsWith(QStringLiteral("of 399")));
+    QTRY_VERIFY(view->hasFocus()); // a click hands the keys to the new table
+    QVERIFY(view->goToRow(QStringLiteral("300")));
+    QCOMPARE(view->rowsInView().first, std::size_t(299));
+
+    // From the keyboard: Right moves to the damaged sheet, which fails with the titled bar and
+    // an empty body; Home goes back to the first, and the tabs keep the focus.
+    tabs->focusSelected();
+    QTest::keyClick(tabs->tabs()[1], Qt::Key_Right);
+    QCOMPARE(tabs->selected(), QStringLiteral("Broken"));
+    QTRY_VERIFY(app->messageBars()->isShowing());
+    QVERIFY(app->messageBars()->bar()->message().startsWith(QStringLiteral("Failed to open Excel file: Damaged Excel file")));
+    QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Nothing);
+    QVERIFY(tabs->isVisible());
+    QTest::keyClick(tabs->tabs()[2], Qt::Key_Home);
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
+    QCOMPARE(excel->controller()->selectedSheet(), QStringLiteral("Short"));
+    QTRY_VERIFY(tabs->tabs()[0]->hasFocus());
+    QVERIFY(tabs->hasKeyboardFocus());
 }
 
 QTEST_MAIN(TestTableViewers)

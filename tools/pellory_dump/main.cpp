@@ -2,6 +2,7 @@
 // JSON object on standard output. Exit status 1 when the viewer would fail.
 #include "json_writer.h"
 
+#include "core/files/whole_file.h"
 #include "core/spreadsheet/csv_reader.h"
 #include "core/spreadsheet/number_text.h"
 #include "core/spreadsheet/spreadsheet_messages.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -73,20 +75,58 @@ void writeRows(JsonWriter &json, std::size_t begin, std::size_t end, const Forma
 // "columns" gives the width every row has.
 constexpr std::uint64_t kPaddedPositions = 10'000'000;
 
-int dumpWorkbook(JsonWriter &json, const std::string &path)
+// What to print of a workbook: its first sheet, the sheet of that name, or the names only.
+struct SheetChoice
 {
-    const core::WorkbookResult &result = keptUntilExit(core::readWorkbookFile(path));
-    if (!result.ok())
-        return printError(json, std::string(core::kExcelFailurePrefix) + result.error +
-                                    (result.cause.empty() ? "" : " (" + result.cause + ")"));
+    bool namesOnly = false;
+    const char *name = nullptr;
+};
+
+int printWorkbookError(JsonWriter &json, const core::WorkbookResult &result)
+{
+    return printError(json, std::string(core::kExcelFailurePrefix) + result.error +
+                                (result.cause.empty() ? "" : " (" + result.cause + ")"));
+}
+
+void writeSheetNames(JsonWriter &json, const std::vector<std::string> &names)
+{
     json.raw("{\"sheets\": [");
-    for (std::size_t i = 0; i < result.sheetNames.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         json.raw(i ? ", " : "");
-        json.string(result.sheetNames[i]);
+        json.string(names[i]);
     }
-    const core::TextGrid &grid = result.firstSheet;
+}
+
+int dumpWorkbook(JsonWriter &json, const std::string &path, SheetChoice choice)
+{
+    std::string read;
+    if (std::string error = core::readWholeFile(path, read); !error.empty())
+        return printWorkbookError(json, core::WorkbookResult{.error = error});
+    const std::string &bytes = keptUntilExit(std::move(read));
+    std::size_t index = 0;
+    if (choice.namesOnly || choice.name) {
+        const core::WorkbookResult names = core::readWorkbookSheetNames(bytes);
+        if (!names.ok())
+            return printWorkbookError(json, names);
+        if (choice.namesOnly) {
+            writeSheetNames(json, names.sheetNames);
+            json.raw("]}\n");
+            return 0;
+        }
+        const auto found = std::find(names.sheetNames.begin(), names.sheetNames.end(), choice.name);
+        if (found == names.sheetNames.end())
+            return printError(json, "No sheet named \"" + std::string(choice.name) + "\" in this workbook");
+        index = std::size_t(found - names.sheetNames.begin());
+    }
+    const core::WorkbookResult &result = keptUntilExit(core::readWorkbookSheet(bytes, index));
+    if (!result.ok())
+        return printWorkbookError(json, result);
+    writeSheetNames(json, result.sheetNames);
+    json.raw("], \"sheet\": ");
+    json.string(result.sheetNames[result.sheetIndex]);
+    const core::TextGrid &grid = result.sheet;
     const bool padded = std::uint64_t{grid.rowCount()} * grid.columnCount() <= kPaddedPositions;
-    json.raw("], \"columns\": ");
+    json.raw(", \"columns\": ");
     json.raw(core::integerText(std::int64_t(grid.columnCount())));
     json.raw(", \"rows\": [");
     writeRows(json, 0, grid.rowCount(), [&](std::string &out, std::size_t r) {
@@ -141,11 +181,14 @@ constexpr const char *kUsage =
     "Usage: pellory-dump [OPTION] FILE\n"
     "\n"
     "Prints, as one JSON object, what Pellory's viewers would hold for FILE:\n"
-    "  .xlsx  {\"sheets\": [names], \"columns\": N, \"rows\": [[display texts]]} for the first sheet\n"
+    "  .xlsx  {\"sheets\": [names], \"sheet\": name, \"columns\": N, \"rows\": [[display texts]]}\n"
+    "         for the first sheet, or the one --sheet names\n"
     "  .csv   {\"headers\": [text forms], \"rows\": [[text forms]]}\n"
     "When the viewer would fail it prints {\"error\": \"...\"} and exits with status 1.\n"
     "\n"
     "Options:\n"
+    "  --sheet NAME   print the workbook's sheet NAME instead of its first\n"
+    "  --sheets       print only the workbook's sheet names: {\"sheets\": [names]}\n"
     "  -h, --help     print this help and exit\n"
     "  -v, --version  print the version and exit\n";
 
@@ -160,6 +203,7 @@ int usageError(const char *problem, const char *what)
 int main(int argc, char **argv)
 {
     const char *file = nullptr;
+    SheetChoice sheet;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -172,6 +216,12 @@ int main(int argc, char **argv)
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (arg == "--sheets") {
+            sheet.namesOnly = true;
+        } else if (arg == "--sheet" || arg.starts_with("--sheet=")) {
+            if (arg == "--sheet" && i + 1 == argc)
+                return usageError("--sheet needs a NAME", "");
+            sheet.name = arg == "--sheet" ? argv[++i] : argv[i] + std::strlen("--sheet=");
         } else if (arg == "-v" || arg == "--version") {
             std::printf("pellory-dump %s\n", PELLORY_VERSION);
             return 0;
@@ -183,11 +233,16 @@ int main(int argc, char **argv)
         return usageError("no FILE given", "");
     const std::string path = file;
     const std::string ext = lowerExtension(path);
+    const bool workbook = ext == "xlsx" || ext == "xls";
+    if ((sheet.namesOnly || sheet.name) && !workbook)
+        return usageError("--sheet and --sheets are for workbooks (.xlsx)", "");
+    if (sheet.namesOnly && sheet.name)
+        return usageError("--sheet and --sheets go one at a time", "");
     int status = 0;
     {
         JsonWriter json(stdout);
-        if (ext == "xlsx" || ext == "xls")
-            status = dumpWorkbook(json, path);
+        if (workbook)
+            status = dumpWorkbook(json, path, sheet);
         else if (ext == "csv")
             status = dumpCsv(json, path);
         else

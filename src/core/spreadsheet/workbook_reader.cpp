@@ -12,6 +12,7 @@
 #include "core/spreadsheet/xml_part_parser.h"
 
 #include <memory>
+#include <optional>
 
 namespace core {
 namespace {
@@ -20,7 +21,7 @@ constexpr std::string_view kWorkbookPart = "xl/workbook.xml";
 constexpr std::string_view kWorkbookRelationships = "xl/_rels/workbook.xml.rels";
 constexpr std::string_view kDefaultSharedStrings = "xl/sharedStrings.xml";
 constexpr std::string_view kDefaultStyles = "xl/styles.xml";
-constexpr std::string_view kDefaultFirstSheet = "xl/worksheets/sheet1.xml";
+constexpr std::string_view kDefaultSheetFolder = "xl/worksheets/";
 
 WorkbookResult failure(std::string_view error)
 {
@@ -83,7 +84,10 @@ bool isEncryptedPackage(std::string_view bytes)
     return false;
 }
 
-WorkbookResult readWorkbook(std::string_view bytes, std::uint64_t maxInflatedBytes)
+namespace {
+
+// Lists the sheets, then decodes the one at `sheetIndex`, if any.
+WorkbookResult decode(std::string_view bytes, std::optional<std::size_t> sheetIndex, std::uint64_t maxInflatedBytes)
 {
     const XlsxPackage package(bytes, maxInflatedBytes);
     if (!package.isOpen() || !package.contains(kWorkbookPart) || package.contains("mimetype")) {
@@ -98,6 +102,13 @@ WorkbookResult readWorkbook(std::string_view bytes, std::uint64_t maxInflatedByt
         return failure(error);
     if (workbook.sheets().empty())
         return failure(kExcelNoSheets);
+    WorkbookResult result;
+    for (const SheetEntry &entry : workbook.sheets())
+        result.sheetNames.push_back(entry.name);
+    if (!sheetIndex)
+        return result;
+    if (*sheetIndex >= workbook.sheets().size())
+        return failure("Invalid argument(s): the workbook has no sheet " + std::to_string(*sheetIndex + 1));
 
     RelationshipsHandler relationships;
     if (package.contains(kWorkbookRelationships))
@@ -122,10 +133,11 @@ WorkbookResult readWorkbook(std::string_view bytes, std::uint64_t maxInflatedByt
         context.dateStyles = styles.dateStyles();
     }
 
-    // Without a relationship for it, the first sheet is where writers put it.
-    const std::string &relationshipId = workbook.sheets().front().relationshipId;
+    // Without a relationship for it, a sheet is where writers put it: sheet<n>.xml.
+    const std::string &relationshipId = workbook.sheets()[*sheetIndex].relationshipId;
     const std::string target = relationships.targetOf(relationshipId);
-    context.partName = target.empty() ? std::string(kDefaultFirstSheet) : resolveTarget(target);
+    context.partName = target.empty() ? std::string(kDefaultSheetFolder) + "sheet" + std::to_string(*sheetIndex + 1) + ".xml"
+                                      : resolveTarget(target);
     if (context.partName.empty())
         return failure("Damaged Excel file: missing part: the relationship \"" + relationshipId + "\" in " +
                        std::string(kWorkbookRelationships) + " points to no part (target \"" + target + "\")");
@@ -133,21 +145,52 @@ WorkbookResult readWorkbook(std::string_view bytes, std::uint64_t maxInflatedByt
     SheetHandler sheet(std::move(pool), context);
     if (std::string error = parseSheetPart(package, sheetPart, sheet, context); !error.empty())
         return failure(error);
-    WorkbookResult result;
-    result.firstSheet = sheet.takeGrid();
+    result.sheet = sheet.takeGrid();
+    result.sheetIndex = *sheetIndex;
     if (sheet.failed())
         return failure(sheet.error());
-    for (const SheetEntry &entry : workbook.sheets())
-        result.sheetNames.push_back(entry.name);
     return result;
 }
 
-WorkbookResult readWorkbookFile(const std::string &path)
+template<typename Read>
+WorkbookResult readFile(const std::string &path, Read &&read)
 {
     std::string bytes;
     if (std::string error = readWholeFile(path, bytes); !error.empty())
         return failure(error);
-    return readWorkbook(bytes);
+    return read(std::string_view(bytes));
+}
+
+} // namespace
+
+WorkbookResult readWorkbook(std::string_view bytes, std::uint64_t maxInflatedBytes)
+{
+    return decode(bytes, 0, maxInflatedBytes);
+}
+
+WorkbookResult readWorkbookSheet(std::string_view bytes, std::size_t index, std::uint64_t maxInflatedBytes)
+{
+    return decode(bytes, index, maxInflatedBytes);
+}
+
+WorkbookResult readWorkbookSheetNames(std::string_view bytes, std::uint64_t maxInflatedBytes)
+{
+    return decode(bytes, std::nullopt, maxInflatedBytes);
+}
+
+WorkbookResult readWorkbookFile(const std::string &path)
+{
+    return readFile(path, [](std::string_view bytes) { return readWorkbook(bytes); });
+}
+
+WorkbookResult readWorkbookSheetFile(const std::string &path, std::size_t index)
+{
+    return readFile(path, [index](std::string_view bytes) { return readWorkbookSheet(bytes, index); });
+}
+
+WorkbookResult readWorkbookSheetNamesFile(const std::string &path)
+{
+    return readFile(path, [](std::string_view bytes) { return readWorkbookSheetNames(bytes); });
 }
 
 } // namespace core

@@ -1,6 +1,6 @@
 // Decodes an XLSX workbook: the sheet names in workbook order and the display
-// texts of the first sheet. Only the first sheet's part is read, with the
-// workbook, its relationships, shared strings and styles.
+// texts of one sheet, the first unless another is asked for. Only that sheet's
+// part is read, with the workbook, its relationships, shared strings and styles.
 //
 // Pure function of its input: call it from any thread, for instance a worker
 // holding its own copy of the file's bytes. Never throws; failures come back
@@ -19,7 +19,8 @@ namespace core {
 struct WorkbookResult
 {
     std::vector<std::string> sheetNames;
-    TextGrid firstSheet;   // row 0 is the heading row; empty for a sheet without cells
+    TextGrid sheet;             // row 0 is the heading row; empty for a sheet without cells
+    std::size_t sheetIndex = 0; // of the decoded sheet, in sheetNames
     std::string error;     // empty on success
     // Why the decoding failed, for the log, when the error text the viewer shows does not say
     // it (such as "The workbook is password-protected"); otherwise empty.
@@ -32,15 +33,24 @@ struct WorkbookResult
 // about ten seconds; large real sheets (200,000 rows of 20 cells) hold 150 MiB.
 inline constexpr std::uint64_t kMaxInflatedWorkbookBytes = std::uint64_t{192} << 20;
 
+// The first sheet.
 [[nodiscard]] WorkbookResult readWorkbook(std::string_view bytes,
                                           std::uint64_t maxInflatedBytes = kMaxInflatedWorkbookBytes);
+// The sheet at `index` in sheetNames; an index past the last sheet is an error.
+[[nodiscard]] WorkbookResult readWorkbookSheet(std::string_view bytes, std::size_t index,
+                                               std::uint64_t maxInflatedBytes = kMaxInflatedWorkbookBytes);
+// The sheet names only; no sheet is decoded.
+[[nodiscard]] WorkbookResult readWorkbookSheetNames(std::string_view bytes,
+                                                    std::uint64_t maxInflatedBytes = kMaxInflatedWorkbookBytes);
 
 // True for a compound file holding an encrypted package: a workbook saved with a password.
 [[nodiscard]] bool isEncryptedPackage(std::string_view bytes);
 
 inline constexpr std::string_view kPasswordProtectedCause = "The workbook is password-protected";
 
-// Reads the file at path whole, then decodes it.
+// Read the file at path whole, then decode it as above.
 [[nodiscard]] WorkbookResult readWorkbookFile(const std::string &path);
+[[nodiscard]] WorkbookResult readWorkbookSheetFile(const std::string &path, std::size_t index);
+[[nodiscard]] WorkbookResult readWorkbookSheetNamesFile(const std::string &path);
 
 } // namespace core

@@ -14,16 +14,30 @@ namespace {
 
 const QStringList kExtensions{QStringLiteral("xlsx"), QStringLiteral("xls")};
 
+struct Decoded
+{
+    core::WorkbookResult workbook;
+    QByteArray bytes; // kept to decode the other sheets later
+};
+
+core::WorkbookResult failure(std::string error)
+{
+    core::WorkbookResult result;
+    result.error = std::move(error);
+    return result;
+}
+
 // Runs on a worker: reads the file whole, then decodes its own copy of the bytes.
-core::WorkbookResult readAndDecode(const QString &path)
+Decoded readAndDecode(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, {}, "Cannot open file: " + file.errorString().toStdString()};
-    const QByteArray bytes = file.readAll();
+        return {failure("Cannot open file: " + file.errorString().toStdString()), {}};
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {{}, {}, "Cannot read file: " + file.errorString().toStdString()};
-    return core::readWorkbook(std::string_view(bytes.constData(), size_t(bytes.size())));
+        return {failure("Cannot read file: " + file.errorString().toStdString()), {}};
+    core::WorkbookResult workbook = core::readWorkbook(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return {std::move(workbook), std::move(bytes)};
 }
 
 } // namespace
@@ -49,18 +63,20 @@ void ExcelViewerController1::readExcel(const QString &path)
     const int run = ++m_run;
     setLoading(true);
     setFileName(QFileInfo(path).fileName());
-    auto *watcher = new QFutureWatcher<core::WorkbookResult>(this);
+    auto *watcher = new QFutureWatcher<Decoded>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
         watcher->deleteLater();
         if (run != m_run)
             return;
-        auto workbook = std::make_shared<const core::WorkbookResult>(watcher->future().takeResult());
+        Decoded decoded = watcher->future().takeResult();
+        auto workbook = std::make_shared<const core::WorkbookResult>(std::move(decoded.workbook));
         if (!workbook->ok()) {
             if (!workbook->cause.empty())
                 shell::PickProcedure::diagnostic(QStringLiteral("Excel file not opened: "), QString::fromStdString(workbook->cause));
             fail(QString::fromStdString(workbook->error));
             return;
         }
+        m_bytes = std::move(decoded.bytes);
         apply(workbook);
     });
     watcher->setFuture(QtConcurrent::run(readAndDecode, path));
@@ -85,14 +101,49 @@ void ExcelViewerController1::apply(const Workbook &workbook)
 void ExcelViewerController1::loadSheet(const Workbook &workbook, const QString &sheetName)
 {
     setSheetLoading(true);
-    // Only the first sheet is decoded; it is the only one ever shown.
-    if (workbook && !workbook->sheetNames.empty() && QString::fromStdString(workbook->sheetNames.front()) == sheetName)
-        setRows(Rows(workbook, &workbook->firstSheet));
+    // A decoded workbook holds one sheet's texts; the others are decoded by selectSheet.
+    if (workbook && workbook->sheetIndex < workbook->sheetNames.size() &&
+        QString::fromStdString(workbook->sheetNames[workbook->sheetIndex]) == sheetName)
+        setRows(Rows(workbook, &workbook->sheet));
     setSheetLoading(false);
+}
+
+void ExcelViewerController1::selectSheet(const QString &sheetName)
+{
+    const qsizetype index = m_sheetNames.indexOf(sheetName);
+    const bool shown = sheetName == m_selectedSheet && !m_isSheetLoading && m_workbook &&
+                       m_workbook->sheetIndex == std::size_t(index);
+    if (index < 0 || shown)
+        return;
+    const int run = m_run;
+    const int sheetRun = ++m_sheetRun;
+    setSelectedSheet(sheetName);
+    setSheetLoading(true);
+    auto *watcher = new QFutureWatcher<core::WorkbookResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, sheetRun] {
+        watcher->deleteLater();
+        if (run != m_run || sheetRun != m_sheetRun)
+            return;
+        auto workbook = std::make_shared<const core::WorkbookResult>(watcher->future().takeResult());
+        if (!workbook->ok()) {
+            setRows(std::make_shared<core::TextGrid>());
+            setSheetLoading(false);
+            fail(QString::fromStdString(workbook->error));
+            return;
+        }
+        m_workbook = workbook;
+        setRows(Rows(workbook, &workbook->sheet));
+        setSheetLoading(false);
+    });
+    watcher->setFuture(QtConcurrent::run([bytes = m_bytes, index = std::size_t(index)] {
+        return core::readWorkbookSheet(std::string_view(bytes.constData(), size_t(bytes.size())), index);
+    }));
 }
 
 void ExcelViewerController1::cleanData()
 {
+    ++m_sheetRun; // a sheet still decoding belongs to the workbook going away
+    setSheetLoading(false);
     setSheetNames({});
     setRows(std::make_shared<core::TextGrid>());
     setSelectedSheet(QString());

@@ -1,10 +1,12 @@
 #pragma once
 // State and logic of the Excel viewer: choosing a workbook, decoding it on a worker,
-// the display texts of its first sheet, and the table's zoom. Interface thread only.
+// the display texts of its first sheet or of another one chosen later, and the table's
+// zoom. Interface thread only.
 #include "core/spreadsheet/workbook_reader.h"
 #include "shell/controller.h"
 #include "view/doc/table/table_transformation.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <memory>
 
@@ -43,7 +45,11 @@ public:
     void pickAndReadExcel();
     // Reads and decodes `path` as if it had just been chosen.
     void readExcel(const QString &path);
+    // Fills rows from the named sheet when `workbook` holds it decoded; otherwise leaves them.
     void loadSheet(const Workbook &workbook, const QString &sheetName);
+    // Shows another sheet of the shown workbook: decoded on a worker from the file's bytes
+    // while isSheetLoading; a failure is reported like a failed opening and empties rows.
+    void selectSheet(const QString &sheetName);
     void cleanData();
 
     void zoomIn() { m_transformation.zoomIn(); }
@@ -76,5 +82,7 @@ private:
     bool m_isLoading = false;
     bool m_isSheetLoading = false;
     Workbook m_workbook;
-    int m_run = 0; // the newest pick; older runs' results are dropped
+    QByteArray m_bytes; // of the shown workbook, for decoding its other sheets
+    int m_run = 0;      // the newest pick; older runs' results are dropped
+    int m_sheetRun = 0; // the newest sheet chosen; likewise
 };

@@ -3,7 +3,11 @@
 #include "core/table/grid_table_source.h"
 #include "shell/navigator.h"
 #include "view/doc/doc_viewer/excel_viewer_controller.h"
+#include "view/doc/table/sheet_tabs.h"
 #include "view/doc/table/table_body.h"
+#include "view/doc/table/table_view.h"
+
+#include <utility>
 #include "view/doc/table/zoom_buttons.h"
 
 UpdatedExelFileViewerScreen::UpdatedExelFileViewerScreen(QWidget *parent)
@@ -14,7 +18,19 @@ UpdatedExelFileViewerScreen::UpdatedExelFileViewerScreen(QWidget *parent)
 
 void UpdatedExelFileViewerScreen::build()
 {
-    buildTableParts(m_controller->transformation());
+    m_tabs = new SheetTabs;
+    buildTableParts(m_controller->transformation(), m_tabs);
+    connect(m_tabs, &SheetTabs::chosen, this, [this](const QString &name) {
+        m_keepTabFocus = m_tabs->hasKeyboardFocus();
+        m_controller->selectSheet(name);
+    });
+    // A new table takes the focus; while the keyboard moves along the tabs, they keep it.
+    connect(tableBody()->tableView(), &TableView::ready, this, [this] {
+        if (std::exchange(m_keepTabFocus, false) && m_tabs->isVisible())
+            m_tabs->focusSelected();
+    });
+    for (auto signal : {&ExcelViewerController1::sheetNamesChanged, &ExcelViewerController1::selectedSheetChanged})
+        connect(m_controller, signal, this, &UpdatedExelFileViewerScreen::refreshTabs);
     connect(m_controller, &ExcelViewerController1::fileNameChanged, this, &UpdatedExelFileViewerScreen::refreshTitle);
     connect(m_controller, &ExcelViewerController1::rowsChanged, this, &UpdatedExelFileViewerScreen::refreshZoomButtons);
     for (auto signal : {&ExcelViewerController1::isLoadingChanged, &ExcelViewerController1::isSheetLoadingChanged,
@@ -23,6 +39,7 @@ void UpdatedExelFileViewerScreen::build()
     refreshTitle();
     refreshZoomButtons();
     refreshBody();
+    refreshTabs();
 }
 
 void UpdatedExelFileViewerScreen::pickFile() { m_controller->pickAndReadExcel(); }
@@ -47,4 +64,10 @@ void UpdatedExelFileViewerScreen::refreshBody()
     } else {
         tableBody()->showNothing();
     }
+}
+
+void UpdatedExelFileViewerScreen::refreshTabs()
+{
+    m_tabs->setSheets(m_controller->sheetNames());
+    m_tabs->setSelected(m_controller->selectedSheet());
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The Excel viewer: the first sheet of the chosen workbook as a numbered data table in a
-// zoomable, pannable view. All state lives in the controller.
+// The Excel viewer: a sheet of the chosen workbook, the first at opening, as a numbered
+// data table in a zoomable, pannable view, with a row of sheet tabs under the header when
+// the workbook has several. All state lives in the controller.
 #include "view/doc/table/table_viewer_screen.h"
 
 class ExcelViewerController1;
+class SheetTabs;
 
 class UpdatedExelFileViewerScreen : public TableViewerScreen
 {
@@ -12,6 +14,7 @@ public:
     explicit UpdatedExelFileViewerScreen(QWidget *parent = nullptr);
 
     [[nodiscard]] ExcelViewerController1 *controller() const { return m_controller; }
+    [[nodiscard]] SheetTabs *sheetTabs() const { return m_tabs; }
     void openFile(const QString &path) override;
 
 protected:
@@ -22,6 +25,9 @@ private:
     void refreshTitle();
     void refreshZoomButtons();
     void refreshBody();
+    void refreshTabs();
 
     ExcelViewerController1 *m_controller;
+    SheetTabs *m_tabs = nullptr;
+    bool m_keepTabFocus = false;
 };

@@ -3,12 +3,25 @@
 #include "view/doc/table/table_body.h"
 #include "view/doc/table/zoom_buttons.h"
 
-void TableViewerScreen::buildTableParts(TableTransformation *transformation)
+#include <QVBoxLayout>
+
+void TableViewerScreen::buildTableParts(TableTransformation *transformation, QWidget *aboveBody)
 {
     m_zoom = new ZoomButtons(transformation);
     frame()->addTrailingControl(m_zoom);
     m_body = new TableBody(transformation);
-    frame()->setBody(m_body);
+    if (!aboveBody) {
+        frame()->setBody(m_body);
+        return;
+    }
+    // A hidden row above takes no room: the body then lies exactly where it would alone.
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(aboveBody);
+    layout->addWidget(m_body, 1);
+    frame()->setBody(column);
 }
 
 void TableViewerScreen::showTableOf(const void *data,

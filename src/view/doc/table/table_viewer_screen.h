@@ -22,8 +22,9 @@ public:
 
 protected:
     using ViewerScreen::ViewerScreen;
-    // Adds the zoom buttons and the body; call once the controller exists.
-    void buildTableParts(TableTransformation *transformation);
+    // Adds the zoom buttons and the body, with `aboveBody` (if any) between the header and
+    // the body; call once the controller exists.
+    void buildTableParts(TableTransformation *transformation, QWidget *aboveBody = nullptr);
     // Shows the table of `data`, making its source only when `data` is new.
     void showTableOf(const void *data, const std::function<std::shared_ptr<const core::TableSource>()> &makeSource);
 
