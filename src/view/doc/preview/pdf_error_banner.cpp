@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,7 @@ PdfErrorBanner::PdfErrorBanner(QWidget *parent) : QWidget(parent)
     m_password->setPlaceholderText(QStringLiteral("Password"));
     m_password->setAccessibleName(QStringLiteral("Password"));
     m_password->setFixedWidth(kPasswordWidth);
+    m_password->installEventFilter(this);
     // The field keeps its own palette: dark text on a light field, inside the white-on-blue banner.
     m_password->setPalette(QPalette());
     m_open = new QPushButton(QStringLiteral("Open"), m_passwordRow);
@@ -110,6 +112,24 @@ void PdfErrorBanner::submitPassword()
 
 QString PdfErrorBanner::message() const { return m_message->text(); }
 QString PdfErrorBanner::details() const { return m_details->text(); }
+
+bool PdfErrorBanner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_password || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    // Accepting the override keeps the window's Esc shortcut (back) from taking the key.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        if (!m_password->text().isEmpty())
+            m_password->clear();
+        else
+            m_password->clearFocus();
+    }
+    return true;
+}
 
 void PdfErrorBanner::changeEvent(QEvent *event)
 {

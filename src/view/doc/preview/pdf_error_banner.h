@@ -34,6 +34,8 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Esc in the password field empties it, or leaves it when empty; the screen never sees it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshIcon();
