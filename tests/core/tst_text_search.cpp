@@ -14,6 +14,8 @@ private slots:
     void pagesFromTheCurrentOneAndWrap();
     void matchesInDocumentOrder();
     void pointsSnapToTheNearestText();
+    void answersMergeByPage();
+    void selectionAcrossPages();
 };
 
 void TestTextSearch::findInText_data()
@@ -90,6 +92,54 @@ void TestTextSearch::pointsSnapToTheNearestText()
     QVERIFY((snappedToText(boxes, {200, 80}) == PointF{81.5, 90.5})); // past its end, above
     QVERIFY((snappedToText(boxes, {62, 139}) == PointF{62, 139}));   // the second line
     QVERIFY((snappedToText({}, {1, 2}) == PointF{1, 2}));
+}
+
+void TestTextSearch::answersMergeByPage()
+{
+    const auto placed = [](int page, double x) { return TextMatch{page, {{x, 0, 1, 1}}}; };
+    const auto unplaced = [](int page) { return TextMatch{page, {}}; };
+    const auto pagesOf = [](const std::vector<TextMatch> &ms) {
+        QList<int> pages;
+        for (const TextMatch &m : ms)
+            pages << m.page;
+        return pages;
+    };
+    // From page 5 on: page 5 placed, page 7 not; then page 2 after wrapping, out of order.
+    std::vector<TextMatch> sorted;
+    int current = -1;
+    mergePageMatches(sorted, {placed(5, 1), placed(5, 2), unplaced(7)}, current);
+    current = 1; // the second on page 5
+    mergePageMatches(sorted, {unplaced(7), unplaced(2), unplaced(2)}, current);
+    QCOMPARE(pagesOf(sorted), (QList<int>{2, 2, 5, 5, 7}));
+    QCOMPARE(current, 3); // still page 5's second
+    QCOMPARE(sorted[3].rects[0].x, 2.0);
+
+    // Searched again from page 7: its places come; page 5 again, unplaced, keeps its places.
+    mergePageMatches(sorted, {placed(7, 9), unplaced(5), unplaced(5)}, current);
+    QCOMPARE(pagesOf(sorted), (QList<int>{2, 2, 5, 5, 7}));
+    QCOMPARE(sorted[2].rects[0].x, 1.0);
+    QCOMPARE(sorted[4].rects[0].x, 9.0);
+    QCOMPARE(current, 3);
+
+    // A page answered with another number of matches takes the new ones; the current one stays
+    // on its page as far as it can.
+    mergePageMatches(sorted, {unplaced(5)}, current);
+    QCOMPARE(pagesOf(sorted), (QList<int>{2, 2, 5, 7}));
+    QVERIFY(sorted[2].rects.empty());
+    QCOMPARE(current, 2);
+    mergePageMatches(sorted, {}, current);
+    QCOMPARE(sorted.size(), size_t(4));
+}
+
+void TestTextSearch::selectionAcrossPages()
+{
+    const PointF a{10, 20}, b{30, 40};
+    QCOMPARE(selectionParts(2, a, 2, b), (std::vector<PageSelection>{{2, false, a, b}}));
+    const std::vector<PageSelection> down{{1, false, a, kPageEnd}, {2, true, {}, {}}, {3, false, kPageStart, b}};
+    QCOMPARE(selectionParts(1, a, 3, b), down);
+    // Dragged upwards: the same parts, in page order.
+    QCOMPARE(selectionParts(3, b, 1, a), down);
+    QCOMPARE(selectionParts(4, a, 5, b), (std::vector<PageSelection>{{4, false, a, kPageEnd}, {5, false, kPageStart, b}}));
 }
 
 QTEST_APPLESS_MAIN(TestTextSearch)

@@ -56,6 +56,7 @@ private slots:
     void findCountsMatches_data();
     void findCountsMatches();
     void findStepsThroughMatchesInOrder();
+    void findPlacesMatchesOnThePagesShown();
     void shiftDragSelectsTextAndCtrlCCopiesIt();
     void shiftDragAcrossPagesSelectsInPageOrder();
 
@@ -837,6 +838,57 @@ void TestPdfViewer::findStepsThroughMatchesInOrder()
     QVERIFY(view->hasFocus());
 }
 
+void TestPdfViewer::findPlacesMatchesOnThePagesShown()
+{
+    // Ten matches on each of six pages: more than are placed ahead, so the last pages' matches
+    // are counted first and placed when shown.
+    QList<QStringList> pages;
+    for (int p = 1; p <= 6; ++p) {
+        QStringList lines;
+        for (int line = 1; line <= 10; ++line)
+            lines << QStringLiteral("Seed %1 on page %2").arg(line).arg(p);
+        pages << lines;
+    }
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("seeds.pdf"));
+    QVERIFY(pdf_fixture::writeText(path, pages));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    PdfFindBar *bar = view->findBar();
+    QTest::keyClicks(bar->field(), QStringLiteral("seed"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->isSearchDone(), 10000);
+    QCOMPARE(bar->countText(), QStringLiteral("1 of 60"));
+    const auto placed = [&](int page) {
+        return std::all_of(view->matches().begin(), view->matches().end(),
+                           [&](const core::pdf::TextMatch &m) { return m.page != page || !m.rects.empty(); });
+    };
+    QVERIFY(placed(0));
+    QVERIFY(!placed(5));
+
+    // Back from the first match to the last: its page is shown and its matches get their places.
+    QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(bar->countText(), QStringLiteral("60 of 60"));
+    QTRY_VERIFY_WITH_TIMEOUT(placed(5), 10000);
+    QVERIFY(settled(view));
+    QCOMPARE(view->currentPage(), 6);
+    const core::pdf::TextMatch &last = view->matches().back();
+    const core::pdf::RectF page = view->pageLayout().pageRect(5);
+    const core::pdf::RectF r{page.x + last.rects[0].x, page.y + last.rects[0].y, last.rects[0].width,
+                             last.rects[0].height};
+    QVERIFY(r.intersected(view->viewport().visibleRect({double(view->width()), double(view->height())})) == r);
+    QCOMPARE(bar->countText(), QStringLiteral("60 of 60"));
+    QCOMPARE(view->matches().size(), size_t(60));
+
+    // A page reached by scrolling gets its matches' places too.
+    QVERIFY(!placed(4));
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QTRY_VERIFY_WITH_TIMEOUT(placed(4), 10000);
+    QCOMPARE(view->matches().size(), size_t(60));
+}
+
 void TestPdfViewer::shiftDragSelectsTextAndCtrlCCopiesIt()
 {
     auto app = makeApp();
@@ -915,11 +967,11 @@ void TestPdfViewer::shiftDragAcrossPagesSelectsInPageOrder()
     const auto selected = [&] { return view->selectedText().simplified(); };
     const auto matches = [&] {
         const QString text = selected();
-        return text.startsWith(QStringLiteral("day")) && text.endsWith(QStringLiteral("Pineapple"))
+        return text.startsWith(QStringLiteral("keeps the APPLE")) && text.endsWith(QStringLiteral("Pineapple"))
             && text.contains(QStringLiteral("busy The quick brown fox jumps over the lazy dog Pineapple"));
     };
-    // Down: from "day" on page 1 to the end of "Pineapple" on page 3, page 2 whole between.
-    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 152, 96));
+    // Down: from beside page 1's second line to the end of "Pineapple" on page 3, page 2 whole.
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 58, 135));
     moveTo(onPage(1, 100, 100));
     moveTo(onPage(2, 127, 96));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(2, 127, 96));
@@ -937,8 +989,8 @@ void TestPdfViewer::shiftDragAcrossPagesSelectsInPageOrder()
     send(QEvent::MouseButtonPress, onPage(2, 127, 96));
     QVERIFY(view->selectedText().isEmpty());
     moveTo(onPage(1, 100, 100));
-    moveTo(onPage(0, 152, 96));
-    send(QEvent::MouseButtonRelease, onPage(0, 152, 96));
+    moveTo(onPage(0, 58, 135));
+    send(QEvent::MouseButtonRelease, onPage(0, 58, 135));
     QTRY_VERIFY2_WITH_TIMEOUT(matches(), qPrintable(selected()), 10000);
 
     // Back onto the first page: only its part is left.
@@ -947,7 +999,8 @@ void TestPdfViewer::shiftDragAcrossPagesSelectsInPageOrder()
     QTRY_VERIFY_WITH_TIMEOUT(view->selection().size() == 3, 10000);
     moveTo(onPage(0, 200, 96));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 200, 96));
-    QTRY_VERIFY2_WITH_TIMEOUT(view->selection().size() == 1 && selected() == QStringLiteral("An apple a day"),
+    QTRY_VERIFY2_WITH_TIMEOUT(view->selection().size() == 1 && selected().contains(QStringLiteral("An apple a day"))
+                                  && !selected().contains(QStringLiteral("keeps")),
                               qPrintable(selected()), 10000);
 }
 

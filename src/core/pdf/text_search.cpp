@@ -58,6 +58,46 @@ std::size_t insertionPoint(const std::vector<TextMatch> &sorted, int page)
                        - sorted.begin());
 }
 
+void mergePageMatches(std::vector<TextMatch> &sorted, std::vector<TextMatch> found, int &current)
+{
+    if (found.empty())
+        return;
+    std::stable_sort(found.begin(), found.end(), [](const TextMatch &a, const TextMatch &b) { return a.page < b.page; });
+    const bool hadCurrent = current >= 0 && current < int(sorted.size());
+    const int currentPage = hadCurrent ? sorted[std::size_t(current)].page : -1;
+    const int currentOrdinal = hadCurrent ? current - int(insertionPoint(sorted, currentPage - 1)) : 0;
+    std::vector<TextMatch> merged;
+    merged.reserve(sorted.size() + found.size());
+    std::size_t s = 0, f = 0;
+    while (s < sorted.size() || f < found.size()) {
+        if (f == found.size() || (s < sorted.size() && sorted[s].page < found[f].page)) {
+            merged.push_back(std::move(sorted[s++]));
+            continue;
+        }
+        const int page = found[f].page;
+        std::size_t sEnd = s, fEnd = f;
+        while (sEnd < sorted.size() && sorted[sEnd].page == page)
+            ++sEnd;
+        while (fEnd < found.size() && found[fEnd].page == page)
+            ++fEnd;
+        const bool same = sEnd - s == fEnd - f;
+        for (std::size_t i = 0; f + i < fEnd; ++i) {
+            TextMatch &match = found[f + i];
+            if (same && match.rects.empty())
+                match.rects = std::move(sorted[s + i].rects);
+            merged.push_back(std::move(match));
+        }
+        s = sEnd;
+        f = fEnd;
+    }
+    sorted = std::move(merged);
+    if (!hadCurrent)
+        return;
+    const std::size_t first = insertionPoint(sorted, currentPage - 1);
+    const std::size_t end = insertionPoint(sorted, currentPage);
+    current = first < end ? int(std::min(first + std::size_t(currentOrdinal), end - 1)) : firstMatchFrom(sorted, currentPage);
+}
+
 int firstMatchFrom(const std::vector<TextMatch> &sorted, int page)
 {
     if (sorted.empty())
@@ -85,6 +125,23 @@ PointF snappedToText(const std::vector<RectF> &boxes, PointF point)
     const double insetX = std::min(0.5, nearest->width / 2), insetY = std::min(0.5, nearest->height / 2);
     return {std::clamp(point.x, nearest->x + insetX, nearest->right() - insetX),
             std::clamp(point.y, nearest->y + insetY, nearest->bottom() - insetY)};
+}
+
+std::vector<PageSelection> selectionParts(int fromPage, PointF from, int toPage, PointF to)
+{
+    if (fromPage == toPage)
+        return {{fromPage, false, from, to}};
+    if (toPage < fromPage) {
+        std::swap(fromPage, toPage);
+        std::swap(from, to);
+    }
+    std::vector<PageSelection> parts;
+    parts.reserve(std::size_t(toPage - fromPage + 1));
+    parts.push_back({fromPage, false, from, kPageEnd});
+    for (int page = fromPage + 1; page < toPage; ++page)
+        parts.push_back({page, true, {}, {}});
+    parts.push_back({toPage, false, kPageStart, to});
+    return parts;
 }
 
 } // namespace core::pdf

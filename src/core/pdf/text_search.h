@@ -37,6 +37,10 @@ struct TextRange {
 
 // Matches kept in document order (page, then as found on the page). Where a page's matches go.
 [[nodiscard]] std::size_t insertionPoint(const std::vector<TextMatch> &sorted, int page);
+// Adds an answer to the matches kept in document order. Each page in `found` comes with all of
+// its matches: they replace the page's earlier ones, keeping rectangles already known where the
+// new ones have none (the page searched again). `current` (-1 for none) follows its match.
+void mergePageMatches(std::vector<TextMatch> &sorted, std::vector<TextMatch> found, int &current);
 // The first match on `page` or after it, wrapping to the first; -1 when there is none.
 [[nodiscard]] int firstMatchFrom(const std::vector<TextMatch> &sorted, int page);
 // The next or previous match after `current`, wrapping around; -1 when there is none.
@@ -53,5 +57,20 @@ static_assert(steppedMatch(2, 3, true) == 0 && steppedMatch(0, 3, false) == 2 &&
 // A point moved onto the nearest of a page's text boxes (just inside it), so that a selection
 // started beside a line still starts at its nearest character; unchanged when there are none.
 [[nodiscard]] PointF snappedToText(const std::vector<RectF> &boxes, PointF point);
+
+// A selection dragged from a point on one page to a point on another is asked for page by page:
+// the first page from its point to its end, the pages between whole, the last from its start to
+// its point. Points from each page's top-left; a point above a page stands for its first
+// character, one below it for its last. Within one page: from the one point to the other.
+inline constexpr PointF kPageStart{0, -1};
+inline constexpr PointF kPageEnd{0, 1e6}; // below any page a document can have
+struct PageSelection {
+    std::int32_t page = 0;
+    bool whole = false;
+    PointF from, to; // unused when whole
+    friend bool operator==(const PageSelection &, const PageSelection &) = default;
+};
+// In page order.
+[[nodiscard]] std::vector<PageSelection> selectionParts(int fromPage, PointF from, int toPage, PointF to);
 
 } // namespace core::pdf

@@ -91,7 +91,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_generation = generation;
     m_queue.clear();
     m_search.reset();
-    m_textBoxesPage = -1;
+    m_textBoxes.clear();
     m_sizesRead = 0;
     m_pageCount = 0;
     m_document = std::make_unique<QPdfDocument>();
@@ -220,10 +220,37 @@ void PdfRenderWorker::find(quint64 generation, quint64 request, const QString &t
     if (generation != m_generation || !m_document)
         return;
     m_search.reset();
-    if (text.trimmed().isEmpty())
+    const int start = std::clamp(startPage, 0, m_pageCount - 1);
+    if (text.trimmed().isEmpty()) {
+        // The find field has opened or emptied: the next search will want every page's text.
+        m_readAheadFrom = start;
+        m_readAheadChecked = 0;
+        post();
         return;
-    m_search = Search{request, text.toCaseFolded().toStdU16String(), std::clamp(startPage, 0, m_pageCount - 1), 0};
+    }
+    m_search = Search{request, text.toCaseFolded().toStdU16String(), start};
     post();
+}
+
+const std::u16string &PdfRenderWorker::pageText(int page)
+{
+    if (m_textGeneration != m_generation || int(m_pageTexts.size()) != m_pageCount) {
+        m_textGeneration = m_generation;
+        m_pageTexts.assign(size_t(m_pageCount), {});
+        m_textRead.assign(size_t(m_pageCount), false);
+        m_textChars = 0;
+    }
+    if (m_textRead[size_t(page)])
+        return m_pageTexts[size_t(page)];
+    std::u16string text = m_document->getAllText(page).text().toCaseFolded().toStdU16String();
+    if (m_textChars + text.size() > kMaxTextChars) {
+        m_uncachedText = std::move(text);
+        return m_uncachedText;
+    }
+    m_textChars += text.size();
+    m_textRead[size_t(page)] = true;
+    m_pageTexts[size_t(page)] = std::move(text);
+    return m_pageTexts[size_t(page)];
 }
 
 void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to,
@@ -231,20 +258,29 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
 {
     if (generation != m_generation || !m_document || page < 0 || page >= m_pageCount)
         return;
+    if (!wholePage) {
+        // Above the page: its first character, just inside the first text box; below: its last.
+        const double height = m_document->pagePointSize(page).height();
+        const auto resolved = [&](QPointF point) {
+            if (point.y() >= 0 && point.y() <= height)
+                return point;
+            const std::vector<core::pdf::RectF> &boxes = textBoxes(page);
+            if (boxes.empty())
+                return point;
+            const core::pdf::RectF &box = point.y() < 0 ? boxes.front() : boxes.back();
+            const double inset = std::min(0.5, box.width / 2);
+            return QPointF(point.y() < 0 ? box.x + inset : box.right() - inset, box.y + box.height / 2);
+        };
+        from = resolved(from);
+        to = resolved(to);
+    }
     QPdfSelection selection = wholePage ? m_document->getAllText(page) : m_document->getSelection(page, from, to);
     if (!wholePage && selection.text().isEmpty()) {
         // The renderer only starts a selection on a character: points beside the text are
-        // moved onto the nearest one. The page's text boxes are kept for the rest of the drag.
-        if (m_textBoxesPage != page) {
-            m_textBoxes.clear();
-            for (const QPolygonF &polygon : m_document->getAllText(page).bounds()) {
-                const QRectF r = polygon.boundingRect();
-                m_textBoxes.push_back({r.x(), r.y(), r.width(), r.height()});
-            }
-            m_textBoxesPage = page;
-        }
-        const core::pdf::PointF a = core::pdf::snappedToText(m_textBoxes, {from.x(), from.y()});
-        const core::pdf::PointF b = core::pdf::snappedToText(m_textBoxes, {to.x(), to.y()});
+        // moved onto the nearest one.
+        const std::vector<core::pdf::RectF> &boxes = textBoxes(page);
+        const core::pdf::PointF a = core::pdf::snappedToText(boxes, {from.x(), from.y()});
+        const core::pdf::PointF b = core::pdf::snappedToText(boxes, {to.x(), to.y()});
         selection = m_document->getSelection(page, QPointF(a.x, a.y), QPointF(b.x, b.y));
     }
     // Held well inside one engine message.
@@ -258,40 +294,91 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
     emit textSelected(generation, request, result);
 }
 
+const std::vector<core::pdf::RectF> &PdfRenderWorker::textBoxes(int page)
+{
+    const auto kept = std::find_if(m_textBoxes.begin(), m_textBoxes.end(), [page](const auto &p) { return p.first == page; });
+    if (kept != m_textBoxes.end())
+        return kept->second;
+    std::vector<core::pdf::RectF> boxes;
+    for (const QPolygonF &polygon : m_document->getAllText(page).bounds()) {
+        const QRectF r = polygon.boundingRect();
+        boxes.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    m_textBoxes.emplace_front(page, std::move(boxes));
+    if (m_textBoxes.size() > kTextBoxPagesKept)
+        m_textBoxes.pop_back();
+    return m_textBoxes.front().second;
+}
+
 void PdfRenderWorker::searchSlice()
 {
     QElapsedTimer slice;
     slice.start();
-    PdfTextMatches matches;
     Search &search = *m_search;
-    // A page's text is searched at once; its matches' rectangles, which cost a text lookup each,
-    // are read one by one, so a slice ends on time even on a page full of matches. At least one
-    // unit per slice, however slow.
+    PdfTextMatches matches;
+    // A page's text is searched at once; its matches' rectangles, which cost a text lookup
+    // each, are read one by one before further pages, so the matches likely in view come
+    // first and a slice ends on time even on a page full of matches. At least one unit per
+    // slice, however slow.
     do {
-        if (search.next >= search.pending.size()) {
-            search.page = core::pdf::searchedPage(search.searched, search.start, m_pageCount);
-            ++search.searched;
-            const QString text = m_document->getAllText(search.page).text();
-            search.pending = core::pdf::findInText(text.toCaseFolded().toStdU16String(), search.query);
-            search.next = 0;
+        if (!search.locating.empty()) {
+            Search::Located &located = search.locating.front();
+            const core::pdf::TextRange range = located.ranges[located.next];
+            core::pdf::TextMatch &match = located.matches[located.next++];
+            const QPdfSelection selection =
+                m_document->getSelectionAtIndex(match.page, int(range.start), int(range.length));
+            for (const QPolygonF &polygon : selection.bounds()) {
+                const QRectF r = polygon.boundingRect();
+                match.rects.push_back({r.x(), r.y(), r.width(), r.height()});
+            }
+            if (located.next < located.ranges.size())
+                continue;
+            matches.insert(matches.end(), located.matches.begin(), located.matches.end());
+            search.locating.pop_front();
             continue;
         }
-        const core::pdf::TextRange range = search.pending[search.next++];
-        core::pdf::TextMatch match{search.page, {}};
-        const QPdfSelection selection = m_document->getSelectionAtIndex(search.page, int(range.start), int(range.length));
-        for (const QPolygonF &polygon : selection.bounds()) {
-            const QRectF r = polygon.boundingRect();
-            match.rects.push_back({r.x(), r.y(), r.width(), r.height()});
+        const int page = core::pdf::searchedPage(search.searched++, search.start, m_pageCount);
+        Search::Located located{core::pdf::findInText(pageText(page), search.query), {}, 0};
+        if (located.ranges.empty())
+            continue;
+        located.matches.assign(located.ranges.size(), core::pdf::TextMatch{page, {}});
+        const bool first = page == search.start || !search.found;
+        search.found = true;
+        if (!first) {
+            // Only so many beyond the first pages, and a page's rectangles come whole or not at
+            // all: the view asks for the others' by searching again from their page.
+            if (int(located.ranges.size()) > search.eagerLeft) {
+                search.eagerLeft = 0;
+                matches.insert(matches.end(), located.matches.begin(), located.matches.end());
+                continue;
+            }
+            search.eagerLeft -= int(located.ranges.size());
         }
-        matches.push_back(std::move(match));
-    } while ((search.searched < m_pageCount || search.next < search.pending.size())
-             && slice.elapsed() < kSearchSliceMs);
-    const bool done = search.searched >= m_pageCount && search.next >= search.pending.size();
+        search.locating.push_back(std::move(located));
+    } while ((search.searched < m_pageCount || !search.locating.empty()) && slice.elapsed() < kSearchSliceMs);
+    // A page part located is sent with the rectangles it has so far.
+    if (!search.locating.empty() && search.locating.front().next > 0)
+        matches.insert(matches.end(), search.locating.front().matches.begin(), search.locating.front().matches.end());
+    const bool done = search.searched >= m_pageCount && search.locating.empty();
     const quint64 request = search.request;
     const int searched = search.searched;
     if (done)
         m_search.reset();
     emit textFound(m_generation, request, searched, done, matches);
+}
+
+void PdfRenderWorker::readAheadSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        const int page = core::pdf::searchedPage(m_readAheadChecked++, m_readAheadFrom, m_pageCount);
+        pageText(page);
+        if (m_textChars >= kMaxTextChars)
+            m_readAheadChecked = m_pageCount;
+    } while (m_readAheadChecked < m_pageCount && slice.elapsed() < kSearchSliceMs);
+    if (m_readAheadChecked >= m_pageCount)
+        m_readAheadFrom = -1;
 }
 
 void PdfRenderWorker::shutdown()
@@ -332,8 +419,10 @@ void PdfRenderWorker::step()
         searchSlice();
     } else if (!m_queue.isEmpty()) {
         render(m_queue.takeFirst());
+    } else if (m_readAheadFrom >= 0) {
+        readAheadSlice();
     }
-    if (!m_queue.isEmpty() || m_sizesRead < m_pageCount || m_search)
+    if (!m_queue.isEmpty() || m_sizesRead < m_pageCount || m_search || m_readAheadFrom >= 0)
         post();
 }
 

@@ -40,11 +40,16 @@ public:
     // Reads the outline (empty for none) and answers with outlineRead.
     void readOutline(quint64 generation);
     // Searches every page's text for `text`, case-insensitively, from `startPage` on and
-    // wrapping, a slice of pages per unit of work; answers with textFound after each slice.
-    // A new call replaces the search under way; an empty text only stops it.
+    // wrapping, a slice of pages per unit of work; answers with textFound after each slice,
+    // each page's matches together. A page's text is read once and kept, so the next search
+    // costs little. Matches get their rectangles (a text lookup each) only on `startPage`, on
+    // the first page with matches and for the first few others; a page's matches are sent
+    // again as their rectangles come. A new call replaces the search under way; an empty text
+    // stops it and reads the pages' text ahead, from `startPage` on, while nothing else waits.
     void find(quint64 generation, quint64 request, const QString &text, int startPage);
     // The text on `page` between two points (points from its top-left), or the whole page's;
-    // answers with textSelected.
+    // answers with textSelected. A point above the page stands for its first character and
+    // one below it for its last, so a selection over several pages is made of one per page.
     void selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to, bool wholePage);
     // Opens and renders a tiny built-in page in a standard font and lets it go, so that the
     // renderer's one-time set-up (its library, font lookup, glyph caches) is done before the
@@ -77,6 +82,9 @@ private:
     void step();
     void render(const PdfRenderJob &job);
     void searchSlice();
+    void readAheadSlice();
+    // The page's case-folded text, read and kept on first use (kept only within kMaxTextChars).
+    const std::u16string &pageText(int page);
 
     std::unique_ptr<QPdfDocument> m_document;
     quint64 m_generation = 0;
@@ -95,14 +103,31 @@ private:
         std::u16string query; // case-folded
         int start = 0;
         int searched = 0; // pages whose text was searched so far
-        // Matches on the last page searched whose rectangles are still to be read.
-        int page = -1;
-        std::vector<core::pdf::TextRange> pending;
-        std::size_t next = 0;
+        bool found = false; // a page with matches was searched
+        int eagerLeft = kEagerRects; // matches beyond the first pages still given rectangles
+        // Pages whose matches' rectangles are being read, first ones first.
+        struct Located {
+            std::vector<core::pdf::TextRange> ranges;
+            PdfTextMatches matches; // the page's, rectangles read up to `next`
+            std::size_t next = 0;
+        };
+        std::deque<Located> locating;
     };
     std::optional<Search> m_search;
     static constexpr int kSearchSliceMs = 15;
-    int m_textBoxesPage = -1; // the page whose text boxes are kept
-    std::vector<core::pdf::RectF> m_textBoxes;
+    static constexpr int kEagerRects = 16;
+    // Pages' texts, for the document of m_textGeneration; an empty slot is unread or empty.
+    quint64 m_textGeneration = 0;
+    std::vector<std::u16string> m_pageTexts;
+    std::vector<bool> m_textRead;
+    std::size_t m_textChars = 0;
+    std::u16string m_uncachedText; // a page read past the limit
+    static constexpr std::size_t kMaxTextChars = std::size_t(16) << 20;
+    int m_readAheadFrom = -1; // -1: no read-ahead
+    int m_readAheadChecked = 0;
+    // The text boxes of the pages a selection was last made on, newest first.
+    const std::vector<core::pdf::RectF> &textBoxes(int page);
+    std::deque<std::pair<int, std::vector<core::pdf::RectF>>> m_textBoxes;
+    static constexpr std::size_t kTextBoxPagesKept = 4;
     static constexpr size_t kSentKept = 64;
 };

@@ -324,7 +324,8 @@ void PdfView::openFind()
         return;
     m_findBar->open();
     placeOverlays();
-    if (!m_findBar->field()->text().isEmpty() && m_matches.empty() && m_findRequest == 0)
+    // An empty field still tells the engine: it reads the pages' text ahead of the first keystroke.
+    if (m_findBar->field()->text().isEmpty() || (m_matches.empty() && m_findRequest == 0))
         search(m_findBar->field()->text());
 }
 
@@ -340,6 +341,8 @@ void PdfView::search(const QString &text)
     m_matches.clear();
     m_currentMatch = -1;
     m_searchDone = text.trimmed().isEmpty();
+    m_locatingPage = -1;
+    m_showWhenLocated = false;
     ++m_findRequest;
     if (m_engine && m_state == State::Shown)
         m_engine->find(m_generation, m_findRequest, text, m_current);
@@ -354,22 +357,35 @@ void PdfView::onTextFound(quint64 generation, quint64 request, int, bool done, c
 {
     if (generation != m_generation || request != m_findRequest || request == 0)
         return;
-    for (const core::pdf::TextMatch &match : matches) {
-        const int at = int(core::pdf::insertionPoint(m_matches, match.page));
-        m_matches.insert(m_matches.begin() + at, match);
-        if (m_currentMatch >= at)
-            ++m_currentMatch;
-    }
-    m_searchDone = done;
+    core::pdf::mergePageMatches(m_matches, matches, m_currentMatch);
+    // A search again from a page, for its matches' places, keeps the count it had.
+    m_searchDone = m_searchDone || done;
     const bool first = m_currentMatch < 0 && !m_matches.empty();
     if (first)
         m_currentMatch = core::pdf::firstMatchFrom(m_matches, m_current);
+    const bool located = m_showWhenLocated && m_currentMatch >= 0 && !m_matches[size_t(m_currentMatch)].rects.empty();
     refreshFindCount();
-    if (first)
+    if (first || located)
         showMatch(m_currentMatch);
     else if (!matches.empty())
         update();
+    if (!first)
+        locateMatchesOnCurrentPage();
     emit matchesChanged();
+}
+
+void PdfView::locateMatchesOnCurrentPage()
+{
+    if (m_matches.empty() || m_current == m_locatingPage || !m_engine || m_state != State::Shown)
+        return;
+    const auto first = std::lower_bound(m_matches.begin(), m_matches.end(), m_current,
+                                        [](const core::pdf::TextMatch &m, int p) { return m.page < p; });
+    if (first == m_matches.end() || first->page != m_current || !first->rects.empty())
+        return;
+    // The engine gives places to the matches on the page a search starts from: search again
+    // from this one. Its text is kept there, so this costs little beyond the places.
+    m_locatingPage = m_current;
+    m_engine->find(m_generation, ++m_findRequest, m_findBar->field()->text(), m_current);
 }
 
 void PdfView::stepMatch(bool forward)
@@ -393,8 +409,20 @@ void PdfView::showMatch(int index)
     if (index < 0 || index >= int(m_matches.size()) || m_layout.isEmpty())
         return;
     const core::pdf::TextMatch &match = m_matches[size_t(index)];
-    if (match.page >= pageCount() || match.rects.empty())
+    m_showWhenLocated = false;
+    if (match.page >= pageCount())
         return;
+    if (match.rects.empty()) {
+        // Its place on the page is not known yet: the page first, the match once placed.
+        const PageTarget target = alignPage(m_layout, match.page, PageAlignment::Top, viewSize(), m_viewport.zoom);
+        m_current = match.page;
+        m_navigated = match.page;
+        recomputeScales();
+        animateTo(target.viewport, kKeyAnimationMs);
+        m_showWhenLocated = true;
+        locateMatchesOnCurrentPage();
+        return;
+    }
     const RectF page = m_layout.pageRect(match.page);
     RectF bounds = match.rects.front();
     for (const RectF &r : match.rects) {
@@ -425,30 +453,94 @@ void PdfView::selectPage()
 {
     if (m_state != State::Shown || !m_engine || m_layout.isEmpty())
         return;
-    m_engine->selectText(m_generation, ++m_selectRequest, m_current, {}, {}, true);
+    clearSelection();
+    wantSelection({{m_current, true, {}, {}}});
+}
+
+std::vector<PdfTextSelection> PdfView::selection() const
+{
+    std::vector<PdfTextSelection> parts;
+    for (const auto &[page, part] : m_selectionParts)
+        if (part.answer.page >= 0)
+            parts.push_back(part.answer);
+    return parts;
+}
+
+QString PdfView::selectedText() const
+{
+    QStringList texts;
+    for (const auto &[page, part] : m_selectionParts)
+        if (!part.answer.text.isEmpty())
+            texts << part.answer.text;
+    return texts.join(QLatin1Char('\n'));
 }
 
 void PdfView::copySelection() const
 {
-    if (!m_selection.text.isEmpty())
-        QGuiApplication::clipboard()->setText(m_selection.text);
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 void PdfView::clearSelection()
 {
     ++m_selectRequest; // an answer on its way is dropped
-    if (m_selection.page < 0)
+    if (m_selectionParts.empty())
         return;
-    m_selection = {};
+    m_selectionParts.clear();
     update();
     emit selectionChanged();
 }
 
+void PdfView::wantSelection(const std::vector<core::pdf::PageSelection> &parts)
+{
+    bool dropped = false;
+    for (auto it = m_selectionParts.begin(); it != m_selectionParts.end();) {
+        const bool kept = std::any_of(parts.begin(), parts.end(), [&](const auto &p) { return p.page == it->first; });
+        dropped = dropped || !kept;
+        it = kept ? std::next(it) : m_selectionParts.erase(it);
+    }
+    for (const core::pdf::PageSelection &wanted : parts) {
+        if (wanted.page < 0 || wanted.page >= pageCount())
+            continue;
+        auto [it, added] = m_selectionParts.try_emplace(wanted.page);
+        if (added)
+            it->second.answer.page = -1;
+        it->second.wanted = wanted;
+        askSelectionPart(wanted.page);
+    }
+    if (dropped) {
+        update();
+        emit selectionChanged();
+    }
+}
+
+void PdfView::askSelectionPart(int page)
+{
+    const auto it = m_selectionParts.find(page);
+    if (it == m_selectionParts.end() || !m_engine)
+        return;
+    SelectionPart &part = it->second;
+    // One request per page at a time: a drag moves faster than pages' text is read.
+    if (part.request != 0 || (part.answer.page >= 0 && part.asked == part.wanted))
+        return;
+    part.asked = part.wanted;
+    part.request = ++m_selectRequest;
+    m_engine->selectText(m_generation, part.request, page, {part.asked.from.x, part.asked.from.y},
+                         {part.asked.to.x, part.asked.to.y}, part.asked.whole);
+}
+
 void PdfView::onTextSelected(quint64 generation, quint64 request, const PdfTextSelection &selection)
 {
-    if (generation != m_generation || request != m_selectRequest)
+    if (generation != m_generation)
         return;
-    m_selection = selection;
+    const auto it = m_selectionParts.find(selection.page);
+    if (it == m_selectionParts.end() || it->second.request != request)
+        return;
+    it->second.request = 0;
+    it->second.answer = selection;
+    if (!(it->second.asked == it->second.wanted))
+        askSelectionPart(selection.page);
     update();
     emit selectionChanged();
 }
@@ -495,6 +587,7 @@ void PdfView::setViewport(const Viewport &viewport)
     m_viewport = constrained(viewport, viewSize(), m_layout.documentSize(), m_scales.minimum);
     if (!isAnimating())
         updateCurrentPage();
+    locateMatchesOnCurrentPage();
     refreshPageLabel();
     refreshSharpness();
     scheduleRenders();
@@ -707,8 +800,8 @@ void PdfView::paintEvent(QPaintEvent *)
             painter.drawImage(sheet, rendering->image);
             if (!m_matches.empty())
                 paintMatches(painter, i, page);
-            if (m_selection.page == i) {
-                for (const RectF &r : m_selection.rects) {
+            if (const auto part = m_selectionParts.find(i); part != m_selectionParts.end()) {
+                for (const RectF &r : part->second.answer.rects) {
                     const PointF at = m_viewport.toView({page.x + r.x, page.y + r.y});
                     painter.fillRect(QRectF(at.x, at.y, r.width * m_viewport.zoom, r.height * m_viewport.zoom),
                                      QColor::fromRgba(kSelectionColour));
@@ -769,11 +862,13 @@ void PdfView::mousePressEvent(QMouseEvent *event)
 void PdfView::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_selecting) {
-        const PointF to = pointOnPage(m_layout, m_selectPage,
-                                      m_viewport.toDocument({event->position().x(), event->position().y()}));
-        if (m_engine)
-            m_engine->selectText(m_generation, ++m_selectRequest, m_selectPage, {m_selectFrom.x, m_selectFrom.y},
-                                 {to.x, to.y}, false);
+        // The page under the pointer, or the nearest one when it is in a margin or past the ends.
+        const PointF at = m_viewport.toDocument({event->position().x(), event->position().y()});
+        const core::pdf::PageLayout::Range near = m_layout.pagesBetween(at.y, at.y);
+        int page = at.y < 0 ? 0 : pageCount() - 1;
+        if (!near.isEmpty())
+            page = at.y <= m_layout.pageRect(near.first).bottom() ? near.first : near.last;
+        wantSelection(core::pdf::selectionParts(m_selectPage, m_selectFrom, page, pointOnPage(m_layout, page, at)));
         return;
     }
     if (!m_dragging)

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -70,8 +71,10 @@ public:
     [[nodiscard]] bool isSearchDone() const { return m_searchDone; }
     void stepMatch(bool forward);
 
-    // Text chosen with Shift+drag or Ctrl+A (the current page); Ctrl+C copies it.
-    [[nodiscard]] const PdfTextSelection &selection() const { return m_selection; }
+    // Text chosen with Shift+drag, over one page or several, or Ctrl+A (the current page): one
+    // part per page, in page order, as far as the engine has answered. Ctrl+C copies the text.
+    [[nodiscard]] std::vector<PdfTextSelection> selection() const;
+    [[nodiscard]] QString selectedText() const;
     void selectPage();
     void copySelection() const;
     [[nodiscard]] PdfPageField *pageField() const { return m_pageField; }
@@ -130,9 +133,14 @@ private:
     void onOutline(quint64 generation, const PdfOutline &outline);
     void onTextSelected(quint64 generation, quint64 request, const PdfTextSelection &selection);
     void clearSelection();
+    // The parts a selection should have now; a part's answer is awaited before it is asked again.
+    void wantSelection(const std::vector<core::pdf::PageSelection> &parts);
+    void askSelectionPart(int page);
     void onTextFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
     void search(const QString &text);
     void showMatch(int index);
+    // Asks for the places of the current page's matches when they are not known yet.
+    void locateMatchesOnCurrentPage();
     void refreshFindCount();
     void paintMatches(QPainter &painter, int page, const core::pdf::RectF &pageRect);
     void setState(State state);
@@ -172,7 +180,15 @@ private:
     PdfTextMatches m_matches; // document order
     int m_currentMatch = -1;
     bool m_searchDone = false;
-    PdfTextSelection m_selection;
+    int m_locatingPage = -1;        // the page whose matches' places were last asked for
+    bool m_showWhenLocated = false; // the current match is shown once its place is known
+    struct SelectionPart {
+        core::pdf::PageSelection wanted;
+        core::pdf::PageSelection asked;
+        quint64 request = 0; // awaited; 0 for none
+        PdfTextSelection answer;
+    };
+    std::map<int, SelectionPart> m_selectionParts; // by page
     quint64 m_selectRequest = 0;
     bool m_selecting = false; // a Shift+drag is under way
     int m_selectPage = 0;
