@@ -25,6 +25,7 @@ private slots:
     void thumbSpan();
     void keys_data();
     void keys();
+    void keysKeepATableThatFits();
     void rowsInViewBelowTheFrozenHeading();
     void goToRowBringsItUnderTheHeading();
     void parseRowNumber_data();
@@ -125,6 +126,21 @@ void TestTableNavigation::keys()
     QCOMPARE(out.scale, scale);
     QCOMPARE(out.tx, expectedTx);
     QCOMPARE(out.ty, expectedTy);
+}
+
+// A table as wide as the view or narrower stays at its left edge whatever key is pressed;
+// one that fits in height stays at its top.
+void TestTableNavigation::keysKeepATableThatFits()
+{
+    const core::TableGeometry table = sample(); // 401 wide, 49,058 high
+    for (TableKey key : {TableKey::End, TableKey::CtrlEnd, TableKey::Right, TableKey::Left, TableKey::Home}) {
+        const PanZoom out = core::navigate({1, 0, 0}, key, table, {600, 400});
+        QCOMPARE(out.tx, 0.0);
+    }
+    QCOMPARE(core::navigate({1, 0, 0}, TableKey::CtrlEnd, table, {600, 400}).ty, 400 - 30 - 49058.0);
+    const PanZoom whole = core::navigate({0.5, 0, 0}, TableKey::CtrlEnd, core::TableGeometry({100, 300}, 3), {600, 400});
+    QCOMPARE(whole.tx, 0.0);
+    QCOMPARE(whole.ty, 0.0);
 }
 
 void TestTableNavigation::rowsInViewBelowTheFrozenHeading()

@@ -87,7 +87,16 @@ PanZoom navigate(PanZoom view, TableKey key, const TableGeometry &table, Size2 v
     case TableKey::CtrlHome: view.tx = view.ty = 0; break;
     case TableKey::CtrlEnd: view.tx = view.ty = -kFar; break;
     }
-    return clampPan(view, {table.width(), table.height()}, viewport);
+    view = clampPan(view, {table.width(), table.height()}, viewport);
+    // The drag margin's play is for hands: along an axis the whole table fits in, a key
+    // leaves it where it starts, not with its first column under the frozen "No" column.
+    const bool across = key != TableKey::Up && key != TableKey::Down && key != TableKey::PageUp && key != TableKey::PageDown;
+    const bool along = key != TableKey::Left && key != TableKey::Right && key != TableKey::Home && key != TableKey::End;
+    if (across && table.width() * s <= viewport.width)
+        view.tx = 0;
+    if (along && table.height() * s <= viewport.height)
+        view.ty = 0;
+    return view;
 }
 
 RowSpan rowsInView(const TableGeometry &table, PanZoom view, Size2 viewport)
