@@ -657,9 +657,11 @@ void TestTableViewers::sheetTabsSwitchSheets()
     QVERIFY(view->goToRow(QStringLiteral("300")));
     QCOMPARE(view->rowsInView().first, std::size_t(299));
 
-    // From the keyboard: Right moves to the damaged sheet, which fails with the titled bar and
-    // an empty body; Home goes back to the first, and the tabs keep the focus.
-    tabs->focusSelected();
+    // From the keyboard: Shift+Tab reaches the chosen tab; Right moves to the damaged sheet,
+    // which fails with the titled bar and an empty body; Home goes back to the first, and the
+    // tabs keep the focus.
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(tabs->tabs()[1]->hasFocus());
     QTest::keyClick(tabs->tabs()[1], Qt::Key_Right);
     QCOMPARE(tabs->selected(), QStringLiteral("Broken"));
     QTRY_VERIFY(app->messageBars()->isShowing());

@@ -70,4 +70,7 @@ void UpdatedExelFileViewerScreen::refreshTabs()
 {
     m_tabs->setSheets(m_controller->sheetNames());
     m_tabs->setSelected(m_controller->selectedSheet());
+    // New tabs join the focus chain at its end; Tab reaches them before the table.
+    if (const QList<SheetTab *> tabs = m_tabs->tabs(); !tabs.isEmpty())
+        QWidget::setTabOrder(tabs.back(), tableBody()->tableView());
 }

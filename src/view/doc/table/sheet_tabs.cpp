@@ -51,7 +51,7 @@ QSize SheetTab::sizeHint() const
 {
     const QFontMetricsF metrics(tabFont(true)); // the wider weight, so choosing a tab moves nothing
     const int textWidth = int(std::ceil(std::min<qreal>(metrics.horizontalAdvance(text()), kMaxTabWidth)));
-    return {textWidth + 2 * kTabPaddingX, kTabHeight};
+    return {textWidth + 2 * kTabPaddingX + 2, kTabHeight}; // 2: the face's half-pixel insets, rounded up
 }
 
 void SheetTab::paintEvent(QPaintEvent *)
