@@ -82,10 +82,7 @@ void BM_PickToPainted(benchmark::State &state)
         PictureView *view = screen->preview()->pictureView();
         bool painted = false;
         QObject::connect(view, &PictureView::painted, [&](bool withPicture) { painted = painted || withPicture; });
-        QElapsedTimer timer;
-        timer.start();
-        while (!painted && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        runEventsUntil([&] { return painted; }, 20000);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!painted)
             state.SkipWithError("never painted");

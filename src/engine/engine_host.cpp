@@ -1,5 +1,7 @@
 #include "engine/engine_host.h"
 
+#include "engine/pixel_slots.h"
+
 #include "view/doc/preview/pdf_render_worker.h"
 #include "view/doc/preview/picture_decoder.h"
 
@@ -58,10 +60,21 @@ std::optional<Pixels> writePixelFile(const QString &folder, const QImage &source
 // A rendered page, laid on its white sheet, so the app copies opaque pixels to the screen
 // instead of blending every one of them. The sheet is kept per render thread: fresh memory for
 // every page costs more in page faults than the compositing itself.
-std::optional<Pixels> writePagePixels(const QString &folder, const QImage &page)
+std::optional<Pixels> writePagePixels(const QString &folder, PixelSlots &pixelSlots, const QImage &page)
 {
     if (page.isNull())
         return std::nullopt;
+    const qsizetype bytesPerLine = qsizetype(page.width()) * 4;
+    if (std::optional<PixelSlots::Lease> slot = pixelSlots.acquire(qint64(bytesPerLine) * page.height())) {
+        QImage sheet(slot->data, page.width(), page.height(), bytesPerLine, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        {
+            QPainter painter(&sheet);
+            painter.drawImage(0, 0, page);
+        }
+        return Pixels{uint32_t(page.width()), uint32_t(page.height()), uint32_t(bytesPerLine),
+                      uint32_t(QImage::Format_RGB32), utf8(slot->name), uint64_t(slot->bytes)};
+    }
     thread_local QImage sheet;
     if (sheet.size() != page.size())
         sheet = QImage(page.size(), QImage::Format_RGB32);
@@ -115,9 +128,17 @@ RenderJob fromQt(const PdfRenderJob &job) { return {job.page, job.scale, job.inV
 
 } // namespace
 
-EngineHost::EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands)
+EngineHost::EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands, qint64 spareSlotBytes)
     : m_serverName(serverName), m_pixelFolder(pixelFolder), m_testCommands(testCommands)
 {
+    QPointer<EngineHost> self(this);
+    m_slots = std::make_shared<PixelSlots>(pixelFolder, kSlotBudgetBytes, spareSlotBytes,
+                                           [self](const QString &name, qint64 bytes) {
+        QMetaObject::invokeMethod(qApp, [self, name, bytes] {
+            if (self)
+                self->send(PixelsOffered{utf8(name), uint64_t(bytes)});
+        }, Qt::QueuedConnection);
+    });
     m_spare = PdfRenderWorker::start();
     QMetaObject::invokeMethod(m_spare, [worker = m_spare, folder = pixelFolder] { worker->warmUp(folder); },
                               Qt::QueuedConnection);
@@ -141,6 +162,7 @@ bool EngineHost::connectToApp()
     connect(m_socket, &QLocalSocket::readyRead, this, &EngineHost::readMessages);
     // The app is gone or has let this engine go: nothing is left to do.
     connect(m_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    prepareSpareSlot();
     readMessages();
     return true;
 }
@@ -201,6 +223,9 @@ void EngineHost::handle(const Message &message)
         close(m->document);
     } else if (const auto *m = std::get_if<DecodePicture>(&message)) {
         decode(*m);
+    } else if (const auto *m = std::get_if<ReleasePixels>(&message)) {
+        m_slots->release(QString::fromStdString(m->file));
+        prepareSpareSlot();
     } else if (const auto *m = std::get_if<TestCommand>(&message)) {
         if (m_testCommands)
             runTestCommand(*m);
@@ -240,14 +265,18 @@ void EngineHost::open(const OpenDocument &request)
     // rendering reaches the app without waiting for this thread.
     const QString folder = m_pixelFolder;
     connect(worker, &PdfRenderWorker::rendered, worker,
-            [this, folder](quint64 doc, const PdfRenderJob &job, const QImage &image, quint64 sequence) {
-                std::optional<Pixels> pixels = writePagePixels(folder, image);
+            [this, folder, pixelSlots = m_slots](quint64 doc, const PdfRenderJob &job, const QImage &image, quint64 sequence) {
+                std::optional<Pixels> pixels = writePagePixels(folder, *pixelSlots, image);
                 QMetaObject::invokeMethod(this, [this, folder, doc, job, sequence, pixels] {
                     if (m_hangRenders || !m_workers.contains(doc)) {
-                        if (pixels)
+                        if (pixels && pixels->slotBytes > 0)
+                            m_slots->release(QString::fromStdString(pixels->file));
+                        else if (pixels)
                             QFile::remove(QDir(folder).filePath(QString::fromStdString(pixels->file)));
                         return;
                     }
+                    if (pixels && pixels->slotBytes > 0)
+                        prepareSpareSlot();
                     if (pixels)
                         send(PageRendered{doc, fromQt(job), sequence, *pixels});
                     else
@@ -277,6 +306,12 @@ void EngineHost::open(const OpenDocument &request)
     QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes, password] {
         worker->open(path, document, view, dpr, sizes, password);
     }, Qt::QueuedConnection);
+}
+
+void EngineHost::prepareSpareSlot()
+{
+    if (m_slots->spareWanted())
+        QThreadPool::globalInstance()->start([pixelSlots = m_slots] { pixelSlots->prepareSpare(); });
 }
 
 void EngineHost::close(quint64 document)

@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class PdfRenderWorker;
+class PixelSlots;
 class QImage;
 class QLocalSocket;
 
@@ -16,7 +19,9 @@ class EngineHost : public QObject
 {
     Q_OBJECT
 public:
-    EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands);
+    // `spareSlotBytes`: the size of the pixel slot made ahead of the first page, about what a
+    // page filling the screen's width takes.
+    EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands, qint64 spareSlotBytes);
     ~EngineHost() override;
     [[nodiscard]] bool connectToApp();
 
@@ -28,6 +33,7 @@ private:
     void decode(const core::engine::DecodePicture &request);
     void runTestCommand(const core::engine::TestCommand &command);
     void send(const core::engine::Message &message);
+    void prepareSpareSlot();
     // Writes the image's rows to a new file in the pixel folder; nothing when that fails.
     [[nodiscard]] std::optional<core::engine::Pixels> writePixels(const QImage &image);
 
@@ -37,6 +43,8 @@ private:
     QLocalSocket *m_socket = nullptr;
     core::engine::FrameReader m_reader;
     QHash<quint64, PdfRenderWorker *> m_workers;
+    static constexpr qint64 kSlotBudgetBytes = 96LL * 1024 * 1024;
+    std::shared_ptr<PixelSlots> m_slots; // shared with the render and pool threads
     // Started and warmed up before the first document, which then finds its thread waiting.
     PdfRenderWorker *m_spare = nullptr;
     bool m_hangOpens = false;

@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #if defined(Q_OS_LINUX) && __has_include(<sys/resource.h>)
 #include <sys/resource.h>
 #define PELLORY_ENGINE_RLIMIT 1
@@ -40,12 +42,17 @@ int main(int argc, char **argv)
                                     QStringLiteral("folder"));
     const QCommandLineOption testCommands(QStringLiteral("test-commands"),
                                           QStringLiteral("Obey the test messages (hang, crash, exit, allocate)."));
-    parser.addOptions({server, pixels, testCommands});
+    const QCommandLineOption slotBytes(QStringLiteral("slot-bytes"),
+                                       QStringLiteral("Size of the pixel slot made ahead of the first page."),
+                                       QStringLiteral("bytes"), QStringLiteral("0"));
+    parser.addOptions({server, pixels, testCommands, slotBytes});
     parser.process(app);
     if (!parser.isSet(server) || !parser.isSet(pixels))
         return 2;
     allowBudgetSizedPictures();
-    EngineHost host(parser.value(server), parser.value(pixels), parser.isSet(testCommands));
+    constexpr qint64 kMaxSpareSlotBytes = 64LL * 1024 * 1024;
+    const qint64 spareSlotBytes = std::clamp<qint64>(parser.value(slotBytes).toLongLong(), 0, kMaxSpareSlotBytes);
+    EngineHost host(parser.value(server), parser.value(pixels), parser.isSet(testCommands), spareSlotBytes);
     if (!host.connectToApp())
         return 3;
     return app.exec();

@@ -59,6 +59,10 @@ private slots:
         QTest::newRow("rendered") << Message(PageRendered{7, {3, 2.5, true}, 41, somePixels()});
         QTest::newRow("page failed") << Message(PageFailed{7, {3, 2.5, false}});
         QTest::newRow("decoded") << Message(PictureDecoded{12, somePixels()});
+        QTest::newRow("rendered into a slot")
+            << Message(PageRendered{7, {0, 1, true}, 1, Pixels{640, 480, 2560, 5, "1234-3.px", 16u << 20}});
+        QTest::newRow("slot offered") << Message(PixelsOffered{"1234-1.px", 16u << 20});
+        QTest::newRow("slot released") << Message(ReleasePixels{"1234-1.px"});
         QTest::newRow("picture failed") << Message(PictureFailed{12, "Unsupported image format"});
         QTest::newRow("read outline") << Message(ReadOutline{7});
         QTest::newRow("outline") << Message(OutlineRead{7, {{0, 0, -1, -1, "Intro"}, {1, 2, 10, 300.5, "D\xC3\xA9tails"},
@@ -180,6 +184,10 @@ private slots:
                 f[f.size() - 1 - size_t(i)] = 0xFF;
             return bytes(f);
         }();
+        QTest::newRow("pixels larger than their slot")
+            << bytes(encode(PictureDecoded{1, Pixels{640, 480, 2560, 5, "1-1.px", 2560 * 479}}));
+        QTest::newRow("empty slot offered") << bytes(encode(PixelsOffered{"1-1.px", 0}));
+        QTest::newRow("slot released by path") << bytes(encode(ReleasePixels{"../1-1.px"}));
         QTest::newRow("select on a negative page") << bytes(encode(SelectText{1, 1, -1, {}, {}, false}));
         QTest::newRow("selection on a negative page") << bytes(encode(TextSelected{1, 1, -3, "a", {}}));
         QTest::newRow("unknown test action") << [&] {

@@ -291,6 +291,41 @@ private slots:
         QCOMPARE(lost.count(), 1);
     }
 
+    void pixelSlotsAreReusedOnlyOnceLetGo()
+    {
+        // Pages travel in reusable pixel slots: a page still shown keeps its slot, and the slots
+        // of pages let go carry the next ones, so documents opened one after another make no
+        // new slots.
+        const QString wide = m_dir.filePath(QStringLiteral("wide.pdf"));
+        QVERIFY(pdf_fixture::writePages(wide, 2, QPageSize(QSizeF(420, 300), QPageSize::Point)));
+        PdfView kept;
+        kept.resize(800, 600);
+        kept.show();
+        kept.setPath(m_dir.filePath(QStringLiteral("three.pdf")));
+        QTRY_VERIFY_WITH_TIMEOUT(kept.isSharp(), kWaitMs);
+        QVERIFY(kept.cache().find(0));
+        const QImage before = kept.cache().find(0)->image.copy(); // its own pixels, not the slot's
+        int slotsAfterFirst = 0;
+        for (int i = 0; i < 6; ++i) {
+            PdfView view;
+            view.resize(800, 600);
+            view.show();
+            view.setPath(wide);
+            QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+            QTest::qWait(100); // the pages after the first arrive too
+            if (i == 0)
+                slotsAfterFirst = m_client->mappedSlotCount();
+        }
+        QTest::qWait(100);
+        QVERIFY(slotsAfterFirst > 0);
+        QVERIFY2(m_client->mappedSlotCount() <= slotsAfterFirst + 1,
+                 qPrintable(QStringLiteral("%1 slots after the first view, %2 after six")
+                                .arg(slotsAfterFirst)
+                                .arg(m_client->mappedSlotCount())));
+        QVERIFY(kept.cache().find(0));
+        QCOMPARE(kept.cache().find(0)->image, before);
+    }
+
     void hungPageShowsItsNote()
     {
         PdfView view;

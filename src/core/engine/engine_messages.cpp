@@ -60,6 +60,7 @@ public:
         integer(p.bytesPerLine);
         integer(p.format);
         text(p.file);
+        integer(p.slotBytes);
     }
 };
 
@@ -144,12 +145,20 @@ public:
         p.height = integer<std::uint32_t>();
         p.bytesPerLine = integer<std::uint32_t>();
         p.format = integer<std::uint32_t>();
-        p.file = text();
-        // A name, never a path: the app opens it inside its own folder.
-        if (p.width == 0 || p.height == 0 || p.bytesPerLine == 0 || p.file.empty()
-            || p.file.find_first_of("/\\") != std::string::npos || p.file == "." || p.file == "..")
+        p.file = fileName();
+        p.slotBytes = integer<std::uint64_t>();
+        if (p.width == 0 || p.height == 0 || p.bytesPerLine == 0
+            || (p.slotBytes > 0 && p.slotBytes < p.byteCount()))
             ok = false;
         return p;
+    }
+    // A name, never a path: the app opens it inside its own folder.
+    std::string fileName()
+    {
+        std::string name = text();
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+            ok = false;
+        return name;
     }
     // Element counts are checked against the bytes left before anything is reserved.
     std::uint32_t count(std::size_t elementBytes)
@@ -261,6 +270,11 @@ void writePayload(Writer &w, const Message &message)
                 w.integer(static_cast<std::uint32_t>(m.rects.size()));
                 for (const core::pdf::RectF &r : m.rects)
                     w.rect(r);
+            } else if constexpr (std::is_same_v<T, ReleasePixels>) {
+                w.text(m.file);
+            } else if constexpr (std::is_same_v<T, PixelsOffered>) {
+                w.text(m.file);
+                w.integer(m.bytes);
             } else if constexpr (std::is_same_v<T, ReadOutline>) {
                 w.integer(m.document);
             } else if constexpr (std::is_same_v<T, OutlineRead>) {
@@ -290,7 +304,7 @@ MessageType typeOf(const Message &message)
         MessageType::TestCommand,  MessageType::Opened,     MessageType::OpenFailed,    MessageType::PageSizes,
         MessageType::PageRendered, MessageType::PageFailed, MessageType::PictureDecoded, MessageType::PictureFailed,
         MessageType::ReadOutline,  MessageType::OutlineRead, MessageType::FindText,      MessageType::TextFound,
-        MessageType::SelectText,   MessageType::TextSelected,
+        MessageType::SelectText,   MessageType::TextSelected, MessageType::ReleasePixels, MessageType::PixelsOffered,
     };
     static_assert(std::size(kTypes) == std::variant_size_v<Message>);
     return kTypes[message.index()];
@@ -468,6 +482,19 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         for (std::uint32_t i = 0; i < n && r.ok; ++i)
             m.rects.push_back(r.rect());
         if (m.page < 0)
+            return std::nullopt;
+        return finish(r, std::move(m));
+    }
+    case MessageType::ReleasePixels: {
+        ReleasePixels m;
+        m.file = r.fileName();
+        return finish(r, std::move(m));
+    }
+    case MessageType::PixelsOffered: {
+        PixelsOffered m;
+        m.file = r.fileName();
+        m.bytes = r.integer<std::uint64_t>();
+        if (m.bytes == 0)
             return std::nullopt;
         return finish(r, std::move(m));
     }

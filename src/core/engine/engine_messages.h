@@ -19,7 +19,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 6;
+inline constexpr std::uint16_t kVersion = 7;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -33,6 +33,7 @@ enum class MessageType : std::uint16_t {
     ReadOutline = 6,
     FindText = 7,
     SelectText = 8,
+    ReleasePixels = 9,
     // Engine to app.
     Opened = 64,
     OpenFailed = 65,
@@ -44,6 +45,7 @@ enum class MessageType : std::uint16_t {
     OutlineRead = 71,
     TextFound = 72,
     TextSelected = 73,
+    PixelsOffered = 74,
 };
 
 struct RenderJob {
@@ -66,6 +68,9 @@ struct Pixels {
     std::uint32_t bytesPerLine = 0;
     std::uint32_t format = 0; // the toolkit's image format number
     std::string file;         // name inside the pixel folder
+    // Non-zero: the file is one of the engine's reusable pixel slots, this many bytes long. The
+    // app keeps it mapped and hands it back with ReleasePixels once it no longer shows them.
+    std::uint64_t slotBytes = 0;
     friend bool operator==(const Pixels &, const Pixels &) = default;
     [[nodiscard]] std::uint64_t byteCount() const { return std::uint64_t(bytesPerLine) * height; }
 };
@@ -90,6 +95,19 @@ struct SetWanted {
 struct CloseDocument {
     std::uint64_t document = 0;
     friend bool operator==(const CloseDocument &, const CloseDocument &) = default;
+};
+
+// The app no longer uses the pixels in this slot: the engine may write to it again.
+struct ReleasePixels {
+    std::string file;
+    friend bool operator==(const ReleasePixels &, const ReleasePixels &) = default;
+};
+
+// A pixel slot made ahead of its first use, so the app can map it before pixels arrive in it.
+struct PixelsOffered {
+    std::string file;
+    std::uint64_t bytes = 0;
+    friend bool operator==(const PixelsOffered &, const PixelsOffered &) = default;
 };
 
 struct DecodePicture {
@@ -219,7 +237,8 @@ struct TextSelected {
 
 using Message = std::variant<OpenDocument, SetWanted, CloseDocument, DecodePicture, TestCommand, Opened, OpenFailed,
                              PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed, ReadOutline,
-                             OutlineRead, FindText, TextFound, SelectText, TextSelected>;
+                             OutlineRead, FindText, TextFound, SelectText, TextSelected, ReleasePixels,
+                             PixelsOffered>;
 
 [[nodiscard]] MessageType typeOf(const Message &message);
 

@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QThreadPool>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 
 using namespace core::engine;
@@ -44,6 +48,53 @@ QString fromUtf8(const std::string &text) { return QString::fromStdString(text);
 
 PdfRenderJob toQt(const RenderJob &job) { return {int(job.page), job.scale, job.inView}; }
 RenderJob fromQt(const PdfRenderJob &job) { return {job.page, job.scale, job.inView}; }
+
+// About what a page as wide as the widest screen takes, portrait: the engine makes a pixel slot
+// of this size before the first page.
+qint64 spareSlotBytes()
+{
+    qint64 width = 1280;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        for (const QScreen *screen : QGuiApplication::screens())
+            width = std::max(width, qint64(std::lround(screen->geometry().width() * screen->devicePixelRatio())));
+    return width * (width * 3 / 2) * 4;
+}
+
+} // namespace
+
+// A pixel slot of the running engine, mapped once for as long as the engine runs or an image
+// shows its pixels.
+struct EngineClient::MappedSlot {
+    QString name;
+    std::unique_ptr<QFile> file;
+    const uchar *data = nullptr;
+    qint64 bytes = 0;
+};
+
+namespace {
+
+// Held by an image drawn from a slot; hands the slot back when the image goes.
+struct SlotHold {
+    std::shared_ptr<EngineClient::MappedSlot> slot;
+    QPointer<EngineClient> client;
+    quint64 epoch = 0;
+};
+
+void releaseSlotHold(void *info)
+{
+    auto *hold = static_cast<SlotHold *>(info);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        delete hold;
+        return;
+    }
+    // Images may go on any thread; the socket lives on the interface thread.
+    QMetaObject::invokeMethod(app, [hold] {
+        if (hold->client)
+            hold->client->releaseSlot(hold->epoch, hold->slot->name);
+        delete hold;
+    }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -127,7 +178,8 @@ void EngineClient::startHelper()
     }
     m_process = new QProcess(this);
     m_process->setProgram(helperPath());
-    QStringList arguments{QStringLiteral("--server"), name, QStringLiteral("--pixels"), m_pixelFolder.path()};
+    QStringList arguments{QStringLiteral("--server"), name, QStringLiteral("--pixels"), m_pixelFolder.path(),
+                          QStringLiteral("--slot-bytes"), QString::number(spareSlotBytes())};
     if (g_testCommands)
         arguments << QStringLiteral("--test-commands");
     m_process->setArguments(arguments);
@@ -155,6 +207,7 @@ void EngineClient::stopHelper()
         m_socket = nullptr;
     }
     m_unsent.clear();
+    m_slots.clear(); // images still showing a slot keep its mapping
     m_server->close();
     if (QProcess *process = std::exchange(m_process, nullptr)) {
         process->disconnect(this);
@@ -276,11 +329,47 @@ void EngineClient::dispatch(const Message &message)
             request.done(result);
     } else if (const auto *m = std::get_if<PictureFailed>(&message)) {
         failPicture(m->request, fromUtf8(m->error));
+    } else if (const auto *m = std::get_if<PixelsOffered>(&message)) {
+        if (std::shared_ptr<MappedSlot> slot = mapSlot(fromUtf8(m->file), m->bytes)) {
+            // Its pages are faulted in here too, off the interface thread, before pixels come.
+            QThreadPool::globalInstance()->start([slot] {
+                volatile uchar sink = 0;
+                for (qint64 at = 0; at < slot->bytes; at += 4096)
+                    sink = sink + slot->data[at];
+            });
+        }
     }
+}
+
+std::shared_ptr<EngineClient::MappedSlot> EngineClient::mapSlot(const QString &name, quint64 bytes)
+{
+    if (std::shared_ptr<MappedSlot> known = m_slots.value(name))
+        return known->bytes == qint64(bytes) ? known : nullptr;
+    if (bytes == 0 || bytes > quint64(kMaxImageBytes))
+        return nullptr;
+    auto slot = std::make_shared<MappedSlot>();
+    slot->name = name;
+    slot->bytes = qint64(bytes);
+    const QString path = QDir(m_pixelFolder.path()).filePath(name);
+    slot->file = std::make_unique<QFile>(path);
+    const bool opened = slot->file->open(QIODevice::ReadOnly);
+    QFile::remove(path); // the mapping keeps it
+    if (!opened || slot->file->size() != qint64(bytes) || !(slot->data = slot->file->map(0, qint64(bytes))))
+        return nullptr;
+    m_slots.insert(name, slot);
+    return slot;
+}
+
+void EngineClient::releaseSlot(quint64 epoch, const QString &name)
+{
+    if (epoch == m_epoch && m_process)
+        send(ReleasePixels{name.toStdString()});
 }
 
 std::optional<QImage> EngineClient::takePixels(const Pixels &pixels)
 {
+    if (pixels.slotBytes > 0)
+        return takeSlotPixels(pixels);
     const QString path = QDir(m_pixelFolder.path()).filePath(fromUtf8(pixels.file));
     auto file = std::make_unique<QFile>(path);
     const bool opened = file->open(QIODevice::ReadOnly);
@@ -302,6 +391,23 @@ std::optional<QImage> EngineClient::takePixels(const Pixels &pixels)
     QFile *owner = file.release();
     return QImage(data, int(pixels.width), int(pixels.height), qsizetype(pixels.bytesPerLine), format,
                   [](void *info) { delete static_cast<QFile *>(info); }, owner);
+}
+
+std::optional<QImage> EngineClient::takeSlotPixels(const Pixels &pixels)
+{
+    const QString name = fromUtf8(pixels.file);
+    const std::shared_ptr<MappedSlot> slot = mapSlot(name, pixels.slotBytes);
+    const auto format = QImage::Format(pixels.format);
+    const quint64 minLine = pixels.format == QImage::Format_RGB32 ? quint64(pixels.width) * 4 : 0;
+    // Pages come as opaque 32-bit pixels only.
+    if (!slot || format != QImage::Format_RGB32 || pixels.bytesPerLine < minLine || pixels.bytesPerLine % 4 != 0
+        || pixels.width > INT_MAX || pixels.height > INT_MAX || pixels.byteCount() > quint64(slot->bytes)) {
+        releaseSlot(m_epoch, name);
+        return std::nullopt;
+    }
+    auto *hold = new SlotHold{slot, this, m_epoch};
+    return QImage(slot->data, int(pixels.width), int(pixels.height), qsizetype(pixels.bytesPerLine), format,
+                  releaseSlotHold, hold);
 }
 
 void EngineClient::onHelperEnded(quint64 epoch, const QString &reason)

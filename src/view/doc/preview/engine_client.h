@@ -56,6 +56,10 @@ public:
     void sendTestCommand(core::engine::TestAction action, quint64 argument = 0);
 
     [[nodiscard]] PdfEngine *newPdfEngine();
+    struct MappedSlot;
+    // Hands a pixel slot back to the engine that lent it, if that engine still runs.
+    void releaseSlot(quint64 epoch, const QString &name);
+    [[nodiscard]] int mappedSlotCount() const { return int(m_slots.size()); }
     // Decodes in the engine; `done` runs on the interface thread unless `context` is gone first.
     void decodePicture(const QString &path, QObject *context, std::function<void(const DecodedPicture &)> done);
 
@@ -76,6 +80,8 @@ private:
     void dispatch(const core::engine::Message &message);
     void send(const core::engine::Message &message);
     [[nodiscard]] std::optional<QImage> takePixels(const core::engine::Pixels &pixels);
+    [[nodiscard]] std::optional<QImage> takeSlotPixels(const core::engine::Pixels &pixels);
+    [[nodiscard]] std::shared_ptr<MappedSlot> mapSlot(const QString &name, quint64 bytes);
 
     // The watchdog: one deadline per document or picture request.
     void watch(quint64 id, int ms, bool renew);
@@ -102,6 +108,7 @@ private:
     quint64 m_nextId = 0;
 
     QHash<quint64, QPointer<RemotePdfEngine>> m_documents;
+    QHash<QString, std::shared_ptr<MappedSlot>> m_slots; // the running engine's
     struct PictureRequest {
         QString path;
         QPointer<QObject> context;
