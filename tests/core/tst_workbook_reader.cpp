@@ -569,8 +569,93 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
-        const auto result = core::readWorkbook(std::string_view(bytes.constData(), bytes.size()), 1 << 20);
+        const auto result = core::readWorkbook(std::string_view(bytes.constData(), bytes.size()), {.inflatedBytes = 1 << 20});
         QCOMPARE(QString::fromStdString(result.error), error);
+    }
+
+    // Parsing draws on one budget of XML elements across the workbook's parts, the slices of
+    // a sheet parsed on two threads included. These use the real limits scaled down 128 times:
+    // 250,000 elements and 4 MiB inflated (the byte budget this replaced would be 1.5 MiB).
+    void elementsAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const QString sheetRefused = "Part too large: xl/worksheets/sheet1.xml holds more XML elements than the limit "
+                                     "(250,000 for the workbook's parts together), more than this viewer reads; the "
+                                     "file itself may be fine";
+        // Genuine rows: about 26 bytes an element. 2.5 MiB and 100,000 elements.
+        std::string genuine;
+        for (int r = 1; genuine.size() < (5u << 19); ++r) {
+            const std::string n = std::to_string(r);
+            genuine += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Customer number " + n +
+                       "</t></is></c><c r=\"B" + n + "\" s=\"1\"><v>4535" + std::to_string(r % 10) + "</v></c></row>";
+        }
+        // Dense rows: an element every 5 bytes; 1 MiB holds 215,000, within the budget alone.
+        std::string dense;
+        while (dense.size() < (1u << 20))
+            dense += "<row><c/><c/><c/><c/><c/><c/><c/></row>";
+        const auto book = [](const std::string &sheet, const std::vector<std::string> &strings = {}) {
+            return QByteArray::fromStdString(fixture::singleSheet(sheet, strings));
+        };
+        QTest::newRow("a large genuine sheet") << book(genuine) << QString();
+        QTest::newRow("a large genuine sheet, not read in slices")
+            << QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts(
+                   {"S"}, {"<worksheet><!-- head --><sheetData>" + genuine + "</sheetData></worksheet>"})))
+            << QString();
+        QTest::newRow("dense rows, read in slices") << book(dense + dense + dense) << sheetRefused;
+        QTest::newRow("dense rows, not read in slices")
+            << QByteArray::fromStdString(fixture::zipBytes(fixture::workbookParts(
+                   {"S"}, {"<worksheet><!-- head --><sheetData>" + dense + dense + dense + "</sheetData></worksheet>"})))
+            << sheetRefused;
+        // Shared strings spend from the same budget before the sheet is read.
+        std::string manyStrings;
+        for (int i = 0; i < 80000; ++i)
+            manyStrings += "<t>s</t>";
+        QTest::newRow("shared strings and sheet together")
+            << QByteArray::fromStdString(fixture::singleSheet(dense, {manyStrings})) << sheetRefused;
+        std::vector<std::string> strings(130000, "<t>s</t>");
+        QTest::newRow("shared strings alone")
+            << QByteArray::fromStdString(fixture::singleSheet("", strings))
+            << "Part too large: xl/sharedStrings.xml holds more XML elements than the limit (250,000 for the "
+               "workbook's parts together), more than this viewer reads; the file itself may be fine";
+    }
+    void elementsAreBounded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const auto result = core::readWorkbook(std::string_view(bytes.constData(), bytes.size()),
+                                               {.elements = 250'000, .inflatedBytes = 4u << 20});
+        QCOMPARE(QString::fromStdString(result.error), error);
+        if (error.isEmpty())
+            QVERIFY(result.sheet.rowCount() > 20000);
+    }
+
+    // A sheet read in slices whose damage comes late is parsed again for the exact error; that
+    // second pass must not be refused for what the first one spent.
+    void lateDamageInALargeSheetIsReportedAsDamage_data()
+    {
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("inflatedBytes");
+        QTest::newRow("above half the byte budget") << 10'000'000 << (4 << 20);
+        QTest::newRow("above half the element budget") << 250'000 << (64 << 20);
+    }
+    void lateDamageInALargeSheetIsReportedAsDamage()
+    {
+        QFETCH(int, elements);
+        QFETCH(int, inflatedBytes);
+        std::string rows;
+        int r = 1;
+        for (; rows.size() < (5u << 19); ++r) {
+            const std::string n = std::to_string(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>1</v></c></row>";
+        }
+        rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</x></c></row>";
+        const std::string bytes = fixture::singleSheet(rows);
+        const auto result = core::readWorkbook(bytes, {.elements = std::uint64_t(elements),
+                                                       .inflatedBytes = std::uint64_t(inflatedBytes)});
+        QVERIFY2(QString::fromStdString(result.error).startsWith(
+                     "Damaged Excel file: malformed XML in xl/worksheets/sheet1.xml (line 1): mismatched tag"),
+                 result.error.c_str());
     }
 };
 

@@ -126,8 +126,9 @@ std::optional<std::string> parseInSlices(const XlsxPackage &package, std::string
             slot->handler->reset();
         else
             slot->handler = std::make_unique<SheetHandler>(TextPool(), context, SheetHandler::OwnIds::Tagged);
-        slot->parsed = std::async(std::launch::async, [slot, &context] {
-            slot->error = parseXmlPieces(context.partName, {"<sheetData>", slot->bytes, "</sheetData>"}, *slot->handler);
+        slot->parsed = std::async(std::launch::async, [slot, &context, &package] {
+            slot->error = parseXmlPieces(context.partName, {"<sheetData>", slot->bytes, "</sheetData>"}, *slot->handler,
+                                         &package.elementBudget());
         });
         inFlight.push_back(slot);
     };
@@ -150,7 +151,7 @@ std::optional<std::string> parseInSlices(const XlsxPackage &package, std::string
             const HeadVerdict verdict = block.empty() ? HeadVerdict::NotSliceable : readHead(head, shape);
             // Parsed on from here rather than read again: the head is no reason to spend twice.
             if (verdict == HeadVerdict::NotSliceable)
-                return parseXmlPartRest(name, head, reader, sheet);
+                return parseXmlPartRest(name, head, reader, sheet, &package.elementBudget());
             if (verdict == HeadVerdict::NeedMore)
                 continue;
             rows = head.substr(shape.rowsStart);
@@ -195,11 +196,14 @@ std::optional<std::string> parseInSlices(const XlsxPackage &package, std::string
         absorbOldest();
     if (!error.empty())
         return error;
+    // Slices share the budget; the verdict is the same whichever slice went beyond it.
+    if (package.elementBudget().exceeded())
+        return package.elementBudget().exceededBy(std::string(name));
     if (sliceFailed || stage != Stage::Tail || sheet.failed())
         return std::nullopt;
     // The head and the tail together hold everything outside the rows (merged ranges).
-    if (!parseXmlPieces(name, {head, tail}, sheet).empty())
-        return std::nullopt;
+    if (std::string rest = parseXmlPieces(name, {head, tail}, sheet, &package.elementBudget()); !rest.empty())
+        return package.elementBudget().exceeded() ? std::optional(rest) : std::nullopt;
     return std::string();
 }
 
@@ -208,8 +212,16 @@ std::optional<std::string> parseInSlices(const XlsxPackage &package, std::string
 std::string parseSheetPart(const XlsxPackage &package, std::string_view name, SheetHandler &sheet,
                            const SheetHandler::Context &context)
 {
+    // Parts are read one after another, so what the budgets counted meanwhile is this part's.
+    const std::uint64_t bytesBefore = package.inflateBudget().used.load();
+    const std::uint64_t elementsBefore = package.elementBudget().used.load();
     if (std::optional<std::string> result = parseInSlices(package, name, sheet, context))
         return *result;
+    // Parsed again in one pass for the exact error, on the budgets as they were: the part is
+    // judged as a single pass would judge it, and damage late in a large part is reported as
+    // that damage, not as a part too large for what the first pass left over.
+    package.inflateBudget().refund(package.inflateBudget().used.load() - bytesBefore);
+    package.elementBudget().refund(package.elementBudget().used.load() - elementsBefore);
     sheet.reset();
     return parseXmlPart(package, name, sheet);
 }

@@ -87,9 +87,9 @@ bool isEncryptedPackage(std::string_view bytes)
 namespace {
 
 // Lists the sheets, then decodes the one at `sheetIndex`, if any.
-WorkbookResult decode(std::string_view bytes, std::optional<std::size_t> sheetIndex, std::uint64_t maxInflatedBytes)
+WorkbookResult decode(std::string_view bytes, std::optional<std::size_t> sheetIndex, const WorkbookLimits &limits)
 {
-    const XlsxPackage package(bytes, maxInflatedBytes);
+    const XlsxPackage package(bytes, limits.inflatedBytes, limits.elements);
     if (!package.isOpen() || !package.contains(kWorkbookPart) || package.contains("mimetype")) {
         WorkbookResult result = failure(kExcelUnsupported);
         if (!package.isOpen() && isEncryptedPackage(bytes))
@@ -163,19 +163,19 @@ WorkbookResult readFile(const std::string &path, Read &&read)
 
 } // namespace
 
-WorkbookResult readWorkbook(std::string_view bytes, std::uint64_t maxInflatedBytes)
+WorkbookResult readWorkbook(std::string_view bytes, const WorkbookLimits &limits)
 {
-    return decode(bytes, 0, maxInflatedBytes);
+    return decode(bytes, 0, limits);
 }
 
-WorkbookResult readWorkbookSheet(std::string_view bytes, std::size_t index, std::uint64_t maxInflatedBytes)
+WorkbookResult readWorkbookSheet(std::string_view bytes, std::size_t index, const WorkbookLimits &limits)
 {
-    return decode(bytes, index, maxInflatedBytes);
+    return decode(bytes, index, limits);
 }
 
-WorkbookResult readWorkbookSheetNames(std::string_view bytes, std::uint64_t maxInflatedBytes)
+WorkbookResult readWorkbookSheetNames(std::string_view bytes, const WorkbookLimits &limits)
 {
-    return decode(bytes, std::nullopt, maxInflatedBytes);
+    return decode(bytes, std::nullopt, limits);
 }
 
 WorkbookResult readWorkbookFile(const std::string &path)

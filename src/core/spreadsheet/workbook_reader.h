@@ -28,20 +28,25 @@ struct WorkbookResult
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
-// What the parts read may inflate to together. The densest XML (a tiny element every
-// few bytes) parses at about 30 MB/s on one busy core, so any workbook is answered within
-// about ten seconds; large real sheets (200,000 rows of 20 cells) hold 150 MiB.
-inline constexpr std::uint64_t kMaxInflatedWorkbookBytes = std::uint64_t{192} << 20;
+// What reading one workbook may cost, all parts read together (both passes over a sheet
+// parsed again for its exact error count once).
+struct WorkbookLimits
+{
+    // XML elements parsed: the cost of parsing is about 95 ns an element (more for the
+    // sheet's cells), so the densest workbook within the limit is answered in about ten
+    // seconds, while sheets of a few million cells (10 elements a cell at most) are read.
+    std::uint64_t elements = 32'000'000;
+    // Bytes inflated: bounds the inflating itself, and the parsing of element-sparse text.
+    std::uint64_t inflatedBytes = std::uint64_t{512} << 20;
+};
 
 // The first sheet.
-[[nodiscard]] WorkbookResult readWorkbook(std::string_view bytes,
-                                          std::uint64_t maxInflatedBytes = kMaxInflatedWorkbookBytes);
+[[nodiscard]] WorkbookResult readWorkbook(std::string_view bytes, const WorkbookLimits &limits = {});
 // The sheet at `index` in sheetNames; an index past the last sheet is an error.
 [[nodiscard]] WorkbookResult readWorkbookSheet(std::string_view bytes, std::size_t index,
-                                               std::uint64_t maxInflatedBytes = kMaxInflatedWorkbookBytes);
+                                               const WorkbookLimits &limits = {});
 // The sheet names only; no sheet is decoded.
-[[nodiscard]] WorkbookResult readWorkbookSheetNames(std::string_view bytes,
-                                                    std::uint64_t maxInflatedBytes = kMaxInflatedWorkbookBytes);
+[[nodiscard]] WorkbookResult readWorkbookSheetNames(std::string_view bytes, const WorkbookLimits &limits = {});
 
 // True for a compound file holding an encrypted package: a workbook saved with a password.
 [[nodiscard]] bool isEncryptedPackage(std::string_view bytes);

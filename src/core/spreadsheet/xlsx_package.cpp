@@ -5,7 +5,8 @@
 
 namespace core {
 
-XlsxPackage::XlsxPackage(std::string_view bytes, std::uint64_t maxInflatedBytes) : m_budget(maxInflatedBytes)
+XlsxPackage::XlsxPackage(std::string_view bytes, std::uint64_t maxInflatedBytes, std::uint64_t maxElements)
+    : m_budget(maxInflatedBytes), m_elements(maxElements)
 {
     zip_error_t error;
     zip_error_init(&error);

@@ -17,8 +17,8 @@ namespace core {
 class XlsxPackage
 {
 public:
-    // The parts opened may inflate to maxInflatedBytes together.
-    XlsxPackage(std::string_view bytes, std::uint64_t maxInflatedBytes);
+    // The parts opened may inflate to maxInflatedBytes and hold maxElements together.
+    XlsxPackage(std::string_view bytes, std::uint64_t maxInflatedBytes, std::uint64_t maxElements);
     ~XlsxPackage();
     XlsxPackage(const XlsxPackage &) = delete;
     XlsxPackage &operator=(const XlsxPackage &) = delete;
@@ -30,9 +30,14 @@ public:
 
     [[nodiscard]] static std::string normalizedName(std::string_view name);
 
+    // What parsing the parts draws on; parsers on any thread may spend it.
+    [[nodiscard]] ElementBudget &elementBudget() const { return m_elements; }
+    [[nodiscard]] InflateBudget &inflateBudget() const { return m_budget; }
+
 private:
     zip *m_archive = nullptr;
     mutable InflateBudget m_budget;
+    mutable ElementBudget m_elements;
     std::unordered_map<std::string, std::uint64_t> m_entries; // normalized name -> index
 };
 

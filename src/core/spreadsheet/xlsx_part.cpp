@@ -13,6 +13,15 @@ std::string InflateBudget::exceededBy(const std::string &partName) const
            " for the workbook's parts together), more than this viewer reads; the file itself may be fine";
 }
 
+std::string ElementBudget::exceededBy(const std::string &partName) const
+{
+    std::string amount = std::to_string(limit);
+    for (int at = int(amount.size()) - 3; at > 0; at -= 3)
+        amount.insert(std::size_t(at), ",");
+    return "Part too large: " + partName + " holds more XML elements than the limit (" + amount +
+           " for the workbook's parts together), more than this viewer reads; the file itself may be fine";
+}
+
 XlsxPart::XlsxPart(zip_file *file, std::string name, InflateBudget &budget)
     : m_file(file), m_name(std::move(name)), m_budget(budget)
 {

@@ -1,7 +1,7 @@
 // One part of an open XLSX package, inflated as it is read. Every part of a
-// package draws on one budget of inflated bytes, whatever the archive claims:
-// parsing costs time in proportion to them, so a small file that inflates to
-// gigabytes is refused early instead of read for minutes.
+// package draws on one budget of inflated bytes, whatever the archive claims, so
+// a small file that inflates to gigabytes is refused early instead of inflated
+// for minutes. Parsing has a budget of its own, in XML elements (see ElementBudget).
 #pragma once
 
 #include <algorithm>
@@ -24,6 +24,22 @@ struct InflateBudget
     bool spend(std::uint64_t bytes) { return used.fetch_add(bytes) + bytes <= limit; }
     void refund(std::uint64_t bytes) { used.fetch_sub(bytes); }
     [[nodiscard]] bool covers(std::uint64_t bytes) const { return bytes <= limit - std::min(limit, used.load()); }
+    // The refusal for the part that went beyond the budget.
+    [[nodiscard]] std::string exceededBy(const std::string &partName) const;
+};
+
+// The XML elements the parts of one package may hold together, parsed on any thread:
+// parsing costs time in proportion to them far more than to bytes.
+struct ElementBudget
+{
+    explicit ElementBudget(std::uint64_t limit) : limit(limit) {}
+    const std::uint64_t limit;
+    std::atomic<std::uint64_t> used{0};
+
+    // Counts `elements` more; false once the budget is exceeded.
+    bool spend(std::uint64_t elements) { return used.fetch_add(elements, std::memory_order_relaxed) + elements <= limit; }
+    void refund(std::uint64_t elements) { used.fetch_sub(elements, std::memory_order_relaxed); }
+    [[nodiscard]] bool exceeded() const { return used.load(std::memory_order_relaxed) > limit; }
     // The refusal for the part that went beyond the budget.
     [[nodiscard]] std::string exceededBy(const std::string &partName) const;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expat.h>
 #include <memory>
+#include <utility>
 
 namespace core {
 namespace {
@@ -15,6 +16,9 @@ constexpr int kMaxDepth = 256;
 // Expat holds a whole tag, comment or processing instruction before it reports it; a part
 // that feeds this much without any event is one such token.
 constexpr std::uint64_t kMaxTokenBytes = std::uint64_t{64} << 20;
+// Elements are spent from the shared budget in batches, so parsers on two threads do not
+// contend for it at every element; every batch is spent by the end of a parse.
+constexpr std::uint64_t kElementBatch = 4096;
 
 struct ParseContext
 {
@@ -25,6 +29,18 @@ struct ParseContext
     bool tooDeep = false;
     std::uint64_t fedSinceEvent = 0;
     bool eventSeen = false;
+    ElementBudget *budget = nullptr;
+    std::uint64_t unspentElements = 0;
+    bool overBudget = false;
+
+    // False once the budget is exceeded.
+    bool spendElements()
+    {
+        const std::uint64_t elements = std::exchange(unspentElements, 0);
+        if (budget && !budget->spend(elements))
+            overBudget = true;
+        return !overBudget;
+    }
 };
 
 void stopIfFailed(ParseContext *context)
@@ -40,6 +56,10 @@ void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attribut
     context->eventSeen = true;
     if (++context->depth > kMaxDepth) {
         context->tooDeep = true;
+        XML_StopParser(context->parser, XML_FALSE);
+        return;
+    }
+    if (++context->unspentElements == kElementBatch && !context->spendElements()) {
         XML_StopParser(context->parser, XML_FALSE);
         return;
     }
@@ -85,12 +105,14 @@ void XMLCALL onEntityDeclaration(void *data, const XML_Char *, int, const XML_Ch
 
 // Feeds blocks from `nextBlock` (false on a read failure, an empty block at the end) to expat.
 template<typename NextBlock>
-std::string parseBlocks(std::string_view name, XmlHandler &handler, NextBlock &&nextBlock, const std::string &readError)
+std::string parseBlocks(std::string_view name, XmlHandler &handler, NextBlock &&nextBlock, const std::string &readError,
+                        ElementBudget *budget)
 {
     const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser)
         return "Out of memory";
     ParseContext context{parser.get(), &handler};
+    context.budget = budget;
     XML_SetUserData(parser.get(), &context);
     XML_SetElementHandler(parser.get(), &onStart, &onEnd);
     XML_SetCharacterDataHandler(parser.get(), &onCharacters);
@@ -117,6 +139,8 @@ std::string parseBlocks(std::string_view name, XmlHandler &handler, NextBlock &&
                    "itself may be fine";
         context.eventSeen = false;
         if (XML_Parse(parser.get(), input.data(), static_cast<int>(input.size()), last) != XML_STATUS_OK) {
+            if (context.overBudget)
+                return budget->exceededBy(std::string(name));
             if (handler.failed())
                 return handler.error();
             if (context.tooDeep)
@@ -130,7 +154,7 @@ std::string parseBlocks(std::string_view name, XmlHandler &handler, NextBlock &&
                    "): " + XML_ErrorString(XML_GetErrorCode(parser.get()));
         }
         if (last)
-            return {};
+            return context.spendElements() ? std::string() : budget->exceededBy(std::string(name));
         // Expat reads an open token again from its start at every call: while one stays
         // open, it is handed twice as much each time, so the rereading stays linear.
         holdUntil = context.eventSeen ? 0 : std::max<std::size_t>(2 * holdUntil, 2 * input.size());
@@ -147,11 +171,12 @@ std::string parseXmlPart(const XlsxPackage &package, std::string_view name, XmlH
     if (!part)
         return error;
     PrefetchingPartReader reader(std::move(part));
-    return parseBlocks(name, handler, [&](std::string_view &block) { return reader.next(block); }, reader.error());
+    return parseBlocks(name, handler, [&](std::string_view &block) { return reader.next(block); }, reader.error(),
+                       &package.elementBudget());
 }
 
 std::string parseXmlPartRest(std::string_view name, std::string_view consumed, PrefetchingPartReader &reader,
-                             XmlHandler &handler)
+                             XmlHandler &handler, ElementBudget *budget)
 {
     constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
     return parseBlocks(name, handler, [&](std::string_view &block) {
@@ -160,10 +185,11 @@ std::string parseXmlPartRest(std::string_view name, std::string_view consumed, P
         block = consumed.substr(0, kBlockBytes);
         consumed.remove_prefix(block.size());
         return true;
-    }, reader.error());
+    }, reader.error(), budget);
 }
 
-std::string parseXmlPieces(std::string_view name, std::initializer_list<std::string_view> pieces, XmlHandler &handler)
+std::string parseXmlPieces(std::string_view name, std::initializer_list<std::string_view> pieces, XmlHandler &handler,
+                           ElementBudget *budget)
 {
     // Fed in small blocks: expat copies what it is given into a buffer of its own.
     constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
@@ -175,7 +201,7 @@ std::string parseXmlPieces(std::string_view name, std::initializer_list<std::str
         block = rest.substr(0, kBlockBytes);
         rest.remove_prefix(block.size());
         return true;
-    }, {});
+    }, {}, budget);
 }
 
 } // namespace core

@@ -1,5 +1,6 @@
 // Streams one part of a package through expat into a handler, a block at a
-// time; no document tree is built. Entity declarations are refused.
+// time; no document tree is built. Entity declarations are refused. Every element
+// parsed is spent from the package's element budget, when one is given.
 #pragma once
 
 #include "core/spreadsheet/xlsx_package.h"
@@ -20,10 +21,10 @@ class PrefetchingPartReader;
 // The same for a part being read through `reader`, whose first bytes `consumed` were
 // already taken from it.
 [[nodiscard]] std::string parseXmlPartRest(std::string_view name, std::string_view consumed,
-                                           PrefetchingPartReader &reader, XmlHandler &handler);
+                                           PrefetchingPartReader &reader, XmlHandler &handler, ElementBudget *budget);
 
 // The same for a document held in memory as consecutive pieces; `name` names it in errors.
 [[nodiscard]] std::string parseXmlPieces(std::string_view name, std::initializer_list<std::string_view> pieces,
-                                         XmlHandler &handler);
+                                         XmlHandler &handler, ElementBudget *budget = nullptr);
 
 } // namespace core
