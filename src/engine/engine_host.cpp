@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalSocket>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -331,31 +333,64 @@ void EngineHost::decode(const DecodePicture &request)
     const QString path = QString::fromStdString(request.path);
     const quint64 id = request.request;
     const QString folder = m_pixelFolder;
-    QThreadPool::globalInstance()->start([self, path, id, folder] {
+    const QSize area(int(std::min<std::uint32_t>(request.displayWidth, INT_MAX)),
+                     int(std::min<std::uint32_t>(request.displayHeight, INT_MAX)));
+    QThreadPool::globalInstance()->start([self, path, id, folder, area] {
         SharedTarget target{folder};
+        // Rows written to the file as they are decoded: the write path costs far less than
+        // faulting in a fresh mapping of the whole picture.
+        QFile out;
+        PictureStream stream;
+        stream.displayArea = area;
+        stream.begin = [&](QSize) {
+            out.setFileName(QDir(folder).filePath(newPixelFileName()));
+            return out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        };
+        stream.write = [&](const uchar *rows, qsizetype bytes) {
+            return out.write(reinterpret_cast<const char *>(rows), bytes) == bytes;
+        };
         DecodedPicture result = decodePicture(path, [&](QSize size, QImage::Format format) {
             return target.make(size, format);
-        });
+        }, &stream);
         std::optional<Pixels> shared;
-        if (target.data && result.ok() && result.image.constBits() == target.data)
+        if (result.streamed.isValid() && out.isOpen()) {
+            out.close();
+            shared = Pixels{uint32_t(result.streamed.width()), uint32_t(result.streamed.height()),
+                            uint32_t(result.streamed.width()) * 4, uint32_t(QImage::Format_RGB32),
+                            utf8(QFileInfo(out.fileName()).fileName())};
+        } else if (out.isOpen()) {
+            out.remove();
+        }
+        if (!shared && target.data && result.ok() && result.image.constBits() == target.data)
             shared = Pixels{uint32_t(result.image.width()), uint32_t(result.image.height()),
                             uint32_t(target.bytesPerLine), uint32_t(result.image.format()), utf8(target.name)};
-        if (shared) {
+        if (shared && target.data && result.image.constBits() == target.data) {
             result.image = {}; // let go of the mapping before the file closes
             target.file.reset();
         } else {
             target.drop();
         }
-        QMetaObject::invokeMethod(qApp, [self, id, result = std::move(result), shared] {
-            if (!self || self->m_hangPictures)
+        std::optional<Pixels> preview;
+        if (!result.preview.isNull())
+            preview = writePixelFile(folder, result.preview);
+        QMetaObject::invokeMethod(qApp, [self, id, folder, result = std::move(result), shared, preview] {
+            const auto dropPreview = [&] {
+                if (preview)
+                    QFile::remove(QDir(folder).filePath(QString::fromStdString(preview->file)));
+            };
+            if (!self || self->m_hangPictures) {
+                dropPreview();
                 return;
+            }
             if (shared) {
-                self->send(PictureDecoded{id, *shared});
+                self->send(PictureDecoded{id, *shared, preview});
             } else if (!result.ok()) {
+                dropPreview();
                 self->send(PictureFailed{id, utf8(result.error)});
             } else if (std::optional<Pixels> pixels = self->writePixels(result.image)) {
-                self->send(PictureDecoded{id, *pixels});
+                self->send(PictureDecoded{id, *pixels, preview});
             } else {
+                dropPreview();
                 self->send(PictureFailed{id, "the decoded picture could not be handed over"});
             }
         }, Qt::QueuedConnection);

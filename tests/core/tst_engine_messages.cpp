@@ -59,6 +59,9 @@ private slots:
         QTest::newRow("rendered") << Message(PageRendered{7, {3, 2.5, true}, 41, somePixels()});
         QTest::newRow("page failed") << Message(PageFailed{7, {3, 2.5, false}});
         QTest::newRow("decoded") << Message(PictureDecoded{12, somePixels()});
+        QTest::newRow("decoded with a preview")
+            << Message(PictureDecoded{12, somePixels(), Pixels{160, 120, 640, 4, "1234-8.px"}});
+        QTest::newRow("picture for a display area") << Message(DecodePicture{13, "/p/a.jpg", 2560, 1600});
         QTest::newRow("rendered into a slot")
             << Message(PageRendered{7, {0, 1, true}, 1, Pixels{640, 480, 2560, 5, "1234-3.px", 16u << 20}});
         QTest::newRow("slot offered") << Message(PixelsOffered{"1234-1.px", 16u << 20});

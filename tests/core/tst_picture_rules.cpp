@@ -1,5 +1,6 @@
 // The preview chosen for a path, picture fitting, EXIF orientations and the decode budget.
 #include "core/files/file_kinds.h"
+#include "core/image/box_reduce.h"
 #include "core/image/picture_fit.h"
 #include "core/preview/preview_kind.h"
 
@@ -143,6 +144,50 @@ private slots:
         QCOMPARE(scale.size, (PixelSize{int((qint64(width) * eighths + 7) / 8), int((qint64(height) * eighths + 7) / 8)}));
         if (eighths > 1)
             QVERIFY(qint64(scale.size.width) * scale.size.height <= kMaxDecodedPixels);
+    }
+
+    void reduceFactorKeepsTheCopyAsLargeAsItShows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("areaWidth");
+        QTest::addColumn<int>("areaHeight");
+        QTest::addColumn<int>("factor");
+        QTest::newRow("12 MP in a laptop window") << 4000 << 3000 << 1280 << 720 << 4;
+        QTest::newRow("tall picture: its height decides") << 1000 << 4000 << 1280 << 720 << 5;
+        QTest::newRow("under twice the area") << 2000 << 1500 << 1280 << 800 << 1;
+        QTest::newRow("smaller than the area") << 300 << 200 << 1280 << 800 << 1;
+        QTest::newRow("unknown area") << 4000 << 3000 << 0 << 0 << 1;
+        QTest::newRow("huge picture, tiny area: capped") << 60000 << 60000 << 100 << 100 << kMaxReduceFactor;
+    }
+    void reduceFactorKeepsTheCopyAsLargeAsItShows()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, areaWidth);
+        QFETCH(int, areaHeight);
+        QFETCH(int, factor);
+        QCOMPARE(reduceFactor({width, height}, {areaWidth, areaHeight}), factor);
+        if (factor > 1 && factor < kMaxReduceFactor) {
+            // The copy covers the fitted picture on the axis that limits it.
+            const double fitted = std::min(double(areaWidth) / width, double(areaHeight) / height);
+            QVERIFY(width / factor >= int(width * fitted) && height / factor >= int(height * fitted));
+        }
+    }
+
+    void reduceRowsAveragesEachBlock()
+    {
+        // Two rows of five pixels reduced by 2: two blocks, the fifth column left out.
+        const std::uint8_t rows[2][20] = {
+            {0, 10, 200, 255, 4, 20, 100, 255, 9, 9, 9, 255, 1, 1, 1, 255, 77, 77, 77, 77},
+            {2, 30, 0, 255, 6, 40, 101, 255, 9, 9, 9, 255, 3, 3, 3, 255, 77, 77, 77, 77},
+        };
+        std::uint8_t out[12] = {};
+        std::fill(std::begin(out), std::end(out), std::uint8_t(0xEE));
+        reduceRows(&rows[0][0], 20, 5, 2, out);
+        const std::uint8_t expected[12] = {3, 25, 100, 255, 6, 6, 6, 255, 0xEE, 0xEE, 0xEE, 0xEE};
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(out[i], expected[i]);
     }
 };
 

@@ -136,6 +136,90 @@ private slots:
         }
     }
 
+    void streamedRowsAndPreview()
+    {
+        // The rows handed over band by band are the picture decoded whole, and the preview is
+        // that picture reduced by the whole factor its display area allows.
+        const QString path = writeJpeg(QStringLiteral("streamed.jpg"), 403, 301);
+        const std::optional<DecodedPicture> whole = decodeJpeg(path);
+        QVERIFY(whole && whole->ok());
+        QByteArray rows;
+        QSize begun;
+        PictureStream stream;
+        stream.displayArea = QSize(130, 130); // 403 x 301 fits as 130 x 97; reduced by 3 to 134 x 100
+        stream.begin = [&](QSize size) {
+            begun = size;
+            return true;
+        };
+        stream.write = [&](const uchar *data, qsizetype bytes) {
+            rows.append(reinterpret_cast<const char *>(data), bytes);
+            return true;
+        };
+        const std::optional<DecodedPicture> streamed = decodeJpegStreamed(path, stream);
+        QVERIFY(streamed && streamed->ok());
+        QCOMPARE(streamed->streamed, QSize(403, 301));
+        QCOMPARE(begun, QSize(403, 301));
+        QVERIFY(streamed->image.isNull());
+        const QImage fromRows(reinterpret_cast<const uchar *>(rows.constData()), 403, 301, 403 * 4, QImage::Format_RGB32);
+        QCOMPARE(rows.size(), 403 * 4 * 301);
+        QCOMPARE(fromRows, whole->image);
+        QCOMPARE(streamed->preview.size(), QSize(134, 100));
+        for (const QPoint at : {QPoint(0, 0), QPoint(70, 50), QPoint(133, 99)}) {
+            int red = 0, green = 0, blue = 0;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx) {
+                    const QRgb p = whole->image.pixel(at.x() * 3 + dx, at.y() * 3 + dy);
+                    red += qRed(p), green += qGreen(p), blue += qBlue(p);
+                }
+            const QRgb got = streamed->preview.pixel(at);
+            QVERIFY(std::abs(qRed(got) - (red + 4) / 9) <= 1 && std::abs(qGreen(got) - (green + 4) / 9) <= 1
+                    && std::abs(qBlue(got) - (blue + 4) / 9) <= 1);
+        }
+    }
+
+    void streamDeclinesOrFails_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("beginAccepts");
+        QTest::addColumn<bool>("writeAccepts");
+        QTest::addColumn<int>("outcome"); // 0 declined, 1 failed
+        QTest::newRow("not a JPEG") << QStringLiteral("png") << true << true << 0;
+        QTest::newRow("turned by its EXIF orientation") << QStringLiteral("turned") << true << true << 0;
+        QTest::newRow("the stream cannot start") << QStringLiteral("plain") << false << true << 0;
+        QTest::newRow("the stream cannot take rows") << QStringLiteral("plain") << true << false << 1;
+        QTest::newRow("damaged") << QStringLiteral("damaged") << true << true << 1;
+    }
+    void streamDeclinesOrFails()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, beginAccepts);
+        QFETCH(bool, writeAccepts);
+        QFETCH(int, outcome);
+        QString path;
+        if (file == QLatin1String("plain")) {
+            path = writeJpeg(QStringLiteral("plain.jpg"), 64, 48);
+        } else {
+            path = m_dir.filePath(file + QStringLiteral(".bin"));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (file == QLatin1String("png"))
+                out.write("\x89PNG\r\n\x1a\n....");
+            else if (file == QLatin1String("damaged"))
+                out.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(200, '\x17'));
+            else
+                out.write(withExifOrientation(jpegOf(QImage(64, 32, QImage::Format_RGB32)), 6, true, false));
+        }
+        PictureStream stream;
+        stream.begin = [&](QSize) { return beginAccepts; };
+        stream.write = [&](const uchar *, qsizetype) { return writeAccepts; };
+        const std::optional<DecodedPicture> picture = decodeJpegStreamed(path, stream);
+        QCOMPARE(picture.has_value(), outcome == 1);
+        if (picture) {
+            QVERIFY(!picture->ok());
+            QVERIFY(!picture->error.isEmpty());
+        }
+    }
+
     void cutOffFileShowsWhatItHas()
     {
         const QString whole = writeJpeg(QStringLiteral("whole.jpg"), 200, 160);

@@ -204,6 +204,8 @@ void writePayload(Writer &w, const Message &message)
             } else if constexpr (std::is_same_v<T, DecodePicture>) {
                 w.integer(m.request);
                 w.text(m.path);
+                w.integer(m.displayWidth);
+                w.integer(m.displayHeight);
             } else if constexpr (std::is_same_v<T, TestCommand>) {
                 w.integer(static_cast<std::uint8_t>(m.action));
                 w.integer(m.argument);
@@ -235,6 +237,9 @@ void writePayload(Writer &w, const Message &message)
             } else if constexpr (std::is_same_v<T, PictureDecoded>) {
                 w.integer(m.request);
                 w.pixels(m.pixels);
+                w.flag(m.preview.has_value());
+                if (m.preview)
+                    w.pixels(*m.preview);
             } else if constexpr (std::is_same_v<T, PictureFailed>) {
                 w.integer(m.request);
                 w.text(m.error);
@@ -357,6 +362,8 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         DecodePicture m;
         m.request = r.integer<std::uint64_t>();
         m.path = r.text();
+        m.displayWidth = r.integer<std::uint32_t>();
+        m.displayHeight = r.integer<std::uint32_t>();
         return finish(r, std::move(m));
     }
     case MessageType::TestCommand: {
@@ -418,6 +425,8 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         PictureDecoded m;
         m.request = r.integer<std::uint64_t>();
         m.pixels = r.pixels();
+        if (r.flag())
+            m.preview = r.pixels();
         return finish(r, std::move(m));
     }
     case MessageType::PictureFailed: {

@@ -19,7 +19,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 7;
+inline constexpr std::uint16_t kVersion = 8;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -113,6 +113,10 @@ struct PixelsOffered {
 struct DecodePicture {
     std::uint64_t request = 0;
     std::string path;
+    // The area the picture is fitted into, in device pixels; 0 by 0 when not known. A large
+    // picture comes with a smaller copy for showing it there.
+    std::uint32_t displayWidth = 0;
+    std::uint32_t displayHeight = 0;
     friend bool operator==(const DecodePicture &, const DecodePicture &) = default;
 };
 
@@ -200,6 +204,9 @@ struct PageFailed {
 struct PictureDecoded {
     std::uint64_t request = 0;
     Pixels pixels;
+    // The picture reduced by a whole factor, still at least as large as it shows in the display
+    // area; only for pictures much larger than that area.
+    std::optional<Pixels> preview;
     friend bool operator==(const PictureDecoded &, const PictureDecoded &) = default;
 };
 

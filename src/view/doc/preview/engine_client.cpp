@@ -314,6 +314,7 @@ void EngineClient::dispatch(const Message &message)
         toDocument(m->document);
     } else if (const auto *m = std::get_if<PictureDecoded>(&message)) {
         std::optional<QImage> image = takePixels(m->pixels);
+        std::optional<QImage> preview = m->preview ? takePixels(*m->preview) : std::nullopt;
         const auto it = m_pictures.find(m->request);
         if (it == m_pictures.end())
             return;
@@ -323,6 +324,9 @@ void EngineClient::dispatch(const Message &message)
         DecodedPicture result;
         if (image)
             result.image = *image;
+        // Only a copy that fits what it copies is kept.
+        if (image && preview && preview->width() <= image->width() && preview->height() <= image->height())
+            result.preview = *preview;
         else
             result.error = QStringLiteral("the decoded picture could not be taken over");
         if (request.context)
@@ -481,7 +485,7 @@ void EngineClient::replaceHelper()
         if (engine)
             engine->resend();
     for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it) {
-        send(DecodePicture{it.key(), it->path.toStdString()});
+        send(DecodePicture{it.key(), it->path.toStdString(), it->displayWidth, it->displayHeight});
         watch(it.key(), g_pictureDeadlineMs, true);
     }
 }
@@ -530,12 +534,14 @@ void EngineClient::removeDocument(quint64 id)
     }
 }
 
-void EngineClient::decodePicture(const QString &path, QObject *context,
+void EngineClient::decodePicture(const QString &path, QSize displayArea, QObject *context,
                                  std::function<void(const DecodedPicture &)> done)
 {
     const quint64 id = ++m_nextId;
-    m_pictures.insert(id, {path, context, std::move(done)});
-    send(DecodePicture{id, path.toStdString()});
+    const auto width = uint32_t(std::max(0, displayArea.width()));
+    const auto height = uint32_t(std::max(0, displayArea.height()));
+    m_pictures.insert(id, {path, width, height, context, std::move(done)});
+    send(DecodePicture{id, path.toStdString(), width, height});
     watch(id, g_pictureDeadlineMs, true);
 }
 

@@ -61,7 +61,10 @@ public:
     void releaseSlot(quint64 epoch, const QString &name);
     [[nodiscard]] int mappedSlotCount() const { return int(m_slots.size()); }
     // Decodes in the engine; `done` runs on the interface thread unless `context` is gone first.
-    void decodePicture(const QString &path, QObject *context, std::function<void(const DecodedPicture &)> done);
+    // `displayArea`: where the picture is fitted, in device pixels; a much larger picture comes
+    // with a reduced copy for showing it there.
+    void decodePicture(const QString &path, QSize displayArea, QObject *context,
+                       std::function<void(const DecodedPicture &)> done);
 
 signals:
     void helperStarted(qint64 processId);
@@ -111,6 +114,8 @@ private:
     QHash<QString, std::shared_ptr<MappedSlot>> m_slots; // the running engine's
     struct PictureRequest {
         QString path;
+        uint32_t displayWidth = 0;
+        uint32_t displayHeight = 0;
         QPointer<QObject> context;
         std::function<void(const DecodedPicture &)> done;
     };

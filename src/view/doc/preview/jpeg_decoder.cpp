@@ -1,5 +1,6 @@
 #include "view/doc/preview/jpeg_decoder.h"
 
+#include "core/image/box_reduce.h"
 #include "core/image/exif_orientation.h"
 #include "core/image/picture_fit.h"
 
@@ -42,6 +43,11 @@ struct Job {
     QImage *image = nullptr;
     bool declined = false; // colours this decoder leaves to the general one
     bool tooLarge = false;
+    // Streaming: `begin` is called with the decoded size instead of `allocate`, for upright
+    // pictures only, and readies `band`; `takeBand` gets each band's rows as they are filled.
+    std::function<bool(QSize)> begin;
+    std::function<bool(int rows)> takeBand;
+    QImage *band = nullptr;
     std::int64_t maxPixels = core::image::kMaxDecodedPixels;
 };
 
@@ -85,6 +91,35 @@ bool run(Job &job, ErrorManager &errors)
     info.scale_denom = 8;
     info.out_color_space = kOutputSpace;
     jpeg_calc_output_dimensions(&info);
+    if (job.begin) {
+        if (job.turn != core::image::Orientation{} || !job.begin(QSize(int(info.output_width), int(info.output_height)))) {
+            job.declined = true;
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+        jpeg_start_decompress(&info);
+        uchar *const bandFirst = job.band->bits();
+        const qsizetype bandStride = job.band->bytesPerLine();
+        const JDIMENSION bandRows = JDIMENSION(job.band->height());
+        while (info.output_scanline < info.output_height) {
+            const JDIMENSION wanted = std::min<JDIMENSION>(bandRows, info.output_height - info.output_scanline);
+            JDIMENSION filled = 0;
+            while (filled < wanted) {
+                JSAMPROW rows[8];
+                const JDIMENSION count = std::min<JDIMENSION>(8, wanted - filled);
+                for (JDIMENSION i = 0; i < count; ++i)
+                    rows[i] = bandFirst + qsizetype(filled + i) * bandStride;
+                filled += jpeg_read_scanlines(&info, rows, count);
+            }
+            if (!job.takeBand(int(filled))) {
+                jpeg_destroy_decompress(&info);
+                return false;
+            }
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     *job.image = job.allocate(QSize(int(info.output_width), int(info.output_height)));
     if (job.image->isNull()) {
         job.tooLarge = true;
@@ -126,26 +161,108 @@ bool looksLikeJpeg(QByteArrayView head)
     return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
 }
 
+namespace {
+
+// The file's bytes, mapped where it can be; empty when it cannot be read or is no JPEG.
+struct JpegBytes {
+    QFile file;
+    QByteArray read; // when the file cannot be mapped
+    const uchar *bytes = nullptr;
+    qint64 length = 0;
+
+    bool open(const QString &path)
+    {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 size = file.size();
+        bytes = size > 0 ? file.map(0, size) : nullptr;
+        if (!bytes) {
+            read = file.readAll();
+            bytes = reinterpret_cast<const uchar *>(read.constData());
+        }
+        length = read.isEmpty() ? size : read.size();
+        return looksLikeJpeg(QByteArrayView(reinterpret_cast<const char *>(bytes), std::min<qint64>(length, 3)));
+    }
+};
+
+DecodedPicture failureOf(const Job &job, const ErrorManager &errors)
+{
+    DecodedPicture failure;
+    failure.error = job.tooLarge ? QStringLiteral("Not enough memory for the picture")
+                                 : QString::fromLocal8Bit(errors.message);
+    if (failure.error.isEmpty())
+        failure.error = QStringLiteral("The JPEG data could not be decoded");
+    return failure;
+}
+
+} // namespace
+
+std::optional<DecodedPicture> decodeJpegStreamed(const QString &path, const PictureStream &stream,
+                                                 std::int64_t maxPixels)
+{
+    JpegBytes source;
+    if (!stream.begin || !stream.write || !source.open(path))
+        return std::nullopt;
+    QImage band;
+    QImage preview;
+    QSize decoded;
+    int factor = 1;
+    int previewRow = 0;
+    bool written = true;
+    Job job;
+    job.bytes = source.bytes;
+    job.size = source.length;
+    job.maxPixels = maxPixels;
+    job.band = &band;
+    job.begin = [&](QSize size) {
+        factor = core::image::reduceFactor({size.width(), size.height()},
+                                           {stream.displayArea.width(), stream.displayArea.height()});
+        // Whole blocks of rows per band, so each band reduces on its own.
+        const int rows = factor > 1 ? factor * std::max(1, 16 / factor) : 16;
+        band = QImage(size.width(), rows, QImage::Format_RGB32);
+        if (factor > 1)
+            preview = QImage(size.width() / factor, size.height() / factor, QImage::Format_RGB32);
+        if (band.isNull() || (factor > 1 && preview.isNull()) || !stream.begin(size))
+            return false;
+        decoded = size;
+        return true;
+    };
+    job.takeBand = [&](int rows) {
+        if (!stream.write(band.constBits(), qsizetype(rows) * band.bytesPerLine())) {
+            written = false;
+            return false;
+        }
+        for (int y = 0; factor > 1 && y + factor <= rows && previewRow < preview.height(); y += factor)
+            core::image::reduceRows(band.constScanLine(y), size_t(band.bytesPerLine()), band.width(), factor,
+                                    preview.scanLine(previewRow++));
+        return true;
+    };
+    ErrorManager errors{};
+    if (run(job, errors)) {
+        DecodedPicture result;
+        result.streamed = decoded;
+        result.preview = preview;
+        return result;
+    }
+    if (job.declined && !decoded.isValid())
+        return std::nullopt;
+    DecodedPicture failure = failureOf(job, errors);
+    if (!written)
+        failure.error = QStringLiteral("The decoded picture could not be written out");
+    return failure;
+}
+
 std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarget &target, std::int64_t maxPixels)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 size = file.size();
-    const uchar *bytes = size > 0 ? file.map(0, size) : nullptr;
-    QByteArray read; // when the file cannot be mapped
-    if (!bytes) {
-        read = file.readAll();
-        bytes = reinterpret_cast<const uchar *>(read.constData());
-    }
-    const qint64 length = read.isEmpty() ? size : read.size();
-    if (!looksLikeJpeg(QByteArrayView(reinterpret_cast<const char *>(bytes), std::min<qint64>(length, 3))))
+    JpegBytes source;
+    if (!source.open(path))
         return std::nullopt;
 
     QImage image;
     Job job;
-    job.bytes = bytes;
-    job.size = length;
+    job.bytes = source.bytes;
+    job.size = source.length;
     job.image = &image;
     job.maxPixels = maxPixels;
     job.allocate = [&](QSize decoded) {
@@ -162,10 +279,5 @@ std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarge
     }
     if (job.declined)
         return std::nullopt;
-    DecodedPicture failure;
-    failure.error = job.tooLarge ? QStringLiteral("Not enough memory for the picture")
-                                 : QString::fromLocal8Bit(errors.message);
-    if (failure.error.isEmpty())
-        failure.error = QStringLiteral("The JPEG data could not be decoded");
-    return failure;
+    return failureOf(job, errors);
 }

@@ -14,5 +14,10 @@
 
 // Nothing when this decoder does not take the file (not a JPEG, or colours it does not turn
 // into RGB, such as CMYK): the general decoder then tries it.
+// Upright opaque JPEGs only, their rows handed to `stream` band by band, with a preview for the
+// stream's display area. Nothing when it declines: the caller decodes the file another way.
+[[nodiscard]] std::optional<DecodedPicture> decodeJpegStreamed(const QString &path, const PictureStream &stream,
+                                                              std::int64_t maxPixels = core::image::kMaxDecodedPixels);
+
 [[nodiscard]] std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarget &target = {},
                                                       std::int64_t maxPixels = core::image::kMaxDecodedPixels);

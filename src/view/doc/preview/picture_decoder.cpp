@@ -1,5 +1,6 @@
 #include "view/doc/preview/picture_decoder.h"
 
+#include "core/image/box_reduce.h"
 #include "core/image/picture_fit.h"
 #include "view/doc/preview/jpeg_decoder.h"
 
@@ -13,7 +14,37 @@ void allowBudgetSizedPictures()
         QImageReader::setAllocationLimit(megabytes);
 }
 
-DecodedPicture decodePicture(const QString &path, const PictureTarget &target)
+namespace {
+
+QImage previewOf(const QImage &picture, QSize area)
+{
+    const int factor = core::image::reduceFactor({picture.width(), picture.height()}, {area.width(), area.height()});
+    const QImage::Format format = picture.format();
+    if (factor < 2 || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+        return {};
+    QImage preview(picture.width() / factor, picture.height() / factor, format);
+    if (preview.isNull())
+        return {};
+    for (int y = 0; y < preview.height(); ++y)
+        core::image::reduceRows(picture.constScanLine(y * factor), size_t(picture.bytesPerLine()), picture.width(),
+                                factor, preview.scanLine(y));
+    return preview;
+}
+
+} // namespace
+
+DecodedPicture decodePicture(const QString &path, const PictureTarget &target, const PictureStream *stream)
+{
+    if (stream)
+        if (std::optional<DecodedPicture> jpeg = decodeJpegStreamed(path, *stream))
+            return std::move(*jpeg);
+    DecodedPicture result = decodePictureWhole(path, target);
+    if (stream && result.ok() && !stream->displayArea.isEmpty())
+        result.preview = previewOf(result.image, stream->displayArea);
+    return result;
+}
+
+DecodedPicture decodePictureWhole(const QString &path, const PictureTarget &target)
 {
     // JPEGs, the most common large pictures, are decoded straight at the scale that fits.
     if (std::optional<DecodedPicture> jpeg = decodeJpeg(path, target))

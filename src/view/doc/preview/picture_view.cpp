@@ -19,12 +19,15 @@ void PictureView::setPath(const QString &path)
         return;
     m_path = path;
     m_picture = {};
+    m_preview = {};
     m_shown = {};
     m_failed = false;
     relayout();
     if (EngineClient *client = EngineClient::instance(); client && client->isAvailable()) {
         // Decoded in the engine process; an answer for a path no longer shown is dropped.
-        client->decodePicture(path, this, [this, path](const DecodedPicture &result) {
+        const QRectF area = QRectF(rect()).marginsRemoved(QMarginsF(m_inset, m_inset, m_inset, m_inset));
+        const QSize device = (area.size() * devicePixelRatioF()).toSize();
+        client->decodePicture(path, device, this, [this, path](const DecodedPicture &result) {
             if (path == m_path)
                 takeDecoded(result);
         });
@@ -55,6 +58,7 @@ void PictureView::takeDecoded(const DecodedPicture &result)
         return;
     }
     m_picture = result.image;
+    m_preview = result.preview;
     relayout();
     emit decoded();
 }
@@ -90,10 +94,14 @@ void PictureView::prepareShown()
     }
     const qreal dpr = devicePixelRatioF();
     const QSize device = (m_target.size() * dpr).toSize();
-    if (device == m_picture.size()) {
-        m_shown = m_picture;
+    // The reduced copy serves while it is at least as large as what shows.
+    const bool previewServes = !m_preview.isNull() && m_preview.width() >= device.width()
+                            && m_preview.height() >= device.height();
+    const QImage &source = previewServes ? m_preview : m_picture;
+    if (device == source.size()) {
+        m_shown = source;
     } else if (device.width() > 0 && device.height() > 0) {
-        m_shown = m_picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_shown = source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     m_shown.setDevicePixelRatio(dpr);
 }

@@ -48,6 +48,7 @@ private:
     QColor m_background;
     int m_inset = 0;
     QImage m_picture;      // full resolution, upright
+    QImage m_preview; // the picture reduced for its display area, when much larger
     QImage m_shown;        // m_picture scaled to m_target's device size
     QRectF m_target;
     bool m_failed = false;
