@@ -13,6 +13,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -315,11 +316,11 @@ void PdfRenderWorker::searchSlice()
     QElapsedTimer slice;
     slice.start();
     Search &search = *m_search;
-    PdfTextMatches matches;
-    // A page's text is searched at once; its matches' rectangles, which cost a text lookup
-    // each, are read one by one before further pages, so the matches likely in view come
-    // first and a slice ends on time even on a page full of matches. At least one unit per
-    // slice, however slow.
+    std::map<int, PdfTextMatches> answer; // a page's matches once, as last known
+    // A page's text is searched at once. Rectangles cost a text lookup each: those of the start
+    // page's and the first found page's matches, likely in view, are read one by one before
+    // further pages, so a slice ends on time even on a page full of matches. At least one unit
+    // per slice, however slow.
     do {
         if (!search.locating.empty()) {
             Search::Located &located = search.locating.front();
@@ -333,8 +334,15 @@ void PdfRenderWorker::searchSlice()
             }
             if (located.next < located.ranges.size())
                 continue;
-            matches.insert(matches.end(), located.matches.begin(), located.matches.end());
+            const int page = located.matches.front().page;
+            answer[page] = std::move(located.matches);
             search.locating.pop_front();
+            continue;
+        }
+        if (search.searched >= m_pageCount) {
+            // Every page counted: now the few placed ahead.
+            search.locating.push_back(std::move(search.later.front()));
+            search.later.pop_front();
             continue;
         }
         const int page = core::pdf::searchedPage(search.searched++, search.start, m_pageCount);
@@ -344,22 +352,28 @@ void PdfRenderWorker::searchSlice()
         located.matches.assign(located.ranges.size(), core::pdf::TextMatch{page, {}});
         const bool first = page == search.start || !search.found;
         search.found = true;
-        if (!first) {
-            // Only so many beyond the first pages, and a page's rectangles come whole or not at
-            // all: the view asks for the others' by searching again from their page.
-            if (int(located.ranges.size()) > search.eagerLeft) {
-                search.eagerLeft = 0;
-                matches.insert(matches.end(), located.matches.begin(), located.matches.end());
-                continue;
-            }
-            search.eagerLeft -= int(located.ranges.size());
+        if (first) {
+            search.locating.push_back(std::move(located));
+            continue;
         }
-        search.locating.push_back(std::move(located));
-    } while ((search.searched < m_pageCount || !search.locating.empty()) && slice.elapsed() < kSearchSliceMs);
+        // Counted first, placed once every page is counted; only so many, and a page's places
+        // come whole or not at all: the view asks for the others' by searching again from there.
+        answer[page] = located.matches;
+        if (int(located.ranges.size()) > search.eagerLeft) {
+            search.eagerLeft = 0;
+            continue;
+        }
+        search.eagerLeft -= int(located.ranges.size());
+        search.later.push_back(std::move(located));
+    } while ((search.searched < m_pageCount || !search.locating.empty() || !search.later.empty())
+             && slice.elapsed() < kSearchSliceMs);
     // A page part located is sent with the rectangles it has so far.
     if (!search.locating.empty() && search.locating.front().next > 0)
-        matches.insert(matches.end(), search.locating.front().matches.begin(), search.locating.front().matches.end());
-    const bool done = search.searched >= m_pageCount && search.locating.empty();
+        answer[search.locating.front().matches.front().page] = search.locating.front().matches;
+    PdfTextMatches matches;
+    for (auto &[page, found] : answer)
+        matches.insert(matches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    const bool done = search.searched >= m_pageCount && search.locating.empty() && search.later.empty();
     const quint64 request = search.request;
     const int searched = search.searched;
     if (done)

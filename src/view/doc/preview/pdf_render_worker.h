@@ -112,6 +112,7 @@ private:
             std::size_t next = 0;
         };
         std::deque<Located> locating;
+        std::deque<Located> later; // placed after every page is counted
     };
     std::optional<Search> m_search;
     static constexpr int kSearchSliceMs = 15;
