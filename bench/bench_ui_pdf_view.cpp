@@ -244,8 +244,9 @@ void BM_StuckEngineToShown(benchmark::State &state, bool opening)
 
 } // namespace
 
-// From page 500, the word typed in one keystroke: the time until the first match is current and
-// the view heads for it (the iteration's time), and until every page was searched.
+// From page 500, the word typed in one keystroke right after Ctrl+F: the time until the first
+// match is current and the view heads for it (the iteration's time), and until every page was
+// searched. Nothing of the document's text has been read before.
 void BM_FindFirstMatchAndCountAll(benchmark::State &state, const QString &word)
 {
     double allMs = 0;
@@ -282,6 +283,54 @@ void BM_FindFirstMatchAndCountAll(benchmark::State &state, const QString &word)
     state.counters["matches"] = matches;
 }
 
+// As a user types: Ctrl+F on page 500, then the word a key every kKeyMs; the iteration's time
+// runs from the last keystroke to the first match being current, and all_counted_ms to every
+// page searched. The earlier keystrokes' searches and the read-ahead have read pages by then.
+void BM_FindTypedFirstMatchAndCountAll(benchmark::State &state, const QString &word)
+{
+    constexpr int kKeyMs = 150;
+    double allMs = 0;
+    double matches = 0;
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        v.screen->openFile(documentPath());
+        PdfView *view = v.screen->preview()->pdfView();
+        waitSharpPaint(view);
+        view->openPageField();
+        view->pageField()->setText(QStringLiteral("500"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(view->pageField(), &enter);
+        waitSharpPaint(view);
+        view->openFind();
+        for (qsizetype i = 1; i <= word.size(); ++i) {
+            QElapsedTimer key;
+            key.start();
+            while (key.elapsed() < kKeyMs)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            view->findBar()->field()->setText(word.left(i));
+        }
+        double firstMs = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const auto sinceStart = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        while (!view->isSearchDone() && sinceStart() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (firstMs == 0 && view->currentMatch() >= 0)
+                firstMs = sinceStart();
+        }
+        if (firstMs == 0 && view->currentMatch() >= 0)
+            firstMs = sinceStart();
+        if (!view->isSearchDone() || view->matches().empty())
+            state.SkipWithError("the search did not finish");
+        allMs += sinceStart();
+        matches = double(view->matches().size());
+        state.SetIterationTime(firstMs / 1000.0);
+    }
+    state.counters["all_counted_ms"] = allMs / double(state.iterations());
+    state.counters["matches"] = matches;
+}
+
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, page1, 0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PathToPage1PaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, lastPage, -1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -289,6 +338,8 @@ BENCHMARK(BM_EndToLastPagePaintedSharp)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_ScrollEveryPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FindFirstMatchAndCountAll, onePage, QStringLiteral("Page 777"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FindFirstMatchAndCountAll, everyLine, QStringLiteral("ordinary"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FindTypedFirstMatchAndCountAll, onePage, QStringLiteral("Page 777"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FindTypedFirstMatchAndCountAll, everyLine, QStringLiteral("ordinary"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, openingToBanner, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, pageToNote, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
