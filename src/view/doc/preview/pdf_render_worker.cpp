@@ -259,13 +259,15 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
 {
     if (generation != m_generation || !m_document || page < 0 || page >= m_pageCount)
         return;
+    const double height = m_document->pagePointSize(page).height();
+    const bool fromStart = !wholePage && (from.y() < 0 || to.y() < 0);
+    const bool toEnd = !wholePage && (from.y() > height || to.y() > height);
     if (!wholePage) {
         // Above the page: its first character, just inside the first text box; below: its last.
-        const double height = m_document->pagePointSize(page).height();
         const auto resolved = [&](QPointF point) {
             if (point.y() >= 0 && point.y() <= height)
                 return point;
-            const std::vector<core::pdf::RectF> &boxes = textBoxes(page);
+            const std::vector<core::pdf::RectF> &boxes = textBoxes(page).boxes;
             if (boxes.empty())
                 return point;
             const core::pdf::RectF &box = point.y() < 0 ? boxes.front() : boxes.back();
@@ -279,10 +281,17 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
     if (!wholePage && selection.text().isEmpty()) {
         // The renderer only starts a selection on a character: points beside the text are
         // moved onto the nearest one.
-        const std::vector<core::pdf::RectF> &boxes = textBoxes(page);
+        const std::vector<core::pdf::RectF> &boxes = textBoxes(page).boxes;
         const core::pdf::PointF a = core::pdf::snappedToText(boxes, {from.x(), from.y()});
         const core::pdf::PointF b = core::pdf::snappedToText(boxes, {to.x(), to.y()});
         selection = m_document->getSelection(page, QPointF(a.x, a.y), QPointF(b.x, b.y));
+    }
+    // To the page's end or from its start by index: a point only picks a character when it lies
+    // on its right half, and the last box's edge may not hold the last character.
+    if (!selection.text().isEmpty() && fromStart != toEnd) {
+        const int start = selection.startIndex();
+        selection = toEnd ? m_document->getSelectionAtIndex(page, start, std::max(0, textBoxes(page).chars - start))
+                          : m_document->getSelectionAtIndex(page, 0, start + int(selection.text().size()));
     }
     // Held well inside one engine message.
     constexpr int kMaxChars = 1 << 20;
@@ -295,20 +304,21 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
     emit textSelected(generation, request, result);
 }
 
-const std::vector<core::pdf::RectF> &PdfRenderWorker::textBoxes(int page)
+const PdfRenderWorker::PageText &PdfRenderWorker::textBoxes(int page)
 {
-    const auto kept = std::find_if(m_textBoxes.begin(), m_textBoxes.end(), [page](const auto &p) { return p.first == page; });
+    const auto kept = std::find_if(m_textBoxes.begin(), m_textBoxes.end(), [page](const PageText &p) { return p.page == page; });
     if (kept != m_textBoxes.end())
-        return kept->second;
-    std::vector<core::pdf::RectF> boxes;
-    for (const QPolygonF &polygon : m_document->getAllText(page).bounds()) {
+        return *kept;
+    const QPdfSelection all = m_document->getAllText(page);
+    PageText text{page, {}, int(all.text().size())};
+    for (const QPolygonF &polygon : all.bounds()) {
         const QRectF r = polygon.boundingRect();
-        boxes.push_back({r.x(), r.y(), r.width(), r.height()});
+        text.boxes.push_back({r.x(), r.y(), r.width(), r.height()});
     }
-    m_textBoxes.emplace_front(page, std::move(boxes));
+    m_textBoxes.push_front(std::move(text));
     if (m_textBoxes.size() > kTextBoxPagesKept)
         m_textBoxes.pop_back();
-    return m_textBoxes.front().second;
+    return m_textBoxes.front();
 }
 
 void PdfRenderWorker::searchSlice()

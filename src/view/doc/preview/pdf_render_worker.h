@@ -126,9 +126,14 @@ private:
     static constexpr std::size_t kMaxTextChars = std::size_t(16) << 20;
     int m_readAheadFrom = -1; // -1: no read-ahead
     int m_readAheadChecked = 0;
-    // The text boxes of the pages a selection was last made on, newest first.
-    const std::vector<core::pdf::RectF> &textBoxes(int page);
-    std::deque<std::pair<int, std::vector<core::pdf::RectF>>> m_textBoxes;
+    // The text boxes and character count of the pages a selection was last made on, newest first.
+    struct PageText {
+        int page = 0;
+        std::vector<core::pdf::RectF> boxes;
+        int chars = 0;
+    };
+    const PageText &textBoxes(int page);
+    std::deque<PageText> m_textBoxes;
     static constexpr std::size_t kTextBoxPagesKept = 4;
     static constexpr size_t kSentKept = 64;
 };
