@@ -37,8 +37,11 @@ std::string zipParts(std::string_view input)
             if (text.empty())
                 continue;
             zip_source_t *source = zip_source_buffer(archive, text.data(), text.size(), 0);
-            if (source && zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0)
+            const zip_int64_t index = source ? zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) : -1;
+            if (index < 0)
                 zip_source_free(source);
+            else // stored: compressing is the harness's cost, not the reader's
+                zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
         }
         zip_close(archive); // writes into the buffer source; the texts are read here, while they live
         if (zip_source_open(buffer) == 0) {

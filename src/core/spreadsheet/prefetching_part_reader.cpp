@@ -1,9 +1,19 @@
 #include "core/spreadsheet/prefetching_part_reader.h"
 
+#include <algorithm>
+
 namespace core {
 
 PrefetchingPartReader::PrefetchingPartReader(std::unique_ptr<XlsxPart> part)
-    : m_part(std::move(part)), m_helper([this] { produce(); })
+    : m_part(std::move(part)),
+      m_slotBytes(std::max(kMinSlotBytes, std::size_t(std::min<std::uint64_t>(m_part->declaredSize(), kSlotBytes - 1) + 1))),
+      m_slots([this] {
+          std::array<Slot, kSlots> slots;
+          for (Slot &slot : slots)
+              slot.data = std::make_unique_for_overwrite<char[]>(m_slotBytes);
+          return slots;
+      }()),
+      m_helper([this] { produce(); })
 {
 }
 
@@ -25,7 +35,7 @@ void PrefetchingPartReader::produce()
         if (m_stop.load())
             return;
         Slot &slot = m_slots[index % kSlots];
-        slot.size = m_part->read(slot.data.get(), kSlotBytes);
+        slot.size = m_part->read(slot.data.get(), m_slotBytes);
         m_produced.store(index + 1);
         m_produced.notify_one();
         if (slot.size <= 0)

@@ -31,16 +31,19 @@ public:
 private:
     static constexpr std::size_t kSlots = 4;
     static constexpr std::size_t kSlotBytes = std::size_t{1} << 20;
+    // A part that declares itself smaller gets smaller slots (it is still read whole if it lied).
+    static constexpr std::size_t kMinSlotBytes = std::size_t{4} << 10;
 
     struct Slot
     {
-        std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(kSlotBytes);
+        std::unique_ptr<char[]> data;
         std::int64_t size = 0; // bytes, 0 at the end, -1 on failure
     };
 
     void produce();
 
     std::unique_ptr<XlsxPart> m_part;
+    std::size_t m_slotBytes;
     std::array<Slot, kSlots> m_slots;
     std::atomic<std::uint64_t> m_produced{0};
     std::atomic<std::uint64_t> m_consumed{0};

@@ -1,6 +1,7 @@
 #include "core/spreadsheet/xlsx_package.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <zip.h>
 
 namespace core {
@@ -72,7 +73,8 @@ std::unique_ptr<XlsxPart> XlsxPackage::openPart(std::string_view name, std::stri
         error = std::string("Damaged Excel file: cannot open ") + displayName + ": " + zip_strerror(m_archive);
         return nullptr;
     }
-    return std::make_unique<XlsxPart>(file, displayName, m_budget);
+    const std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : UINT64_MAX;
+    return std::make_unique<XlsxPart>(file, displayName, m_budget, declared);
 }
 
 } // namespace core

@@ -22,8 +22,8 @@ std::string ElementBudget::exceededBy(const std::string &partName) const
            " for the workbook's parts together), more than this viewer reads; the file itself may be fine";
 }
 
-XlsxPart::XlsxPart(zip_file *file, std::string name, InflateBudget &budget)
-    : m_file(file), m_name(std::move(name)), m_budget(budget)
+XlsxPart::XlsxPart(zip_file *file, std::string name, InflateBudget &budget, std::uint64_t declaredSize)
+    : m_file(file), m_name(std::move(name)), m_budget(budget), m_declaredSize(declaredSize)
 {
 }
 

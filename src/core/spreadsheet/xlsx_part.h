@@ -47,7 +47,8 @@ struct ElementBudget
 class XlsxPart
 {
 public:
-    XlsxPart(zip_file *file, std::string name, InflateBudget &budget);
+    // `declaredSize` is what the archive claims the part inflates to (unknown: the largest value).
+    XlsxPart(zip_file *file, std::string name, InflateBudget &budget, std::uint64_t declaredSize);
     ~XlsxPart();
     XlsxPart(const XlsxPart &) = delete;
     XlsxPart &operator=(const XlsxPart &) = delete;
@@ -56,6 +57,7 @@ public:
     std::int64_t read(char *data, std::size_t size);
     [[nodiscard]] const std::string &error() const { return m_error; }
     [[nodiscard]] const std::string &name() const { return m_name; }
+    [[nodiscard]] std::uint64_t declaredSize() const { return m_declaredSize; }
     // Gives back to the budget what was inflated beyond the first `consumed` bytes and never
     // parsed (read ahead of a parse that stopped), so the budget counts parsed bytes only and
     // its verdict does not depend on how far a helper thread got.
@@ -65,6 +67,7 @@ private:
     zip_file *m_file;
     std::string m_name;
     InflateBudget &m_budget;
+    std::uint64_t m_declaredSize;
     std::uint64_t m_spent = 0;
     std::string m_error;
 };
