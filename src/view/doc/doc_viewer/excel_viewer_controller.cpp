@@ -144,6 +144,7 @@ void ExcelViewerController1::cleanData()
 {
     ++m_sheetRun; // a sheet still decoding belongs to the workbook going away
     setSheetLoading(false);
+    m_bytes.clear(); // with the names gone, no other sheet can be chosen
     setSheetNames({});
     setRows(std::make_shared<core::TextGrid>());
     setSelectedSheet(QString());
