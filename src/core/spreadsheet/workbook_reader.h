@@ -28,15 +28,16 @@ struct WorkbookResult
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
-// What reading one workbook may cost, all parts read together (both passes over a sheet
-// parsed again for its exact error count once).
+// What reading one workbook may cost, all its parts read together. (A sheet parsed a second
+// time for the exact text of a late error is judged on the budgets left before the first.)
 struct WorkbookLimits
 {
-    // XML elements parsed: the cost of parsing is about 95 ns an element (more for the
-    // sheet's cells), so the densest workbook within the limit is answered in about ten
-    // seconds, while sheets of a few million cells (10 elements a cell at most) are read.
+    // XML elements parsed: parsing costs about 95 ns an element, twice that for a sheet's
+    // cells, so the costliest workbook within the limits is answered in seven seconds or so
+    // on two cores. A sheet like the benchmark's (20 columns, two elements and 40 bytes a
+    // cell) may have some 680,000 rows before the byte limit below.
     std::uint64_t elements = 32'000'000;
-    // Bytes inflated: bounds the inflating itself, and the parsing of element-sparse text.
+    // Bytes inflated: bounds the inflating itself, and the parsing of text with few elements.
     std::uint64_t inflatedBytes = std::uint64_t{512} << 20;
 };
 
