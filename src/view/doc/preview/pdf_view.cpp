@@ -620,6 +620,11 @@ void PdfView::animateTo(const Viewport &target, int durationMs)
     m_animation.setDuration(durationMs);
     m_animation.setEasingCurve(QEasingCurve::InOutCubic);
     m_animation.start();
+    // The destination's pages are asked for now, before the first frame is painted.
+    if (m_state == State::Shown && !m_firstDisplayPending) {
+        m_renderTimer.stop();
+        requestRenders();
+    }
 }
 
 void PdfView::goToPage(int n)
