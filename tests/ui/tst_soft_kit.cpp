@@ -1,7 +1,8 @@
 // The soft-shadow kit: theme variants, pressed buttons, cached shadows, where shadows are
-// painted, the focus ring and the scroll bar.
+// painted, the focus ring, the scroll bar and the one-line command field.
 #include "app_fixture.h"
 
+#include "kit/command_field.h"
 #include "kit/shadow_host.h"
 #include "kit/shadow_painter.h"
 #include "kit/soft_icon_button.h"
@@ -15,6 +16,8 @@
 #include <QPixmapCache>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QStyleOptionSlider>
 
 namespace {
@@ -79,6 +82,8 @@ private slots:
     void scrollBarIsThinThemedAndHasNoArrows_data();
     void scrollBarIsThinThemedAndHasNoArrows();
     void textsOnTheBaseColourTakeTheDarkInk();
+    void commandFieldKeepsItsKeysFromShortcuts_data();
+    void commandFieldKeepsItsKeysFromShortcuts();
 };
 
 void TestSoftKit::themeValuesResolveEmptyFields()
@@ -368,6 +373,49 @@ void TestSoftKit::textsOnTheBaseColourTakeTheDarkInk()
         QCOMPARE(dark.text(fixed), QColor::fromRgba((fixed & 0xFF000000) | 0xFFFFFF)); // same emphasis, light ink
     }
     QCOMPARE(dark.text(kit::colors::kBlueGrey), QColor::fromRgba(kit::colors::kBlueGrey)); // chosen colours stay
+}
+
+void TestSoftKit::commandFieldKeepsItsKeysFromShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("signal"); // empty: none, and the window's shortcut fires
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, pad = Qt::KeypadModifier;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << QStringLiteral("accepted");
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << pad << QStringLiteral("accepted");
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << shift << QStringLiteral("steppedBack");
+    QTest::newRow("Shift+keypad Enter") << int(Qt::Key_Enter) << (shift | pad) << QStringLiteral("steppedBack");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << none << QStringLiteral("closeRequested");
+    QTest::newRow("Shift+Esc") << int(Qt::Key_Escape) << shift << QStringLiteral("closeRequested");
+    QTest::newRow("F5 is not its own") << int(Qt::Key_F5) << none << QString();
+}
+
+void TestSoftKit::commandFieldKeepsItsKeysFromShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, signal);
+    QWidget window;
+    auto *field = new kit::CommandField(&window);
+    field->setText(QStringLiteral("12"));
+    auto *shortcut = new QShortcut(QKeySequence(key | int(modifiers & ~Qt::KeypadModifier)), &window);
+    QSignalSpy fired(shortcut, &QShortcut::activated);
+    QSignalSpy accepted(field, &kit::CommandField::accepted);
+    QSignalSpy steppedBack(field, &kit::CommandField::steppedBack);
+    QSignalSpy closeRequested(field, &kit::CommandField::closeRequested);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+
+    QTest::keyClick(field, Qt::Key(key), modifiers);
+    QCOMPARE(fired.count(), signal.isEmpty() ? 1 : 0);
+    QCOMPARE(accepted.count(), signal == QStringLiteral("accepted") ? 1 : 0);
+    QCOMPARE(steppedBack.count(), signal == QStringLiteral("steppedBack") ? 1 : 0);
+    QCOMPARE(closeRequested.count(), signal == QStringLiteral("closeRequested") ? 1 : 0);
+    QCOMPARE(field->text(), QStringLiteral("12")); // the field leaves its text alone
+    QVERIFY(field->hasFocus()); // closing is for its owner to do
 }
 
 QTEST_MAIN(TestSoftKit)
