@@ -3,9 +3,7 @@
 #include "kit/soft_theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 
 namespace {
@@ -16,12 +14,11 @@ constexpr qreal kRadius = 6;
 
 PdfFindBar::PdfFindBar(QWidget *parent) : QWidget(parent)
 {
-    m_field = new QLineEdit(this);
+    m_field = new kit::CommandField(this);
     m_field->setAccessibleName(QStringLiteral("Find"));
     m_field->setPlaceholderText(QStringLiteral("Find"));
     m_field->setFixedWidth(kFieldWidth);
     m_field->setClearButtonEnabled(true);
-    m_field->installEventFilter(this);
     m_count = new QLabel(this);
     m_count->setAccessibleName(QStringLiteral("Matches"));
     m_count->setAlignment(Qt::AlignCenter);
@@ -31,6 +28,12 @@ PdfFindBar::PdfFindBar(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_field);
     layout->addWidget(m_count);
     connect(m_field, &QLineEdit::textChanged, this, &PdfFindBar::textChanged);
+    connect(m_field, &kit::CommandField::accepted, this, &PdfFindBar::next);
+    connect(m_field, &kit::CommandField::steppedBack, this, &PdfFindBar::previous);
+    connect(m_field, &kit::CommandField::closeRequested, this, [this] {
+        hide();
+        emit closed();
+    });
     setCount(0, 0);
     hide();
 }
@@ -51,32 +54,6 @@ void PdfFindBar::setCount(int current, int total)
 }
 
 QString PdfFindBar::countText() const { return m_count->text(); }
-
-bool PdfFindBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_field)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        event->accept(); // Esc closes the bar, not the screen
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Escape) {
-        hide();
-        emit closed();
-        return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (key->modifiers().testFlag(Qt::ShiftModifier))
-            emit previous();
-        else
-            emit next();
-        return true;
-    }
-    return false;
-}
 
 void PdfFindBar::paintEvent(QPaintEvent *)
 {

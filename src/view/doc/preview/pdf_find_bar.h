@@ -1,10 +1,11 @@
 #pragma once
 // The PDF view's find field, at its top right, with the "k of n" count. Typing hands over the
 // text at once; Enter and Shift+Enter ask for the next and previous match; Esc closes it.
+#include "kit/command_field.h"
+
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 
 class PdfFindBar : public QWidget
 {
@@ -16,7 +17,7 @@ public:
     void open();
     // `current` 1-based, 0 for none.
     void setCount(int current, int total);
-    [[nodiscard]] QLineEdit *field() const { return m_field; }
+    [[nodiscard]] kit::CommandField *field() const { return m_field; }
     [[nodiscard]] QString countText() const;
 
     static constexpr int kMargin = 12;
@@ -28,10 +29,9 @@ signals:
     void closed();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QLineEdit *m_field;
+    kit::CommandField *m_field;
     QLabel *m_count;
 };

@@ -2,19 +2,24 @@
 
 #include "kit/soft_theme.h"
 
-#include <QKeyEvent>
+#include <QFocusEvent>
 
 namespace {
 constexpr int kWidth = 120;
 } // namespace
 
-PdfPageField::PdfPageField(QWidget *parent) : QLineEdit(parent)
+PdfPageField::PdfPageField(QWidget *parent) : kit::CommandField(parent)
 {
     setAccessibleName(QStringLiteral("Go to page"));
     setAlignment(Qt::AlignCenter);
     setFixedWidth(kWidth);
     hide();
-    connect(this, &QLineEdit::returnPressed, this, [this] { emit submitted(text()); });
+    connect(this, &kit::CommandField::accepted, this, [this] { emit submitted(text()); });
+    connect(this, &kit::CommandField::steppedBack, this, [this] { emit submitted(text()); });
+    connect(this, &kit::CommandField::closeRequested, this, [this] {
+        parentWidget()->setFocus(Qt::OtherFocusReason); // closes it on the way out
+        close();
+    });
     connect(this, &QLineEdit::textEdited, this, [this] { setRefused(false); });
 }
 
@@ -54,26 +59,6 @@ void PdfPageField::close()
         return;
     hide();
     emit closed();
-}
-
-bool PdfPageField::event(QEvent *event)
-{
-    // Esc closes the field; it must not reach the window's back shortcut.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return true;
-    }
-    return QLineEdit::event(event);
-}
-
-void PdfPageField::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        parentWidget()->setFocus(Qt::OtherFocusReason); // closes it on the way out
-        close();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 void PdfPageField::focusOutEvent(QFocusEvent *event)

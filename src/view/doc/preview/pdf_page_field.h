@@ -1,9 +1,9 @@
 #pragma once
 // The go-to-page field of the PDF view: Enter hands over its text, Esc or leaving it closes it.
 // A text that is not a page number is refused in place: the field stays, marked, text selected.
-#include <QLineEdit>
+#include "kit/command_field.h"
 
-class PdfPageField : public QLineEdit
+class PdfPageField : public kit::CommandField
 {
     Q_OBJECT
 public:
@@ -19,8 +19,6 @@ signals:
     void closed();
 
 protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <QFutureWatcher>
 #include <QGestureEvent>
@@ -35,8 +34,8 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     : QWidget(parent), m_transformation(transformation), m_spinner(new kit::Spinner(this)),
       m_headingFont(table_style::headingFont()), m_cellFont(table_style::cellFont()),
       m_numberFont(table_style::numberFont()), m_vbar(new QScrollBar(Qt::Vertical, this)),
-      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_rowsLabel(new QLabel(this)), m_goTo(new QLineEdit(this)),
-      m_findBar(new QWidget(this)), m_find(new QLineEdit(m_findBar)), m_findPosition(new QLabel(m_findBar))
+      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_rowsLabel(new QLabel(this)), m_goTo(new kit::CommandField(this)),
+      m_findBar(new QWidget(this)), m_find(new kit::CommandField(m_findBar)), m_findPosition(new QLabel(m_findBar))
 {
     table_accessible::install();
     setAccessibleName(QStringLiteral("Data table"));
@@ -74,8 +73,11 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     m_goTo->setAccessibleName(QStringLiteral("Go to row"));
     m_goTo->setPlaceholderText(QStringLiteral("Go to row"));
     m_goTo->setFixedWidth(160);
-    m_goTo->installEventFilter(this);
     m_goTo->hide();
+    // Shift+Enter goes to the row as well: the field has no way back.
+    connect(m_goTo, &kit::CommandField::accepted, this, [this] { goToRow(m_goTo->text()); });
+    connect(m_goTo, &kit::CommandField::steppedBack, this, [this] { goToRow(m_goTo->text()); });
+    connect(m_goTo, &kit::CommandField::closeRequested, this, &TableView::closeGoToRow);
 
     auto *findRow = new QHBoxLayout(m_findBar);
     findRow->setContentsMargins(0, 0, 0, 0);
@@ -84,13 +86,15 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     m_find->setAccessibleName(QStringLiteral("Find in table"));
     m_find->setPlaceholderText(QStringLiteral("Find"));
     m_find->setFixedWidth(200);
-    m_find->installEventFilter(this);
     m_findPosition->setTextFormat(Qt::PlainText);
     m_findPosition->setAccessibleName(QStringLiteral("Matches"));
     m_findPosition->setStyleSheet(m_rowsLabel->styleSheet());
     m_findBar->setCursor(Qt::ArrowCursor);
     m_findBar->hide();
     connect(m_find, &QLineEdit::textEdited, this, &TableView::search);
+    connect(m_find, &kit::CommandField::accepted, this, [this] { stepMatch(false); });
+    connect(m_find, &kit::CommandField::steppedBack, this, [this] { stepMatch(true); });
+    connect(m_find, &kit::CommandField::closeRequested, this, &TableView::closeFind);
 
     connect(m_transformation, &TableTransformation::changed, this, [this] {
         update();
@@ -355,42 +359,6 @@ void TableView::showMatch()
         apply(core::revealCell(panZoom(), m_geometry, cell.row, cell.column + 1, viewSize()));
     }
     update();
-}
-
-bool TableView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_find && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool ours = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (ours && event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        if (ours) {
-            if (key->key() == Qt::Key_Escape)
-                closeFind();
-            else
-                stepMatch(key->modifiers() & Qt::ShiftModifier);
-            return true;
-        }
-    }
-    if (watched == m_goTo && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool ours = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (ours && event->type() == QEvent::ShortcutOverride) {
-            // Esc closes the field rather than leaving the screen.
-            event->accept();
-            return true;
-        }
-        if (ours) {
-            if (key->key() == Qt::Key_Escape)
-                closeGoToRow();
-            else
-                goToRow(m_goTo->text());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TableView::keyPressEvent(QKeyEvent *event)

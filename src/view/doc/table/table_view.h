@@ -12,6 +12,7 @@
 
 #include "core/table/table_find.h"
 #include "core/table/table_navigation.h"
+#include "kit/command_field.h"
 
 #include <QFont>
 #include <QPointer>
@@ -19,7 +20,6 @@
 #include <memory>
 
 class QLabel;
-class QLineEdit;
 class QScrollBar;
 class TableTransformation;
 namespace kit {
@@ -46,12 +46,12 @@ public:
     [[nodiscard]] QScrollBar *verticalBar() const { return m_vbar; }
     [[nodiscard]] QScrollBar *horizontalBar() const { return m_hbar; }
     [[nodiscard]] QLabel *rowsLabel() const { return m_rowsLabel; }
-    [[nodiscard]] QLineEdit *goToRowField() const { return m_goTo; }
+    [[nodiscard]] kit::CommandField *goToRowField() const { return m_goTo; }
     void openGoToRow();
     // Brings the typed row under the heading row; false (and the field stays) when the text is not a row number.
     bool goToRow(const QString &text);
 
-    [[nodiscard]] QLineEdit *findField() const { return m_find; }
+    [[nodiscard]] kit::CommandField *findField() const { return m_find; }
     [[nodiscard]] QLabel *findPositionLabel() const { return m_findPosition; }
     [[nodiscard]] const std::vector<core::CellRef> &matches() const { return m_matches; }
     [[nodiscard]] std::size_t currentMatch() const { return m_currentMatch; }
@@ -72,7 +72,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -107,9 +106,9 @@ private:
     core::ScrollRange m_vrange, m_hrange;
     bool m_syncing = false;
     QLabel *m_rowsLabel;
-    QLineEdit *m_goTo;
+    kit::CommandField *m_goTo;
     QWidget *m_findBar;
-    QLineEdit *m_find;
+    kit::CommandField *m_find;
     QLabel *m_findPosition;
     std::vector<core::CellRef> m_matches;
     std::size_t m_currentMatch = 0;
