@@ -7,6 +7,7 @@
 #include "shell/plain_message_bar.h"
 #include "view/doc/doc_viewer/image_viewer.h"
 #include "view/doc/preview/file_preview.h"
+#include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/picture_decoder.h"
 #include "view/doc/preview/picture_view.h"
 
@@ -85,6 +86,8 @@ private slots:
     void exifOrientationShowsThePhotoUpright();
     void tiffOrientationToo();
     void newPictureReplacesTheOld();
+    void largePictureComesWithAReducedCopy_data();
+    void largePictureComesWithAReducedCopy();
 
 private:
     ImageViewerScreen *push(MyApp &app)
@@ -269,6 +272,43 @@ void TestImageViewer::newPictureReplacesTheOld()
     pick(screen, writePicture(QStringLiteral("two.png"), QImage(12, 24, QImage::Format_RGB32), "png"));
     QTRY_COMPARE(screen->preview()->pictureView()->naturalSize(), QSize(12, 24));
     QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("two.png"));
+}
+
+void TestImageViewer::largePictureComesWithAReducedCopy_data()
+{
+    QTest::addColumn<bool>("laidOutFirst");
+    QTest::newRow("view laid out before the path") << true;
+    // Opened from the command line, the path comes before the first layout.
+    QTest::newRow("path before the first layout") << false;
+}
+
+void TestImageViewer::largePictureComesWithAReducedCopy()
+{
+    QFETCH(bool, laidOutFirst);
+    if (!EngineClient::instance() || !EngineClient::instance()->isAvailable())
+        QSKIP("the reduced copy comes from the engine process");
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = writePicture(QStringLiteral("large-%1.jpg").arg(laidOutFirst), image, "jpeg");
+    PictureView view;
+    view.setInset(ImageViewerScreen::kInset);
+    if (laidOutFirst) {
+        view.resize(1016, 616);
+        view.show();
+    }
+    view.setPath(path);
+    view.resize(1016, 616);
+    view.show();
+    QTRY_VERIFY(view.isDecoded());
+    QCOMPARE(view.naturalSize(), QSize(4000, 3000));
+    // Smaller than the picture by a whole factor, and never smaller than what shows.
+    const QImage &copy = view.reducedCopy();
+    QVERIFY(!copy.isNull());
+    QCOMPARE(4000 % copy.width(), 0);
+    QVERIFY(copy.width() >= view.pictureRect().width() * view.devicePixelRatioF());
+    QVERIFY(copy.height() >= view.pictureRect().height() * view.devicePixelRatioF());
+    const QImage shot = view.grab().toImage();
+    QVERIFY(sameColour(shot.pixelColor(view.pictureRect().center().toPoint()), QColor(Qt::darkCyan)));
 }
 
 QTEST_MAIN(TestImageViewer)

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QPainter>
+#include <QScreen>
 #include <QtConcurrent>
 
 PictureView::PictureView(QWidget *parent) : QWidget(parent)
@@ -25,8 +26,12 @@ void PictureView::setPath(const QString &path)
     relayout();
     if (EngineClient *client = EngineClient::instance(); client && client->isAvailable()) {
         // Decoded in the engine process; an answer for a path no longer shown is dropped.
-        const QRectF area = QRectF(rect()).marginsRemoved(QMarginsF(m_inset, m_inset, m_inset, m_inset));
-        const QSize device = (area.size() * devicePixelRatioF()).toSize();
+        // Before its first layout the view's own size means nothing; the screen bounds what it
+        // can become, and a larger area only makes the reduced copy larger.
+        const QSizeF area = isVisible() || !screen()
+            ? QRectF(rect()).marginsRemoved(QMarginsF(m_inset, m_inset, m_inset, m_inset)).size()
+            : QSizeF(screen()->availableSize());
+        const QSize device = (area * devicePixelRatioF()).toSize();
         client->decodePicture(path, device, this, [this, path](const DecodedPicture &result) {
             if (path == m_path)
                 takeDecoded(result);

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] QSize naturalSize() const { return m_picture.size(); }
     [[nodiscard]] QRectF pictureRect() const { return m_target; }
     [[nodiscard]] const QImage &picture() const { return m_picture; }
+    // The picture reduced for its display area when much larger than it; null otherwise.
+    [[nodiscard]] const QImage &reducedCopy() const { return m_preview; }
 
 signals:
     void decoded();
