@@ -59,9 +59,16 @@ std::optional<Pixels> writePixelFile(const QString &folder, const QImage &source
                   uint32_t(image.format()), utf8(name)};
 }
 
+void layOnWhite(QImage &sheet, const QImage &page)
+{
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, page);
+}
+
 // A rendered page, laid on its white sheet, so the app copies opaque pixels to the screen
-// instead of blending every one of them. The sheet is kept per render thread: fresh memory for
-// every page costs more in page faults than the compositing itself.
+// instead of blending every one of them. The sheet is a pixel slot, or else kept per render
+// thread: fresh memory for every page costs more in page faults than the compositing itself.
 std::optional<Pixels> writePagePixels(const QString &folder, PixelSlots &pixelSlots, const QImage &page)
 {
     if (page.isNull())
@@ -69,11 +76,7 @@ std::optional<Pixels> writePagePixels(const QString &folder, PixelSlots &pixelSl
     const qsizetype bytesPerLine = qsizetype(page.width()) * 4;
     if (std::optional<PixelSlots::Lease> slot = pixelSlots.acquire(qint64(bytesPerLine) * page.height())) {
         QImage sheet(slot->data, page.width(), page.height(), bytesPerLine, QImage::Format_RGB32);
-        sheet.fill(Qt::white);
-        {
-            QPainter painter(&sheet);
-            painter.drawImage(0, 0, page);
-        }
+        layOnWhite(sheet, page);
         return Pixels{uint32_t(page.width()), uint32_t(page.height()), uint32_t(bytesPerLine),
                       uint32_t(QImage::Format_RGB32), utf8(slot->name), uint64_t(slot->bytes)};
     }
@@ -82,11 +85,7 @@ std::optional<Pixels> writePagePixels(const QString &folder, PixelSlots &pixelSl
         sheet = QImage(page.size(), QImage::Format_RGB32);
     if (sheet.isNull())
         return writePixelFile(folder, page);
-    sheet.fill(Qt::white);
-    {
-        QPainter painter(&sheet);
-        painter.drawImage(0, 0, page);
-    }
+    layOnWhite(sheet, page);
     return writePixelFile(folder, sheet);
 }
 
@@ -122,6 +121,54 @@ struct SharedTarget {
             file.reset();
         }
         data = nullptr;
+    }
+    // The pixels, when the picture landed here; otherwise the file goes.
+    std::optional<Pixels> take(DecodedPicture &result)
+    {
+        if (!data || !result.ok() || result.image.constBits() != data) {
+            drop();
+            return std::nullopt;
+        }
+        Pixels pixels{uint32_t(result.image.width()), uint32_t(result.image.height()), uint32_t(bytesPerLine),
+                      uint32_t(result.image.format()), utf8(name)};
+        result.image = {}; // let go of the mapping before the file closes
+        file.reset();
+        return pixels;
+    }
+};
+
+// An upright JPEG's rows written to a new file as they are decoded: the write path costs far
+// less than faulting in a fresh mapping of the whole picture.
+struct StreamTarget {
+    QString folder;
+    QFile file;
+
+    PictureStream stream(QSize displayArea)
+    {
+        PictureStream stream;
+        stream.displayArea = displayArea;
+        stream.begin = [this](QSize) {
+            file.setFileName(QDir(folder).filePath(newPixelFileName()));
+            return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        };
+        stream.write = [this](const uchar *rows, qsizetype bytes) {
+            return file.write(reinterpret_cast<const char *>(rows), bytes) == bytes;
+        };
+        return stream;
+    }
+    // The pixels, when the picture went to the stream; otherwise its file goes.
+    std::optional<Pixels> take(const DecodedPicture &result)
+    {
+        if (!file.isOpen())
+            return std::nullopt;
+        if (!result.streamed.isValid()) {
+            file.remove();
+            return std::nullopt;
+        }
+        file.close();
+        return Pixels{uint32_t(result.streamed.width()), uint32_t(result.streamed.height()),
+                      uint32_t(result.streamed.width()) * 4, uint32_t(QImage::Format_RGB32),
+                      utf8(QFileInfo(file.fileName()).fileName())};
     }
 };
 
@@ -337,39 +384,14 @@ void EngineHost::decode(const DecodePicture &request)
                      int(std::min<std::uint32_t>(request.displayHeight, INT_MAX)));
     QThreadPool::globalInstance()->start([self, path, id, folder, area] {
         SharedTarget target{folder};
-        // Rows written to the file as they are decoded: the write path costs far less than
-        // faulting in a fresh mapping of the whole picture.
-        QFile out;
-        PictureStream stream;
-        stream.displayArea = area;
-        stream.begin = [&](QSize) {
-            out.setFileName(QDir(folder).filePath(newPixelFileName()));
-            return out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-        };
-        stream.write = [&](const uchar *rows, qsizetype bytes) {
-            return out.write(reinterpret_cast<const char *>(rows), bytes) == bytes;
-        };
+        StreamTarget streamed{folder, {}};
+        const PictureStream stream = streamed.stream(area);
         DecodedPicture result = decodePicture(path, [&](QSize size, QImage::Format format) {
             return target.make(size, format);
         }, &stream);
-        std::optional<Pixels> shared;
-        if (result.streamed.isValid() && out.isOpen()) {
-            out.close();
-            shared = Pixels{uint32_t(result.streamed.width()), uint32_t(result.streamed.height()),
-                            uint32_t(result.streamed.width()) * 4, uint32_t(QImage::Format_RGB32),
-                            utf8(QFileInfo(out.fileName()).fileName())};
-        } else if (out.isOpen()) {
-            out.remove();
-        }
-        if (!shared && target.data && result.ok() && result.image.constBits() == target.data)
-            shared = Pixels{uint32_t(result.image.width()), uint32_t(result.image.height()),
-                            uint32_t(target.bytesPerLine), uint32_t(result.image.format()), utf8(target.name)};
-        if (shared && target.data && result.image.constBits() == target.data) {
-            result.image = {}; // let go of the mapping before the file closes
-            target.file.reset();
-        } else {
-            target.drop();
-        }
+        std::optional<Pixels> shared = streamed.take(result);
+        if (std::optional<Pixels> mapped = target.take(result); !shared)
+            shared = mapped;
         std::optional<Pixels> preview;
         if (!result.preview.isNull())
             preview = writePixelFile(folder, result.preview);
