@@ -242,12 +242,12 @@ void BM_StuckEngineToShown(benchmark::State &state, bool opening)
     state.counters["deadline_ms"] = opening ? EngineClient::openDeadlineMs() : EngineClient::pageDeadlineMs();
 }
 
-} // namespace
-
-// From page 500, the word typed in one keystroke right after Ctrl+F: the time until the first
-// match is current and the view heads for it (the iteration's time), and until every page was
-// searched. Nothing of the document's text has been read before.
-void BM_FindFirstMatchAndCountAll(benchmark::State &state, const QString &word)
+// From page 500 with the find field just opened, the word is set in one keystroke (keyMs 0) or
+// typed a key every keyMs. The iteration's time runs from the last keystroke until the first
+// match is current and the view heads for it; all_counted_ms until every page was searched.
+// Typed, the earlier keystrokes' searches and the read-ahead have read pages by then; in one
+// keystroke nothing of the document's text has been read before.
+void findFirstMatchAndCountAll(benchmark::State &state, const QString &word, int keyMs)
 {
     double allMs = 0;
     double matches = 0;
@@ -262,17 +262,25 @@ void BM_FindFirstMatchAndCountAll(benchmark::State &state, const QString &word)
         QApplication::sendEvent(view->pageField(), &enter);
         waitSharpPaint(view);
         view->openFind();
+        for (qsizetype i = keyMs > 0 ? 1 : word.size(); i <= word.size(); ++i) {
+            if (keyMs > 0)
+                waitIdle(keyMs);
+            view->findBar()->field()->setText(word.left(i));
+        }
         double firstMs = 0;
         const auto start = std::chrono::steady_clock::now();
         const auto sinceStart = [&] {
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
-        view->findBar()->field()->setText(word);
-        while (!view->isSearchDone() && sinceStart() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const auto noteFirst = [&] {
             if (firstMs == 0 && view->currentMatch() >= 0)
                 firstMs = sinceStart();
-        }
+        };
+        runEventsUntil([&] {
+            noteFirst();
+            return view->isSearchDone();
+        }, 30000);
+        noteFirst();
         if (!view->isSearchDone() || view->matches().empty())
             state.SkipWithError("the search did not finish");
         allMs += sinceStart();
@@ -283,52 +291,17 @@ void BM_FindFirstMatchAndCountAll(benchmark::State &state, const QString &word)
     state.counters["matches"] = matches;
 }
 
-// As a user types: Ctrl+F on page 500, then the word a key every kKeyMs; the iteration's time
-// runs from the last keystroke to the first match being current, and all_counted_ms to every
-// page searched. The earlier keystrokes' searches and the read-ahead have read pages by then.
+} // namespace
+
+void BM_FindFirstMatchAndCountAll(benchmark::State &state, const QString &word)
+{
+    findFirstMatchAndCountAll(state, word, 0);
+}
+
+// As a user types: a key every 150 ms.
 void BM_FindTypedFirstMatchAndCountAll(benchmark::State &state, const QString &word)
 {
-    constexpr int kKeyMs = 150;
-    double allMs = 0;
-    double matches = 0;
-    for (auto _ : state) {
-        Viewer v = makeViewer();
-        v.screen->openFile(documentPath());
-        PdfView *view = v.screen->preview()->pdfView();
-        waitSharpPaint(view);
-        view->openPageField();
-        view->pageField()->setText(QStringLiteral("500"));
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(view->pageField(), &enter);
-        waitSharpPaint(view);
-        view->openFind();
-        for (qsizetype i = 1; i <= word.size(); ++i) {
-            QElapsedTimer key;
-            key.start();
-            while (key.elapsed() < kKeyMs)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            view->findBar()->field()->setText(word.left(i));
-        }
-        double firstMs = 0;
-        const auto start = std::chrono::steady_clock::now();
-        const auto sinceStart = [&] {
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        };
-        while (!view->isSearchDone() && sinceStart() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            if (firstMs == 0 && view->currentMatch() >= 0)
-                firstMs = sinceStart();
-        }
-        if (firstMs == 0 && view->currentMatch() >= 0)
-            firstMs = sinceStart();
-        if (!view->isSearchDone() || view->matches().empty())
-            state.SkipWithError("the search did not finish");
-        allMs += sinceStart();
-        matches = double(view->matches().size());
-        state.SetIterationTime(firstMs / 1000.0);
-    }
-    state.counters["all_counted_ms"] = allMs / double(state.iterations());
-    state.counters["matches"] = matches;
+    findFirstMatchAndCountAll(state, word, 150);
 }
 
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, page1, 0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
