@@ -1,6 +1,7 @@
 // The image viewer screen and the picture preview: picking, fitting, EXIF orientation,
 // files that cannot be decoded.
 #include "app_fixture.h"
+#include "jpeg_fixture.h"
 
 #include "core/image/picture_fit.h"
 #include "kit/soft_label_button.h"
@@ -32,22 +33,7 @@ QImage quadrants()
 // A JPEG of `image` whose EXIF block gives `orientation`.
 QByteArray jpegWithOrientation(const QImage &image, int orientation)
 {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(100);
-    writer.write(image);
-    QByteArray tiff("MM\0\x2A\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                                        // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);                      // Orientation, SHORT, 1
-    tiff += char(0) + QByteArray(1, char(orientation)) + QByteArray(2, 0); // value, padded
-    tiff += QByteArray(4, 0);                                               // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(payload.size()) + 2;
-    QByteArray app1("\xFF\xE1", 2);
-    app1 += char(length >> 8) + QByteArray(1, char(length & 0xFF)) + payload;
-    return jpeg.left(2) + app1 + jpeg.mid(2);
+    return jpeg_fixture::withExifOrientation(jpeg_fixture::jpegOf(image), orientation);
 }
 
 QImage upright(const QImage &stored, int orientation)

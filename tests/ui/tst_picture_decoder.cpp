@@ -1,5 +1,7 @@
 // The JPEG decoder beside the toolkit's own: the same pixels, the n/8 scale that fits the
 // budget, photos turned upright by their EXIF orientation, and damaged data refused without harm.
+#include "jpeg_fixture.h"
+
 #include "view/doc/preview/jpeg_decoder.h"
 
 #include <QBuffer>
@@ -93,7 +95,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("turned.jpg"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(withExifOrientation(jpegOf(stored), orientation, bigEndian, xmpFirst));
+        file.write(jpeg_fixture::withExifOrientation(jpeg_fixture::jpegOf(stored), orientation, bigEndian, xmpFirst));
         file.close();
 
         // Only an upright picture lands in the memory offered: a turned one is made anew.
@@ -207,7 +209,7 @@ private slots:
             else if (file == QLatin1String("damaged"))
                 out.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(200, '\x17'));
             else
-                out.write(withExifOrientation(jpegOf(QImage(64, 32, QImage::Format_RGB32)), 6, true, false));
+                out.write(jpeg_fixture::withExifOrientation(jpeg_fixture::jpegOf(QImage(64, 32, QImage::Format_RGB32)), 6, true, false));
         }
         PictureStream stream;
         stream.begin = [&](QSize) { return beginAccepts; };
@@ -237,40 +239,6 @@ private slots:
     }
 
 private:
-    static QByteArray jpegOf(const QImage &image)
-    {
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(100);
-        writer.write(image);
-        return jpeg;
-    }
-
-    // The JPEG with APP1 segments put right after its start marker: an EXIF block with the
-    // one orientation tag, after an XMP block when asked.
-    static QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian, bool xmpFirst)
-    {
-        const auto u16 = [bigEndian](int v) {
-            const char high = char(v >> 8), low = char(v & 0xFF);
-            return bigEndian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
-        };
-        const auto u32 = [&](int v) { return bigEndian ? u16(0) + u16(v) : u16(v) + u16(0); };
-        QByteArray tiff = QByteArray(bigEndian ? "MM" : "II") + u16(42) + u32(8);
-        tiff += u16(1);                                             // one entry:
-        tiff += u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0); // orientation, one SHORT
-        tiff += u32(0);                                             // no next directory
-        const auto segment = [](const QByteArray &payload) {
-            const int length = int(payload.size()) + 2;
-            return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
-        };
-        QByteArray segments = segment(QByteArray("Exif\0\0", 6) + tiff);
-        if (xmpFirst)
-            segments.prepend(segment(QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41)));
-        return jpeg.left(2) + segments + jpeg.mid(2);
-    }
-
     static QChar colourLetter(QRgb pixel)
     {
         const bool red = qRed(pixel) > 160, green = qGreen(pixel) > 160, blue = qBlue(pixel) > 160;
