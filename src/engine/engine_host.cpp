@@ -336,6 +336,12 @@ void EngineHost::open(const OpenDocument &request)
             [this](quint64 doc, quint64 request, int searched, bool done, const PdfTextMatches &matches) {
                 send(TextFound{doc, request, searched, done, matches});
             });
+    connect(worker, &PdfRenderWorker::textReading, this, [this](quint64 doc, int page) {
+        send(TextReading{doc, page});
+        if (page >= 0 && page == m_hangTextPage)
+            for (;;)
+                QThread::sleep(1);
+    });
     connect(worker, &PdfRenderWorker::textSelected, this,
             [this](quint64 doc, quint64 request, const PdfTextSelection &selection) {
                 send(TextSelected{doc, request, selection.page, utf8(selection.text), selection.rects});
@@ -352,8 +358,9 @@ void EngineHost::open(const OpenDocument &request)
     const qreal dpr = request.devicePixelRatio;
     const bool sizes = request.readSizes;
     const QString password = QString::fromStdString(request.password);
-    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes, password] {
-        worker->open(path, document, view, dpr, sizes, password);
+    const QList<int> textless(request.textlessPages.begin(), request.textlessPages.end());
+    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes, password, textless] {
+        worker->open(path, document, view, dpr, sizes, password, textless);
     }, Qt::QueuedConnection);
 }
 
@@ -452,5 +459,6 @@ void EngineHost::runTestCommand(const TestCommand &command)
     case TestAction::HangRenders: m_hangRenders = true; return;
     case TestAction::HangPictures: m_hangPictures = true; return;
     case TestAction::HangSizes: m_hangSizes = true; return;
+    case TestAction::HangText: m_hangTextPage = int(command.argument); return;
     }
 }

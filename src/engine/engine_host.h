@@ -51,4 +51,5 @@ private:
     bool m_hangRenders = false;
     bool m_hangPictures = false;
     bool m_hangSizes = false;
+    int m_hangTextPage = -1;
 };

@@ -227,6 +227,42 @@ private slots:
         engine->shutdown();
     }
 
+    void hungTextReadBlamesNoPage()
+    {
+        // The engine stops while reading page 3's text ahead: no page is refused, the new engine
+        // never reads that page's text, and a search finds the word on the others.
+        const QString path = m_dir.filePath(QStringLiteral("five.pdf"));
+        QVERIFY(pdf_fixture::writePages(path, 5));
+        PdfEngine *engine = PdfEngine::start();
+        QSignalSpy opened(engine, &PdfEngine::opened);
+        QSignalSpy rendered(engine, &PdfEngine::rendered);
+        QSignalSpy pageFailed(engine, &PdfEngine::pageFailed);
+        QSignalSpy found(engine, &PdfEngine::textFound);
+        QSignalSpy lost(m_client, &EngineClient::helperLost);
+        m_client->sendTestCommand(TestAction::HangText, 2);
+        engine->open(path, 1, {}, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
+        engine->setWanted(1, {{0, 0.5, true}}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kDeadlineMs + kSlackMs + kWaitMs);
+
+        engine->find(1, 7, QStringLiteral("page"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().at(3).toBool(), kWaitMs);
+        QList<int> pages;
+        for (const QList<QVariant> &answer : std::as_const(found))
+            for (const core::pdf::TextMatch &m : answer.at(4).value<PdfTextMatches>())
+                pages << m.page;
+        QCOMPARE(pages, (QList<int>{0, 1, 3, 4}));
+        // Its rendering is not blamed, and no further engine is lost to it.
+        engine->setWanted(1, {{2, 0.5, true}}, rendered.at(0).at(3).toULongLong());
+        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 2, kWaitMs);
+        QCOMPARE(rendered.at(1).at(1).value<PdfRenderJob>().page, 2);
+        QTest::qWait(kDeadlineMs + kSlackMs);
+        QCOMPARE(pageFailed.count(), 0);
+        QCOMPARE(lost.count(), 1);
+        engine->shutdown();
+    }
+
     void damagedFileDoesNotAskForAPassword()
     {
         const QString path = m_dir.filePath(QStringLiteral("damaged.pdf"));

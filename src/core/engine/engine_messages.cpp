@@ -1,5 +1,6 @@
 #include "core/engine/engine_messages.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -193,6 +194,9 @@ void writePayload(Writer &w, const Message &message)
                 w.real(m.devicePixelRatio);
                 w.flag(m.readSizes);
                 w.text(m.password);
+                w.integer(static_cast<std::uint32_t>(m.textlessPages.size()));
+                for (const std::int32_t page : m.textlessPages)
+                    w.integer(page);
             } else if constexpr (std::is_same_v<T, SetWanted>) {
                 w.integer(m.document);
                 w.integer(m.seen);
@@ -280,6 +284,9 @@ void writePayload(Writer &w, const Message &message)
             } else if constexpr (std::is_same_v<T, PixelsOffered>) {
                 w.text(m.file);
                 w.integer(m.bytes);
+            } else if constexpr (std::is_same_v<T, TextReading>) {
+                w.integer(m.document);
+                w.integer(m.page);
             } else if constexpr (std::is_same_v<T, ReadOutline>) {
                 w.integer(m.document);
             } else if constexpr (std::is_same_v<T, OutlineRead>) {
@@ -310,6 +317,7 @@ MessageType typeOf(const Message &message)
         MessageType::PageRendered, MessageType::PageFailed, MessageType::PictureDecoded, MessageType::PictureFailed,
         MessageType::ReadOutline,  MessageType::OutlineRead, MessageType::FindText,      MessageType::TextFound,
         MessageType::SelectText,   MessageType::TextSelected, MessageType::ReleasePixels, MessageType::PixelsOffered,
+        MessageType::TextReading,
     };
     static_assert(std::size(kTypes) == std::variant_size_v<Message>);
     return kTypes[message.index()];
@@ -341,6 +349,12 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         m.devicePixelRatio = r.real();
         m.readSizes = r.flag();
         m.password = r.text();
+        const std::uint32_t n = r.count(4);
+        m.textlessPages.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            m.textlessPages.push_back(r.integer<std::int32_t>());
+        if (std::any_of(m.textlessPages.begin(), m.textlessPages.end(), [](std::int32_t page) { return page < 0; }))
+            return std::nullopt;
         return finish(r, std::move(m));
     }
     case MessageType::SetWanted: {
@@ -369,7 +383,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
     case MessageType::TestCommand: {
         TestCommand m;
         const auto action = r.integer<std::uint8_t>();
-        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::HangSizes))
+        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::HangText))
             return std::nullopt;
         m.action = static_cast<TestAction>(action);
         m.argument = r.integer<std::uint64_t>();
@@ -504,6 +518,14 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         m.file = r.fileName();
         m.bytes = r.integer<std::uint64_t>();
         if (m.bytes == 0)
+            return std::nullopt;
+        return finish(r, std::move(m));
+    }
+    case MessageType::TextReading: {
+        TextReading m;
+        m.document = r.integer<std::uint64_t>();
+        m.page = r.integer<std::int32_t>();
+        if (m.page < -1)
             return std::nullopt;
         return finish(r, std::move(m));
     }

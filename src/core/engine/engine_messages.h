@@ -19,7 +19,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 8;
+inline constexpr std::uint16_t kVersion = 9;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -46,6 +46,7 @@ enum class MessageType : std::uint16_t {
     TextFound = 72,
     TextSelected = 73,
     PixelsOffered = 74,
+    TextReading = 75,
 };
 
 struct RenderJob {
@@ -82,6 +83,8 @@ struct OpenDocument {
     double devicePixelRatio = 1;
     bool readSizes = true; // false: the other pages keep the first page's size
     std::string password;  // UTF-8; empty: none. Held only as long as the document is open.
+    // Pages whose text is taken as empty: reading it stopped an engine before.
+    std::vector<std::int32_t> textlessPages;
     friend bool operator==(const OpenDocument &, const OpenDocument &) = default;
 };
 
@@ -156,6 +159,7 @@ enum class TestAction : std::uint8_t {
     HangRenders = 6,  // later page renderings never arrive
     HangPictures = 7, // later pictures never arrive
     HangSizes = 8,    // later page sizes never arrive
+    HangText = 9,     // the engine stops answering once it starts reading the text of page `argument`
 };
 
 struct TestCommand {
@@ -233,6 +237,14 @@ struct TextFound {
     friend bool operator==(const TextFound &, const TextFound &) = default;
 };
 
+// The engine is reading the text of `page` now, for the first time; -1: it has stopped reading
+// text. Lets the app tell a page whose text stops the engine from one whose rendering does.
+struct TextReading {
+    std::uint64_t document = 0;
+    std::int32_t page = -1;
+    friend bool operator==(const TextReading &, const TextReading &) = default;
+};
+
 struct TextSelected {
     std::uint64_t document = 0;
     std::uint64_t request = 0;
@@ -245,7 +257,7 @@ struct TextSelected {
 using Message = std::variant<OpenDocument, SetWanted, CloseDocument, DecodePicture, TestCommand, Opened, OpenFailed,
                              PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed, ReadOutline,
                              OutlineRead, FindText, TextFound, SelectText, TextSelected, ReleasePixels,
-                             PixelsOffered>;
+                             PixelsOffered, TextReading>;
 
 [[nodiscard]] MessageType typeOf(const Message &message);
 

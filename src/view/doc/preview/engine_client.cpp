@@ -310,6 +310,8 @@ void EngineClient::dispatch(const Message &message)
         toDocument(m->document);
     } else if (const auto *m = std::get_if<TextFound>(&message)) {
         toDocument(m->document);
+    } else if (const auto *m = std::get_if<TextReading>(&message)) {
+        toDocument(m->document);
     } else if (const auto *m = std::get_if<TextSelected>(&message)) {
         toDocument(m->document);
     } else if (const auto *m = std::get_if<PictureDecoded>(&message)) {
@@ -621,7 +623,8 @@ bool RemotePdfEngine::hasWork() const
     // Past the held opening, the engine reads the other page sizes only once pages have been
     // asked for.
     return !m_failed
-        && (!m_outstanding.isEmpty() || m_held.isHeld() || (m_asked && m_sizesKnown < m_pageCount));
+        && (!m_outstanding.isEmpty() || m_held.isHeld() || (m_asked && m_sizesKnown < m_pageCount)
+            || m_textPage >= 0);
 }
 
 void RemotePdfEngine::releaseOpening()
@@ -728,6 +731,9 @@ void RemotePdfEngine::onMessage(const Message &message)
         std::erase_if(matches, [this](const core::pdf::TextMatch &match) { return match.page >= m_pageCount; });
         emit textFound(m_generation, m->request, m->pagesSearched, m->done, matches);
         progress(); // a search's slices come between renderings: the engine is not stuck
+    } else if (const auto *m = std::get_if<TextReading>(&message)) {
+        m_textPage = m->page;
+        progress(); // each page's text read has a page's deadline
     } else if (const auto *m = std::get_if<TextSelected>(&message)) {
         if (m->page < m_pageCount)
             emit textSelected(m_generation, m->request, PdfTextSelection{m->page, fromUtf8(m->text), m->rects});
@@ -773,6 +779,12 @@ void RemotePdfEngine::blame(bool hung)
                       : QStringLiteral("The document engine stopped twice while opening it."));
         return;
     }
+    if (m_textPage >= 0) {
+        // The engine said it was reading this page's text and said nothing since: the page's
+        // text is taken as empty from now on, and no rendering takes the blame.
+        m_textlessPages.push_back(std::exchange(m_textPage, -1));
+        return;
+    }
     if (m_held.isHeld() || (m_asked && m_sizesKnown < m_pageCount)) {
         // Reading the other page sizes comes between renderings and is the likelier culprit:
         // what is shown stays, the sizes not read yet are not asked for again, and those pages
@@ -799,8 +811,10 @@ void RemotePdfEngine::resend()
     m_sequenceBase = m_lastSequence;
     m_opening = true;
     m_asked = false;
+    m_textPage = -1;
     // Page 1 is not rendered ahead this time: what is wanted follows at once.
-    m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio, m_readSizes, m_password.toStdString()});
+    m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio, m_readSizes,
+                                m_password.toStdString(), m_textlessPages});
     if (m_opened)
         sendWanted();
     if (m_outlineWanted)

@@ -87,12 +87,14 @@ PdfRenderWorker *PdfRenderWorker::start()
 PdfRenderWorker::~PdfRenderWorker() = default;
 
 void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
-                           bool readSizes, const QString &password)
+                           bool readSizes, const QString &password, const QList<int> &textlessPages)
 {
     m_generation = generation;
     m_queue.clear();
     m_search.reset();
     m_textBoxes.clear();
+    m_readAheadFrom = -1;
+    m_textAnnounced = -1;
     m_sizesRead = 0;
     m_pageCount = 0;
     m_document = std::make_unique<QPdfDocument>();
@@ -124,6 +126,12 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     if (leading > 1)
         emit pageSizesRead(generation, 1, sizes.mid(1));
     m_sizesRead = readSizes ? leading : m_pageCount;
+    m_textless.assign(size_t(m_pageCount), false);
+    for (const int page : textlessPages)
+        if (page >= 0 && page < m_pageCount)
+            m_textless[size_t(page)] = true;
+    m_readAheadFrom = 0;
+    m_readAheadChecked = 0;
     const QSizeF first = sizes.front();
     if (!viewSize.isEmpty() && !first.isEmpty()) {
         // The first display shows page 1 at the cover scale, as the view will ask.
@@ -183,6 +191,7 @@ void PdfRenderWorker::readOutline(quint64 generation)
 {
     if (generation != m_generation || !m_document)
         return;
+    settleText();
     PdfOutline outline;
     QPdfBookmarkModel model;
     model.setDocument(m_document.get());
@@ -241,8 +250,9 @@ const std::u16string &PdfRenderWorker::pageText(int page)
         m_textRead.assign(size_t(m_pageCount), false);
         m_textChars = 0;
     }
-    if (m_textRead[size_t(page)])
+    if (m_textRead[size_t(page)] || m_textless[size_t(page)])
         return m_pageTexts[size_t(page)];
+    announceText(page);
     std::u16string text = m_document->getAllText(page).text().toCaseFolded().toStdU16String();
     if (m_textChars + text.size() > kMaxTextChars) {
         m_uncachedText = std::move(text);
@@ -254,11 +264,24 @@ const std::u16string &PdfRenderWorker::pageText(int page)
     return m_pageTexts[size_t(page)];
 }
 
+void PdfRenderWorker::announceText(int page)
+{
+    if (page == m_textAnnounced)
+        return;
+    m_textAnnounced = page;
+    emit textReading(m_generation, page);
+}
+
 void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to,
                                  bool wholePage)
 {
     if (generation != m_generation || !m_document || page < 0 || page >= m_pageCount)
         return;
+    if (m_textless[size_t(page)]) {
+        emit textSelected(generation, request, PdfTextSelection{page, {}, {}});
+        return;
+    }
+    announceText(page);
     const double height = m_document->pagePointSize(page).height();
     const bool fromStart = !wholePage && (from.y() < 0 || to.y() < 0);
     const bool toEnd = !wholePage && (from.y() > height || to.y() > height);
@@ -301,6 +324,7 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
         const QRectF r = polygon.boundingRect();
         result.rects.push_back({r.x(), r.y(), r.width(), r.height()});
     }
+    settleText();
     emit textSelected(generation, request, result);
 }
 
@@ -336,6 +360,7 @@ void PdfRenderWorker::searchSlice()
             Search::Located &located = search.locating.front();
             const core::pdf::TextRange range = located.ranges[located.next];
             core::pdf::TextMatch &match = located.matches[located.next++];
+            announceText(match.page);
             const QPdfSelection selection =
                 m_document->getSelectionAtIndex(match.page, int(range.start), int(range.length));
             for (const QPolygonF &polygon : selection.bounds()) {
@@ -400,7 +425,7 @@ void PdfRenderWorker::readAheadSlice()
         pageText(page);
         if (m_textChars >= kMaxTextChars)
             m_readAheadChecked = m_pageCount;
-    } while (m_readAheadChecked < m_pageCount && slice.elapsed() < kSearchSliceMs);
+    } while (m_readAheadChecked < m_pageCount && slice.elapsed() < kReadAheadSliceMs);
     if (m_readAheadChecked >= m_pageCount)
         m_readAheadFrom = -1;
 }
@@ -431,6 +456,7 @@ void PdfRenderWorker::step()
     if (!m_queue.isEmpty() && m_queue.front().inView) {
         render(m_queue.takeFirst());
     } else if (m_sizesRead < m_pageCount) {
+        settleText();
         const int first = m_sizesRead;
         const int end = std::min(m_pageCount, first + kSizeBatch);
         QList<QSizeF> sizes;
@@ -448,12 +474,16 @@ void PdfRenderWorker::step()
     }
     if (!m_queue.isEmpty() || m_sizesRead < m_pageCount || m_search || m_readAheadFrom >= 0)
         post();
+    else
+        settleText();
 }
 
 void PdfRenderWorker::render(const PdfRenderJob &job)
 {
     if (job.page < 0 || job.page >= m_pageCount)
         return;
+    // The app then knows that a text read is not what keeps the renderer busy.
+    settleText();
     const QSizeF points = m_document->pagePointSize(job.page);
     const QSize whole(std::max(1, int(std::lround(points.width() * job.scale))),
                       std::max(1, int(std::lround(points.height() * job.scale))));

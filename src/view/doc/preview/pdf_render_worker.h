@@ -30,9 +30,11 @@ public:
     // Each of these is to be called through a queued invocation, on the worker's thread.
     // With the view's size known, page 1 is rendered at once at the first display's scale.
     // Without `readSizes`, the other pages' sizes are never read (reading them hung before).
-    // `password` is handed to the renderer only; it is never logged.
+    // `password` is handed to the renderer only; it is never logged. The text of `textlessPages`
+    // is taken as empty and never read. Once the pages in view are rendered, the pages' text is
+    // read ahead while nothing else waits, so a search finds it ready.
     void open(const QString &path, quint64 generation, QSizeF viewSize = {}, qreal devicePixelRatio = 1,
-              bool readSizes = true, const QString &password = {});
+              bool readSizes = true, const QString &password = {}, const QList<int> &textlessPages = {});
     // `seen` is the sequence number of the last rendering the view has received: jobs rendered
     // after it are already on their way and are not rendered again.
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen);
@@ -75,6 +77,8 @@ signals:
     void outlineRead(quint64 generation, const PdfOutline &outline);
     void textSelected(quint64 generation, quint64 request, const PdfTextSelection &selection);
     void textFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
+    // The page whose text is being read now, the first time; -1 once text reading has stopped.
+    void textReading(quint64 generation, int page);
 
 private:
     PdfRenderWorker() = default;
@@ -85,6 +89,9 @@ private:
     void readAheadSlice();
     // The page's case-folded text, read and kept on first use (kept only within kMaxTextChars).
     const std::u16string &pageText(int page);
+    // Says which page's text the renderer is about to read, then that it has stopped.
+    void announceText(int page);
+    void settleText() { announceText(-1); }
 
     std::unique_ptr<QPdfDocument> m_document;
     quint64 m_generation = 0;
@@ -126,6 +133,9 @@ private:
     static constexpr std::size_t kMaxTextChars = std::size_t(16) << 20;
     int m_readAheadFrom = -1; // -1: no read-ahead
     int m_readAheadChecked = 0;
+    static constexpr int kReadAheadSliceMs = 5; // renderings wait no longer than this for a slice
+    std::vector<bool> m_textless;
+    int m_textAnnounced = -1;
     // The text boxes and character count of the pages a selection was last made on, newest first.
     struct PageText {
         int page = 0;
