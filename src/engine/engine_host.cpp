@@ -289,6 +289,8 @@ void EngineHost::open(const OpenDocument &request)
         return;
     PdfRenderWorker *worker = m_spare ? std::exchange(m_spare, nullptr) : PdfRenderWorker::start();
     m_workers.insert(request.document, worker);
+    if (m_hangTextPage >= 0 && m_hangTextDocument == 0)
+        m_hangTextDocument = request.document;
     const quint64 document = request.document;
     connect(worker, &PdfRenderWorker::opened, this, [this](quint64 doc, int pageCount, const QList<QSizeF> &sizes) {
         Opened m{doc, pageCount, {}};
@@ -338,7 +340,7 @@ void EngineHost::open(const OpenDocument &request)
             });
     connect(worker, &PdfRenderWorker::textReading, this, [this](quint64 doc, int page) {
         send(TextReading{doc, page});
-        if (page >= 0 && page == m_hangTextPage)
+        if (page >= 0 && page == m_hangTextPage && doc == m_hangTextDocument)
             for (;;)
                 QThread::sleep(1);
     });

@@ -52,4 +52,5 @@ private:
     bool m_hangPictures = false;
     bool m_hangSizes = false;
     int m_hangTextPage = -1;
+    quint64 m_hangTextDocument = 0; // the next document opened after the command
 };

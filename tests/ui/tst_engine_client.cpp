@@ -252,7 +252,7 @@ private slots:
         for (const QList<QVariant> &answer : std::as_const(found))
             for (const core::pdf::TextMatch &m : answer.at(4).value<PdfTextMatches>())
                 pages << m.page;
-        QCOMPARE(pages, (QList<int>{0, 1, 3, 4}));
+        QVERIFY2(pages == (QList<int>{0, 1, 3, 4}), qPrintable(QDebug::toString(pages)));
         // Its rendering is not blamed, and no further engine is lost to it.
         engine->setWanted(1, {{2, 0.5, true}}, rendered.at(0).at(3).toULongLong());
         QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 2, kWaitMs);

@@ -159,7 +159,7 @@ enum class TestAction : std::uint8_t {
     HangRenders = 6,  // later page renderings never arrive
     HangPictures = 7, // later pictures never arrive
     HangSizes = 8,    // later page sizes never arrive
-    HangText = 9,     // the engine stops answering once it starts reading the text of page `argument`
+    HangText = 9,     // the engine stops once it reads the text of page `argument` of the next document opened
 };
 
 struct TestCommand {
