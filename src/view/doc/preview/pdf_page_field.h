@@ -13,6 +13,8 @@ public:
     void open(int current, int count);
     void refuse();
     [[nodiscard]] bool isRefused() const { return m_refused; }
+    // Hides it and says so; nothing when it is not shown.
+    void close();
 
 signals:
     void submitted(const QString &text);
@@ -23,7 +25,6 @@ protected:
 
 private:
     void setRefused(bool refused);
-    void close();
 
     bool m_refused = false;
 };

@@ -693,7 +693,8 @@ void PdfView::onPageFieldSubmitted(const QString &text)
         m_pageField->refuse();
         return;
     }
-    setFocus(Qt::OtherFocusReason); // the field closes as it loses the focus
+    setFocus(Qt::OtherFocusReason);
+    m_pageField->close(); // also where the window is not active and no focus change arrives
     goToPage(*page);
 }
 
