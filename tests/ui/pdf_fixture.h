@@ -170,4 +170,18 @@ inline QByteArray withOutline()
     });
 }
 
+// One page with "HIX" in 40-point Helvetica from user-space point (200, 400), inside the given
+// page-dictionary boxes and turn (e.g. "/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate 90").
+inline QByteArray framedWord(const QByteArray &boxes)
+{
+    const QByteArray content = "BT /F1 40 Tf 200 400 Td (HIX) Tj ET";
+    return assemble({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R " + boxes + " /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    });
+}
+
 } // namespace pdf_fixture

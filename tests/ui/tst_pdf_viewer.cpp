@@ -59,6 +59,8 @@ private slots:
     void findPlacesMatchesOnThePagesShown();
     void shiftDragSelectsTextAndCtrlCCopiesIt();
     void shiftDragAcrossPagesSelectsInPageOrder();
+    void textLiesWhereThePageShowsIt_data();
+    void textLiesWhereThePageShowsIt();
 
 private:
     QString write(const QString &name, int pages)
@@ -1005,3 +1007,81 @@ void TestPdfViewer::shiftDragAcrossPagesSelectsInPageOrder()
 }
 
 #include "tst_pdf_viewer.moc"
+
+void TestPdfViewer::textLiesWhereThePageShowsIt_data()
+{
+    // Where the word's ink is drawn, in points from the shown page's top-left.
+    QTest::addColumn<QByteArray>("boxes");
+    QTest::addColumn<QRectF>("ink");
+    QTest::addColumn<int>("turns"); // clockwise: the word reads from the left, the top, the right, the bottom
+    QTest::newRow("plain") << QByteArray("/MediaBox [0 0 612 792]") << QRectF(203, 363, 63, 29) << 0;
+    QTest::newRow("crop box off the corner")
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700]") << QRectF(103, 271, 63, 29) << 0;
+    QTest::newRow("media box off the origin")
+        << QByteArray("/MediaBox [-100 30 512 822]") << QRectF(303, 393, 63, 29) << 0;
+    QTest::newRow("cropped, turned a quarter")
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate 90") << QRectF(350, 103, 29, 63) << 1;
+    QTest::newRow("cropped, turned half")
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate 180") << QRectF(234, 350, 63, 29) << 2;
+    QTest::newRow("cropped, turned three quarters")
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate -90") << QRectF(271, 235, 29, 63) << 3;
+}
+
+void TestPdfViewer::textLiesWhereThePageShowsIt()
+{
+    // Find highlights and selections lie on the drawn word, however the page's box is placed
+    // or turned.
+    QFETCH(QByteArray, boxes);
+    QFETCH(QRectF, ink);
+    QFETCH(int, turns);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    const QString path = m_dir.filePath(QStringLiteral("framed-%1.pdf").arg(QTest::currentDataTag()));
+    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::framedWord(boxes)));
+    PdfView *view = openShown(screen, path);
+    QVERIFY(view);
+    const auto near = [&](const QRectF &found) {
+        return std::abs(found.left() - ink.left()) < 3 && std::abs(found.top() - ink.top()) < 3
+            && std::abs(found.right() - ink.right()) < 3 && std::abs(found.bottom() - ink.bottom()) < 3;
+    };
+    const auto joined = [](const std::vector<core::pdf::RectF> &rects) {
+        QRectF all;
+        for (const core::pdf::RectF &r : rects)
+            all |= QRectF(r.x, r.y, r.width, r.height);
+        return all;
+    };
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(view->findBar()->field(), QStringLiteral("hix"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->isSearchDone() && view->matches().size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->matches().front().rects.empty(), 10000);
+    const QRectF found = joined(view->matches().front().rects);
+    QVERIFY2(near(found), qPrintable(QStringLiteral("highlight at %1,%2 %3x%4")
+                                         .arg(found.x()).arg(found.y()).arg(found.width()).arg(found.height())));
+    QTest::keyClick(view->findBar()->field(), Qt::Key_Escape);
+
+    // A Shift+drag along the word as it reads, from just inside its first letter to just inside
+    // its last.
+    const core::pdf::RectF page = view->pageLayout().pageRect(0);
+    const auto onPage = [&](QPointF at) {
+        const core::pdf::PointF shown = view->viewport().toView({page.x + at.x(), page.y + at.y()});
+        return QPoint(int(std::lround(shown.x)), int(std::lround(shown.y)));
+    };
+    const QPointF mid = ink.center();
+    const QPointF ends[] = {{ink.left() + 2, mid.y()}, {mid.x(), ink.top() + 2}, {ink.right() - 2, mid.y()},
+                            {mid.x(), ink.bottom() - 2}};
+    const QPointF from = ends[turns], to = ends[(turns + 2) % 4];
+    if (!view->rect().contains(onPage(to))) {
+        dragTopTo(view, page.y + ink.top() - 40);
+        QVERIFY(settled(view));
+    }
+    QVERIFY(view->rect().contains(onPage(from)) && view->rect().contains(onPage(to)));
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(from));
+    QTest::mouseMove(view, onPage(to));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(to));
+    QTRY_COMPARE_WITH_TIMEOUT(view->selectedText(), QStringLiteral("HIX"), 10000);
+    const QRectF selected = joined(view->selection().front().rects);
+    QVERIFY2(near(selected), qPrintable(QStringLiteral("selection at %1,%2 %3x%4")
+                                            .arg(selected.x()).arg(selected.y()).arg(selected.width()).arg(selected.height())));
+}

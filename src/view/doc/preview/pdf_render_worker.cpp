@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -95,6 +97,11 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_textBoxes.clear();
     m_readAheadFrom = -1;
     m_textAnnounced = -1;
+    m_path = path;
+    m_framesRead = {};
+    m_frames.clear();
+    m_framesKnown = false;
+    m_framesWaited = false;
     m_sizesRead = 0;
     m_pageCount = 0;
     m_document = std::make_unique<QPdfDocument>();
@@ -287,12 +294,13 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
     const bool toEnd = !wholePage && (from.y() > height || to.y() > height);
     if (!wholePage) {
         // Above the page: its first character, just inside the first text box; below: its last.
+        // Boxes are in the renderer's places, as the points it is given.
         const auto resolved = [&](QPointF point) {
             if (point.y() >= 0 && point.y() <= height)
-                return point;
+                return rendererPoint(page, point);
             const std::vector<core::pdf::RectF> &boxes = textBoxes(page).boxes;
             if (boxes.empty())
-                return point;
+                return rendererPoint(page, point);
             const core::pdf::RectF &box = point.y() < 0 ? boxes.front() : boxes.back();
             const double inset = std::min(0.5, box.width / 2);
             return QPointF(point.y() < 0 ? box.x + inset : box.right() - inset, box.y + box.height / 2);
@@ -320,10 +328,8 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
     constexpr int kMaxChars = 1 << 20;
     constexpr int kMaxRects = 20000;
     PdfTextSelection result{page, selection.text().left(kMaxChars), {}};
-    for (const QPolygonF &polygon : selection.bounds().mid(0, kMaxRects)) {
-        const QRectF r = polygon.boundingRect();
-        result.rects.push_back({r.x(), r.y(), r.width(), r.height()});
-    }
+    for (const QPolygonF &polygon : selection.bounds().mid(0, kMaxRects))
+        result.rects.push_back(shownRect(page, polygon.boundingRect()));
     settleText();
     emit textSelected(generation, request, result);
 }
@@ -363,10 +369,8 @@ void PdfRenderWorker::searchSlice()
             announceText(match.page);
             const QPdfSelection selection =
                 m_document->getSelectionAtIndex(match.page, int(range.start), int(range.length));
-            for (const QPolygonF &polygon : selection.bounds()) {
-                const QRectF r = polygon.boundingRect();
-                match.rects.push_back({r.x(), r.y(), r.width(), r.height()});
-            }
+            for (const QPolygonF &polygon : selection.bounds())
+                match.rects.push_back(shownRect(match.page, polygon.boundingRect()));
             if (located.next < located.ranges.size())
                 continue;
             const int page = located.matches.front().page;
@@ -416,8 +420,64 @@ void PdfRenderWorker::searchSlice()
     emit textFound(m_generation, request, searched, done, matches);
 }
 
+void PdfRenderWorker::startReadingFrames()
+{
+    if (m_framesRead.valid())
+        return;
+    auto promise = std::make_shared<std::promise<std::vector<core::pdf::PageFrame>>>();
+    m_framesRead = promise->get_future().share();
+    // Detached: a file that keeps the reader busy holds up neither this worker nor the engine's end.
+    std::thread([promise, path = m_path.toStdString(), pages = std::size_t(m_pageCount)] {
+        promise->set_value(core::pdf::readPageFrames(path, pages));
+    }).detach();
+}
+
+const core::pdf::PageFrame *PdfRenderWorker::frameOf(int page)
+{
+    if (!m_framesKnown) {
+        startReadingFrames();
+        const auto wait = std::chrono::milliseconds(m_framesWaited ? 0 : kFramesWaitMs);
+        if (m_framesRead.wait_for(wait) != std::future_status::ready) {
+            m_framesWaited = true;
+            return nullptr;
+        }
+        m_frames = m_framesRead.get();
+        m_framesKnown = true;
+    }
+    if (page < 0 || std::size_t(page) >= m_frames.size())
+        return nullptr;
+    const core::pdf::PageFrame &frame = m_frames[std::size_t(page)];
+    // Two readers of a damaged file may rebuild it differently: only a frame of the size the
+    // renderer shows is trusted.
+    const QSizeF shown = m_document->pagePointSize(page);
+    const core::pdf::SizeF size = frame.displayedSize();
+    if (std::abs(size.width - shown.width()) > 1 || std::abs(size.height - shown.height()) > 1)
+        return nullptr;
+    return &frame;
+}
+
+core::pdf::RectF PdfRenderWorker::shownRect(int page, const QRectF &rendererRect)
+{
+    const QRectF &r = rendererRect;
+    const core::pdf::PageFrame *frame = frameOf(page);
+    if (!frame)
+        return {r.x(), r.y(), r.width(), r.height()};
+    const double height = m_document->pagePointSize(page).height();
+    return frame->toPage(core::pdf::RectF{r.x(), height - r.bottom(), r.width(), r.height()});
+}
+
+QPointF PdfRenderWorker::rendererPoint(int page, QPointF shown)
+{
+    const core::pdf::PageFrame *frame = frameOf(page);
+    if (!frame)
+        return shown;
+    const core::pdf::PointF user = frame->toUser({shown.x(), shown.y()});
+    return {user.x, m_document->pagePointSize(page).height() - user.y};
+}
+
 void PdfRenderWorker::readAheadSlice()
 {
+    startReadingFrames();
     QElapsedTimer slice;
     slice.start();
     do {

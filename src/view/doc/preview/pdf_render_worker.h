@@ -7,11 +7,15 @@
 // wish list replaces the queue between two renderings and stale ones are dropped unrendered.
 #include "view/doc/preview/pdf_render_job.h"
 
+#include "core/pdf/page_frame.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,8 +96,22 @@ private:
     // Says which page's text the renderer is about to read, then that it has stopped.
     void announceText(int page);
     void settleText() { announceText(-1); }
+    // The renderer places text as if each page's visible box started at the origin, unturned;
+    // pages' frames, read from the file on a thread of their own, put it where the page shows
+    // it. Without a frame (not read yet, unreadable, or not agreeing with the renderer's page
+    // size) text stays where the renderer puts it.
+    void startReadingFrames();
+    const core::pdf::PageFrame *frameOf(int page);
+    core::pdf::RectF shownRect(int page, const QRectF &rendererRect);
+    QPointF rendererPoint(int page, QPointF shown);
 
     std::unique_ptr<QPdfDocument> m_document;
+    QString m_path;
+    std::shared_future<std::vector<core::pdf::PageFrame>> m_framesRead;
+    std::vector<core::pdf::PageFrame> m_frames;
+    bool m_framesKnown = false;
+    bool m_framesWaited = false;
+    static constexpr int kFramesWaitMs = 1000; // a file qpdf reads slowly is not waited for twice
     quint64 m_generation = 0;
     int m_pageCount = 0;
     int m_sizesRead = 0;
