@@ -289,7 +289,7 @@ void EngineHost::open(const OpenDocument &request)
         return;
     PdfRenderWorker *worker = m_spare ? std::exchange(m_spare, nullptr) : PdfRenderWorker::start();
     m_workers.insert(request.document, worker);
-    if (m_hangTextPage >= 0 && m_hangTextDocument == 0)
+    if (m_hangTextPage != -1 && m_hangTextDocument == 0)
         m_hangTextDocument = request.document;
     const quint64 document = request.document;
     connect(worker, &PdfRenderWorker::opened, this, [this](quint64 doc, int pageCount, const QList<QSizeF> &sizes) {
@@ -340,7 +340,7 @@ void EngineHost::open(const OpenDocument &request)
             });
     connect(worker, &PdfRenderWorker::textReading, this, [this](quint64 doc, int page) {
         send(TextReading{doc, page});
-        if (page >= 0 && page == m_hangTextPage && doc == m_hangTextDocument)
+        if (page != -1 && page == m_hangTextPage && doc == m_hangTextDocument)
             for (;;)
                 QThread::sleep(1);
     });
@@ -361,8 +361,9 @@ void EngineHost::open(const OpenDocument &request)
     const bool sizes = request.readSizes;
     const QString password = QString::fromStdString(request.password);
     const QList<int> textless(request.textlessPages.begin(), request.textlessPages.end());
-    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes, password, textless] {
-        worker->open(path, document, view, dpr, sizes, password, textless);
+    const bool frames = request.readFrames;
+    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes, password, textless, frames] {
+        worker->open(path, document, view, dpr, sizes, password, textless, frames);
     }, Qt::QueuedConnection);
 }
 

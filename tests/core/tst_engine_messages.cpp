@@ -48,6 +48,8 @@ private slots:
         QTest::newRow("open without view or sizes") << Message(OpenDocument{8, "a.pdf", {}, 1, false});
         QTest::newRow("open with a password") << Message(OpenDocument{9, "a.pdf", {640, 480}, 2, true, "s\xC3\xA9same"});
         QTest::newRow("open with textless pages") << Message(OpenDocument{9, "a.pdf", {}, 1, true, "", {3, 700}});
+        QTest::newRow("open without frames") << Message(OpenDocument{9, "a.pdf", {}, 1, true, "", {}, false});
+        QTest::newRow("reading frames") << Message(TextReading{9, kReadingFrames});
         QTest::newRow("reading text") << Message(TextReading{9, 41});
         QTest::newRow("reading text no more") << Message(TextReading{9, -1});
         QTest::newRow("wanted") << Message(SetWanted{7, 99, {{0, 1.25, true}, {1, 0.5, false}, {999, 8, false}}});
@@ -175,7 +177,7 @@ private slots:
         }();
         QTest::newRow("password longer than the payload") << [&] {
             std::vector<std::uint8_t> f = encode(OpenDocument{1, "a.pdf", {}, 1, true, "pw"});
-            f[f.size() - 10] = 0x7F; // the password's length, before the textless page count
+            f[f.size() - 11] = 0x7F; // the password's length, before the textless page count and a flag
             return bytes(f);
         }();
         QTest::newRow("outline starting below the top") << bytes(encode(OutlineRead{1, {{1, 0, -1, -1, "a"}}}));
@@ -196,7 +198,7 @@ private slots:
         QTest::newRow("slot released by path") << bytes(encode(ReleasePixels{"../1-1.px"}));
         QTest::newRow("select on a negative page") << bytes(encode(SelectText{1, 1, -1, {}, {}, false}));
         QTest::newRow("selection on a negative page") << bytes(encode(TextSelected{1, 1, -3, "a", {}}));
-        QTest::newRow("reading text of a negative page") << bytes(encode(TextReading{1, -2}));
+        QTest::newRow("reading text of a negative page") << bytes(encode(TextReading{1, -3}));
         QTest::newRow("negative textless page") << bytes(encode(OpenDocument{1, "a.pdf", {}, 1, true, "", {2, -1}}));
         QTest::newRow("unknown test action") << [&] {
             std::vector<std::uint8_t> f = encode(TestCommand{TestAction::Crash, 0});

@@ -227,19 +227,29 @@ private slots:
         engine->shutdown();
     }
 
+    void hungTextReadBlamesNoPage_data()
+    {
+        QTest::addColumn<int>("stuckOn");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("a page's text") << 2 << QList<int>{0, 1, 3, 4};
+        QTest::newRow("the pages' frames") << int(core::engine::kReadingFrames) << QList<int>{0, 1, 2, 3, 4};
+    }
     void hungTextReadBlamesNoPage()
     {
-        // The engine stops while reading page 3's text ahead: no page is refused, the new engine
-        // never reads that page's text, and a search finds the word on the others.
+        // The engine stops while reading page 3's text ahead (or the frames that place text):
+        // no page is refused, the new engine does not read it again, and a search finds the
+        // word on the other pages.
         const QString path = m_dir.filePath(QStringLiteral("five.pdf"));
         QVERIFY(pdf_fixture::writePages(path, 5));
         PdfEngine *engine = PdfEngine::start();
         QSignalSpy opened(engine, &PdfEngine::opened);
         QSignalSpy rendered(engine, &PdfEngine::rendered);
         QSignalSpy pageFailed(engine, &PdfEngine::pageFailed);
-        QSignalSpy found(engine, &PdfEngine::textFound);
+        QSignalSpy answers(engine, &PdfEngine::textFound);
         QSignalSpy lost(m_client, &EngineClient::helperLost);
-        m_client->sendTestCommand(TestAction::HangText, 2);
+        QFETCH(int, stuckOn);
+        QFETCH(QList<int>, found);
+        m_client->sendTestCommand(TestAction::HangText, quint64(qint64(stuckOn)));
         engine->open(path, 1, {}, 1);
         QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
         engine->setWanted(1, {{0, 0.5, true}}, 0);
@@ -247,12 +257,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kDeadlineMs + kSlackMs + kWaitMs);
 
         engine->find(1, 7, QStringLiteral("page"), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().at(3).toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().at(3).toBool(), kWaitMs);
         QList<int> pages;
-        for (const QList<QVariant> &answer : std::as_const(found))
+        for (const QList<QVariant> &answer : std::as_const(answers))
             for (const core::pdf::TextMatch &m : answer.at(4).value<PdfTextMatches>())
                 pages << m.page;
-        QVERIFY2(pages == (QList<int>{0, 1, 3, 4}), qPrintable(QDebug::toString(pages)));
+        QVERIFY2(pages == found, qPrintable(QDebug::toString(pages)));
         // Its rendering is not blamed, and no further engine is lost to it.
         engine->setWanted(1, {{2, 0.5, true}}, rendered.at(0).at(3).toULongLong());
         QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 2, kWaitMs);

@@ -197,6 +197,7 @@ void writePayload(Writer &w, const Message &message)
                 w.integer(static_cast<std::uint32_t>(m.textlessPages.size()));
                 for (const std::int32_t page : m.textlessPages)
                     w.integer(page);
+                w.flag(m.readFrames);
             } else if constexpr (std::is_same_v<T, SetWanted>) {
                 w.integer(m.document);
                 w.integer(m.seen);
@@ -355,6 +356,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
             m.textlessPages.push_back(r.integer<std::int32_t>());
         if (std::any_of(m.textlessPages.begin(), m.textlessPages.end(), [](std::int32_t page) { return page < 0; }))
             return std::nullopt;
+        m.readFrames = r.flag();
         return finish(r, std::move(m));
     }
     case MessageType::SetWanted: {
@@ -525,7 +527,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
         TextReading m;
         m.document = r.integer<std::uint64_t>();
         m.page = r.integer<std::int32_t>();
-        if (m.page < -1)
+        if (m.page < kReadingFrames)
             return std::nullopt;
         return finish(r, std::move(m));
     }

@@ -85,6 +85,7 @@ struct OpenDocument {
     std::string password;  // UTF-8; empty: none. Held only as long as the document is open.
     // Pages whose text is taken as empty: reading it stopped an engine before.
     std::vector<std::int32_t> textlessPages;
+    bool readFrames = true; // false: text stays where the renderer places it (reading the frames stopped an engine)
     friend bool operator==(const OpenDocument &, const OpenDocument &) = default;
 };
 
@@ -159,7 +160,7 @@ enum class TestAction : std::uint8_t {
     HangRenders = 6,  // later page renderings never arrive
     HangPictures = 7, // later pictures never arrive
     HangSizes = 8,    // later page sizes never arrive
-    HangText = 9,     // the engine stops once it reads the text of page `argument` of the next document opened
+    HangText = 9,     // the engine stops once it reads the text of page `argument` (or kReadingFrames) of the next document opened
 };
 
 struct TestCommand {
@@ -237,8 +238,10 @@ struct TextFound {
     friend bool operator==(const TextFound &, const TextFound &) = default;
 };
 
-// The engine is reading the text of `page` now, for the first time; -1: it has stopped reading
-// text. Lets the app tell a page whose text stops the engine from one whose rendering does.
+// The engine is reading the text of `page` now, for the first time, or kReadingFrames: the
+// pages' frames, which place text; -1: it has stopped. Lets the app tell a page whose text stops
+// the engine from one whose rendering does.
+inline constexpr std::int32_t kReadingFrames = -2;
 struct TextReading {
     std::uint64_t document = 0;
     std::int32_t page = -1;

@@ -624,7 +624,7 @@ bool RemotePdfEngine::hasWork() const
     // asked for.
     return !m_failed
         && (!m_outstanding.isEmpty() || m_held.isHeld() || (m_asked && m_sizesKnown < m_pageCount)
-            || m_textPage >= 0);
+            || m_textPage != -1);
 }
 
 void RemotePdfEngine::releaseOpening()
@@ -779,6 +779,12 @@ void RemotePdfEngine::blame(bool hung)
                       : QStringLiteral("The document engine stopped twice while opening it."));
         return;
     }
+    if (m_textPage == kReadingFrames) {
+        // Text is left where the renderer places it from now on.
+        m_readFrames = false;
+        m_textPage = -1;
+        return;
+    }
     if (m_textPage >= 0) {
         // The engine said it was reading this page's text and said nothing since: the page's
         // text is taken as empty from now on, and no rendering takes the blame.
@@ -814,7 +820,7 @@ void RemotePdfEngine::resend()
     m_textPage = -1;
     // Page 1 is not rendered ahead this time: what is wanted follows at once.
     m_client->send(OpenDocument{m_id, m_path.toStdString(), {}, m_devicePixelRatio, m_readSizes,
-                                m_password.toStdString(), m_textlessPages});
+                                m_password.toStdString(), m_textlessPages, m_readFrames});
     if (m_opened)
         sendWanted();
     if (m_outlineWanted)

@@ -168,8 +168,9 @@ private:
     bool m_outlineWanted = false; // asked for and not received yet
     quint64 m_findRequest = 0;    // a search under way; 0 for none
     bool m_readSizes = true; // false once reading the page sizes hung
-    int m_textPage = -1; // the page whose text the engine says it is reading; -1: none
+    int m_textPage = -1; // the page whose text the engine says it is reading, or kReadingFrames; -1: none
     std::vector<std::int32_t> m_textlessPages; // their text stopped an engine: never read again
+    bool m_readFrames = true; // false once reading the pages' frames stopped an engine
     int m_openEnds = 0; // engines that ended while this document was opening
     int m_pageCount = 0;
     int m_sizesKnown = 0;

@@ -1,5 +1,6 @@
 #include "view/doc/preview/pdf_render_worker.h"
 
+#include "core/engine/engine_messages.h"
 #include "core/pdf/pdf_zoom.h"
 #include "core/pdf/render_plan.h"
 
@@ -12,10 +13,8 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
-#include <thread>
 
 namespace {
 
@@ -89,7 +88,8 @@ PdfRenderWorker *PdfRenderWorker::start()
 PdfRenderWorker::~PdfRenderWorker() = default;
 
 void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
-                           bool readSizes, const QString &password, const QList<int> &textlessPages)
+                           bool readSizes, const QString &password, const QList<int> &textlessPages,
+                           bool readFrames)
 {
     m_generation = generation;
     m_queue.clear();
@@ -98,10 +98,9 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_readAheadFrom = -1;
     m_textAnnounced = -1;
     m_path = path;
-    m_framesRead = {};
+    m_readFrames = readFrames;
+    m_framesRead = false;
     m_frames.clear();
-    m_framesKnown = false;
-    m_framesWaited = false;
     m_sizesRead = 0;
     m_pageCount = 0;
     m_document = std::make_unique<QPdfDocument>();
@@ -420,30 +419,20 @@ void PdfRenderWorker::searchSlice()
     emit textFound(m_generation, request, searched, done, matches);
 }
 
-void PdfRenderWorker::startReadingFrames()
+void PdfRenderWorker::readFrames()
 {
-    if (m_framesRead.valid())
+    if (std::exchange(m_framesRead, true) || !m_readFrames)
         return;
-    auto promise = std::make_shared<std::promise<std::vector<core::pdf::PageFrame>>>();
-    m_framesRead = promise->get_future().share();
-    // Detached: a file that keeps the reader busy holds up neither this worker nor the engine's end.
-    std::thread([promise, path = m_path.toStdString(), pages = std::size_t(m_pageCount)] {
-        promise->set_value(core::pdf::readPageFrames(path, pages));
-    }).detach();
+    // Announced like a page's text: should the reader stop the engine, the next one goes without.
+    const int announced = m_textAnnounced;
+    announceText(core::engine::kReadingFrames);
+    m_frames = core::pdf::readPageFrames(m_path.toStdString(), std::size_t(m_pageCount));
+    announceText(announced);
 }
 
 const core::pdf::PageFrame *PdfRenderWorker::frameOf(int page)
 {
-    if (!m_framesKnown) {
-        startReadingFrames();
-        const auto wait = std::chrono::milliseconds(m_framesWaited ? 0 : kFramesWaitMs);
-        if (m_framesRead.wait_for(wait) != std::future_status::ready) {
-            m_framesWaited = true;
-            return nullptr;
-        }
-        m_frames = m_framesRead.get();
-        m_framesKnown = true;
-    }
+    readFrames();
     if (page < 0 || std::size_t(page) >= m_frames.size())
         return nullptr;
     const core::pdf::PageFrame &frame = m_frames[std::size_t(page)];
@@ -477,7 +466,7 @@ QPointF PdfRenderWorker::rendererPoint(int page, QPointF shown)
 
 void PdfRenderWorker::readAheadSlice()
 {
-    startReadingFrames();
+    readFrames();
     QElapsedTimer slice;
     slice.start();
     do {

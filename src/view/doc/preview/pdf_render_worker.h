@@ -15,7 +15,6 @@
 #include <QRectF>
 #include <QSizeF>
 #include <deque>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,10 +34,12 @@ public:
     // With the view's size known, page 1 is rendered at once at the first display's scale.
     // Without `readSizes`, the other pages' sizes are never read (reading them hung before).
     // `password` is handed to the renderer only; it is never logged. The text of `textlessPages`
-    // is taken as empty and never read. Once the pages in view are rendered, the pages' text is
-    // read ahead while nothing else waits, so a search finds it ready.
+    // is taken as empty and never read; without `readFrames` text is left where the renderer
+    // places it. Once the pages in view are rendered, the pages' text is read ahead while nothing
+    // else waits, so a search finds it ready.
     void open(const QString &path, quint64 generation, QSizeF viewSize = {}, qreal devicePixelRatio = 1,
-              bool readSizes = true, const QString &password = {}, const QList<int> &textlessPages = {});
+              bool readSizes = true, const QString &password = {}, const QList<int> &textlessPages = {},
+              bool readFrames = true);
     // `seen` is the sequence number of the last rendering the view has received: jobs rendered
     // after it are already on their way and are not rendered again.
     void setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen);
@@ -81,7 +82,8 @@ signals:
     void outlineRead(quint64 generation, const PdfOutline &outline);
     void textSelected(quint64 generation, quint64 request, const PdfTextSelection &selection);
     void textFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
-    // The page whose text is being read now, the first time; -1 once text reading has stopped.
+    // The page whose text is being read now, the first time, or core::engine::kReadingFrames
+    // while the pages' frames are; -1 once reading has stopped.
     void textReading(quint64 generation, int page);
 
 private:
@@ -97,21 +99,19 @@ private:
     void announceText(int page);
     void settleText() { announceText(-1); }
     // The renderer places text as if each page's visible box started at the origin, unturned;
-    // pages' frames, read from the file on a thread of their own, put it where the page shows
-    // it. Without a frame (not read yet, unreadable, or not agreeing with the renderer's page
-    // size) text stays where the renderer puts it.
-    void startReadingFrames();
+    // the pages' frames, read from the file once before text is first wanted, put it where the
+    // page shows it. Without a frame (unreadable, or not agreeing with the renderer's page size)
+    // text stays where the renderer puts it.
+    void readFrames();
     const core::pdf::PageFrame *frameOf(int page);
     core::pdf::RectF shownRect(int page, const QRectF &rendererRect);
     QPointF rendererPoint(int page, QPointF shown);
 
     std::unique_ptr<QPdfDocument> m_document;
     QString m_path;
-    std::shared_future<std::vector<core::pdf::PageFrame>> m_framesRead;
+    bool m_readFrames = true;
+    bool m_framesRead = false;
     std::vector<core::pdf::PageFrame> m_frames;
-    bool m_framesKnown = false;
-    bool m_framesWaited = false;
-    static constexpr int kFramesWaitMs = 1000; // a file qpdf reads slowly is not waited for twice
     quint64 m_generation = 0;
     int m_pageCount = 0;
     int m_sizesRead = 0;
