@@ -246,8 +246,9 @@ void BM_StuckEngineToShown(benchmark::State &state, bool opening)
 // typed a key every keyMs. The iteration's time runs from the last keystroke until the first
 // match is current and the view heads for it; all_counted_ms until every page was searched.
 // Typed, the earlier keystrokes' searches and the read-ahead have read pages by then; in one
-// keystroke nothing of the document's text has been read before.
-void findFirstMatchAndCountAll(benchmark::State &state, const QString &word, int keyMs)
+// keystroke right away little of the document's text has been read before. `readingMs`: how
+// long the reader looks at page 500 before opening the find field.
+void findFirstMatchAndCountAll(benchmark::State &state, const QString &word, int keyMs, int readingMs = 0)
 {
     double allMs = 0;
     double matches = 0;
@@ -261,6 +262,8 @@ void findFirstMatchAndCountAll(benchmark::State &state, const QString &word, int
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(view->pageField(), &enter);
         waitSharpPaint(view);
+        if (readingMs > 0)
+            waitIdle(readingMs);
         view->openFind();
         for (qsizetype i = keyMs > 0 ? 1 : word.size(); i <= word.size(); ++i) {
             if (keyMs > 0)
@@ -304,6 +307,11 @@ void BM_FindTypedFirstMatchAndCountAll(benchmark::State &state, const QString &w
     findFirstMatchAndCountAll(state, word, 150);
 }
 
+void BM_FindAfterReadingFirstMatchAndCountAll(benchmark::State &state, const QString &word)
+{
+    findFirstMatchAndCountAll(state, word, 0, 3000);
+}
+
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, page1, 0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PathToPage1PaintedSharp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_QtPdfAloneLoadAndRenderPage, lastPage, -1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -313,6 +321,7 @@ BENCHMARK_CAPTURE(BM_FindFirstMatchAndCountAll, onePage, QStringLiteral("Page 77
 BENCHMARK_CAPTURE(BM_FindFirstMatchAndCountAll, everyLine, QStringLiteral("ordinary"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FindTypedFirstMatchAndCountAll, onePage, QStringLiteral("Page 777"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FindTypedFirstMatchAndCountAll, everyLine, QStringLiteral("ordinary"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FindAfterReadingFirstMatchAndCountAll, onePage, QStringLiteral("Page 777"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, openingToBanner, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, pageToNote, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
