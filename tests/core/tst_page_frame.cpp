@@ -218,7 +218,10 @@ private slots:
     {
         QFETCH(QByteArray, pdf);
         QFETCH(Frames, frames);
-        QCOMPARE(read(write("page.pdf", pdf)), frames);
+        const QString path = write("page.pdf", pdf);
+        QCOMPARE(read(path), frames);
+        const std::span bytes(reinterpret_cast<const std::uint8_t *>(pdf.constData()), std::size_t(pdf.size()));
+        QVERIFY(readPageFramesFromBytes(bytes, 100) == readPageFrames(path.toStdString(), 100));
     }
 
     void stopsAtTheLimit()

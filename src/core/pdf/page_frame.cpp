@@ -1,11 +1,32 @@
 #include "core/pdf/page_frame.h"
 
+#include <qpdf/DLL.h>
+
+// The library's headers before 11.4 do not compile with clang in C++20: its JSON holds a vector of
+// itself in a nested class whose destructor clang checks as constexpr while JSON is incomplete. A
+// declared specialisation of that one destructor keeps clang from instantiating it there; it is
+// defined, the same as the library's, once JSON is complete.
+#if defined(__clang__) && (QPDF_MAJOR_VERSION < 11 || (QPDF_MAJOR_VERSION == 11 && QPDF_MINOR_VERSION < 4))
+#define PELLORY_QPDF_JSON_WORKAROUND 1
+class JSON;
+template <>
+constexpr std::vector<JSON>::~vector() noexcept;
+#endif
+
 // Nothing here uses the library's old smart pointer.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QUtil.hh>
+
+#ifdef PELLORY_QPDF_JSON_WORKAROUND
+template <>
+constexpr std::vector<JSON>::~vector() noexcept
+{
+    clear();
+}
+#endif
 
 #include <algorithm>
 #include <array>
@@ -14,6 +35,8 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace core::pdf {
 
@@ -107,6 +130,19 @@ int quarterTurnsOf(QPDFObjectHandle value)
     return static_cast<int>(turns < 0 ? turns + 4 : turns);
 }
 
+const std::string kKids = "/Kids";
+const std::string kMediaBox = "/MediaBox";
+const std::string kCropBox = "/CropBox";
+const std::string kRotate = "/Rotate";
+
+// The library makes a new null object, with a description, for every key a dictionary lacks, and
+// most nodes lack most keys: asking first keeps hostile trees' steps cheap. Absent is uninitialised,
+// which is neither null nor any type.
+QPDFObjectHandle valueOf(QPDFObjectHandle &dictionary, const std::string &key)
+{
+    return dictionary.hasKey(key) ? dictionary.getKey(key) : QPDFObjectHandle();
+}
+
 // The values a page inherits from the nearest node of the page tree that defines them.
 struct Inherited {
     QPDFObjectHandle mediaBox;
@@ -116,14 +152,14 @@ struct Inherited {
     Inherited under(QPDFObjectHandle node) const
     {
         Inherited result = *this;
-        const auto take = [&node](const char *key, QPDFObjectHandle &slot) {
-            QPDFObjectHandle value = node.getKey(key);
-            if (!value.isNull())
-                slot = value;
+        const auto take = [&node](const std::string &key, QPDFObjectHandle &slot) {
+            QPDFObjectHandle value = valueOf(node, key);
+            if (value.isInitialized() && !value.isNull())
+                slot = std::move(value);
         };
-        take("/MediaBox", result.mediaBox);
-        take("/CropBox", result.cropBox);
-        take("/Rotate", result.rotate);
+        take(kMediaBox, result.mediaBox);
+        take(kCropBox, result.cropBox);
+        take(kRotate, result.rotate);
         return result;
     }
 };
@@ -170,7 +206,8 @@ std::vector<PageFrame> framesOf(QPDF &pdf, std::size_t maxPages)
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
     if (!root.isDictionary() || maxPages == 0)
         return frames;
-    if (!root.getKey("/Kids").isArray()) {
+    QPDFObjectHandle rootKids = valueOf(root, kKids);
+    if (!rootKids.isArray()) {
         frames.push_back(frameOf(Inherited{}, root));
         return frames;
     }
@@ -190,17 +227,19 @@ std::vector<PageFrame> framesOf(QPDF &pdf, std::size_t maxPages)
     // A small file can share subtrees into exponentially many paths.
     const std::size_t maxSteps = kBaseSteps + kStepsPerPage * std::min(maxPages, kMaxPagesAsked);
     std::size_t steps = 0;
-    const auto enter = [&](QPDFObjectHandle node, const Inherited &above) {
+    // `above` may lie in the stack: it is read before the stack grows.
+    const auto enter = [&](QPDFObjectHandle node, QPDFObjectHandle kids, const Inherited &above) {
         if (stack.size() >= kMaxTreeDepth)
             return;
         const QPDFObjGen id = node.isIndirect() ? node.getObjGen() : QPDFObjGen();
         if (id.isIndirect() && !onPath.insert(id).second)
             return;
-        QPDFObjectHandle kids = node.getKey("/Kids");
-        stack.push_back(Level{kids, 0, kids.getArrayNItems(), above.under(node), id});
+        Inherited inherited = above.under(node);
+        const int count = kids.getArrayNItems();
+        stack.push_back(Level{std::move(kids), 0, count, std::move(inherited), id});
     };
 
-    enter(root, Inherited{});
+    enter(root, std::move(rootKids), Inherited{});
     while (!stack.empty() && frames.size() < maxPages && ++steps <= maxSteps) {
         Level &level = stack.back();
         if (level.next >= level.count) {
@@ -211,14 +250,25 @@ std::vector<PageFrame> framesOf(QPDF &pdf, std::size_t maxPages)
         QPDFObjectHandle kid = level.kids.getArrayItem(level.next++);
         if (!kid.isDictionary())
             continue;
-        if (kid.getKey("/Kids").isArray()) {
-            const Inherited above = level.inherited; // enter() may move the stack
-            enter(kid, above);
+        QPDFObjectHandle kids = valueOf(kid, kKids);
+        if (kids.isArray()) {
+            enter(kid, std::move(kids), level.inherited);
         } else {
             frames.push_back(frameOf(level.inherited, kid));
         }
     }
     return frames;
+}
+
+// The library reads the bytes in place: they must outlive the QPDF object, as they do here.
+std::vector<PageFrame> framesOfMemory(const char *name, const char *data, std::size_t size, std::size_t maxPages)
+{
+    if (!hasPdfHeader(data, size))
+        return {};
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile(name, data, size);
+    return framesOf(pdf, maxPages);
 }
 
 } // namespace
@@ -237,19 +287,26 @@ std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPa
         const bool inMemory = size <= kInMemoryLimit;
         std::string bytes(inMemory ? static_cast<std::size_t>(size) : kHeaderWindow, '\0');
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.f));
-        if (!hasPdfHeader(bytes.data(), bytes.size()) || (inMemory && bytes.size() != static_cast<std::size_t>(size)))
-            return {};
-
-        QPDF pdf; // declared after the bytes and the file it reads
-        pdf.setSuppressWarnings(true);
         if (inMemory) {
-            pdf.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
-        } else {
-            if (QUtil::seek(file.f, 0, SEEK_SET) != 0)
+            if (bytes.size() != static_cast<std::size_t>(size))
                 return {};
-            pdf.processFile(path.c_str(), file.f, false);
+            return framesOfMemory(path.c_str(), bytes.data(), bytes.size(), maxPages);
         }
+        if (!hasPdfHeader(bytes.data(), bytes.size()) || QUtil::seek(file.f, 0, SEEK_SET) != 0)
+            return {};
+        QPDF pdf; // declared after the file it reads
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(path.c_str(), file.f, false);
         return framesOf(pdf, maxPages);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<PageFrame> readPageFramesFromBytes(std::span<const std::uint8_t> bytes, std::size_t maxPages)
+{
+    try {
+        return framesOfMemory("memory", reinterpret_cast<const char *>(bytes.data()), bytes.size(), maxPages);
     } catch (...) {
         return {};
     }
