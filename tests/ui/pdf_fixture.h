@@ -95,8 +95,10 @@ inline QByteArray rc4(const QByteArray &key, const QByteArray &data)
     return out;
 }
 
-// A one-page PDF under the standard security handler (revision 2), with a user password.
-inline QByteArray passwordProtected(const QByteArray &userPassword = "secret")
+// A one-page PDF under the standard security handler (revision 2), with a user password. With
+// `content`, the page carries `boxes` and draws `content` in Helvetica (font F1).
+inline QByteArray passwordProtected(const QByteArray &userPassword = "secret", const QByteArray &boxes = {},
+                                    const QByteArray &content = {})
 {
     static const unsigned char pad[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                           0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
@@ -121,9 +123,20 @@ inline QByteArray passwordProtected(const QByteArray &userPassword = "secret")
     };
     object("<< /Type /Catalog /Pages 2 0 R >>");
     object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    if (content.isEmpty())
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    else
+        object("<< /Type /Page /Parent 2 0 R " + boxes + " /Resources << /Font << /F1 5 0 R >> >> /Contents 6 0 R >>");
     object("<< /Filter /Standard /V 1 /R 2 /O <" + o.toHex() + "> /U <" + u.toHex() + "> /P " +
            QByteArray::number(permissions) + " >>");
+    if (!content.isEmpty()) {
+        object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        // Object 6, generation 0: its own key from the file's key, its number and generation.
+        const QByteArray objectKey =
+            QCryptographicHash::hash(key + QByteArray("\x06\x00\x00\x00\x00", 5), QCryptographicHash::Md5).left(10);
+        object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + rc4(objectKey, content) +
+               "\nendstream");
+    }
     const int xref = int(body.size());
     body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
     for (int offset : offsets)

@@ -1014,17 +1014,21 @@ void TestPdfViewer::textLiesWhereThePageShowsIt_data()
     QTest::addColumn<QByteArray>("boxes");
     QTest::addColumn<QRectF>("ink");
     QTest::addColumn<int>("turns"); // clockwise: the word reads from the left, the top, the right, the bottom
-    QTest::newRow("plain") << QByteArray("/MediaBox [0 0 612 792]") << QRectF(203, 363, 63, 29) << 0;
+    QTest::addColumn<QByteArray>("password"); // the file is protected by it
+    QTest::newRow("plain") << QByteArray("/MediaBox [0 0 612 792]") << QRectF(203, 363, 63, 29) << 0 << QByteArray();
     QTest::newRow("crop box off the corner")
-        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700]") << QRectF(103, 271, 63, 29) << 0;
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700]") << QRectF(103, 271, 63, 29) << 0 << QByteArray();
     QTest::newRow("media box off the origin")
-        << QByteArray("/MediaBox [-100 30 512 822]") << QRectF(303, 393, 63, 29) << 0;
+        << QByteArray("/MediaBox [-100 30 512 822]") << QRectF(303, 393, 63, 29) << 0 << QByteArray();
     QTest::newRow("cropped, turned a quarter")
-        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate 90") << QRectF(350, 103, 29, 63) << 1;
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate 90") << QRectF(350, 103, 29, 63) << 1 << QByteArray();
     QTest::newRow("cropped, turned half")
-        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate 180") << QRectF(234, 350, 63, 29) << 2;
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate 180") << QRectF(234, 350, 63, 29) << 2 << QByteArray();
     QTest::newRow("cropped, turned three quarters")
-        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate -90") << QRectF(271, 235, 29, 63) << 3;
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700] /Rotate -90") << QRectF(271, 235, 29, 63) << 3 << QByteArray();
+    QTest::newRow("protected, crop box off the corner")
+        << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 50 500 700]") << QRectF(103, 271, 63, 29) << 0
+        << QByteArray("secret");
 }
 
 void TestPdfViewer::textLiesWhereThePageShowsIt()
@@ -1034,11 +1038,24 @@ void TestPdfViewer::textLiesWhereThePageShowsIt()
     QFETCH(QByteArray, boxes);
     QFETCH(QRectF, ink);
     QFETCH(int, turns);
+    QFETCH(QByteArray, password);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
     const QString path = m_dir.filePath(QStringLiteral("framed-%1.pdf").arg(QTest::currentDataTag()));
-    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::framedWord(boxes)));
-    PdfView *view = openShown(screen, path);
+    const QByteArray word = "BT /F1 40 Tf 200 400 Td (HIX) Tj ET";
+    QVERIFY(pdf_fixture::writeBytes(path, password.isEmpty() ? pdf_fixture::framedWord(boxes)
+                                                             : pdf_fixture::passwordProtected(password, boxes, word)));
+    PdfView *view = nullptr;
+    if (password.isEmpty()) {
+        view = openShown(screen, path);
+    } else {
+        view = pick(screen, path);
+        QVERIFY(view);
+        QTRY_COMPARE(view->state(), PdfView::State::Failed);
+        QTest::keyClicks(view->errorBanner()->passwordField(), QString::fromLatin1(password));
+        QTest::keyClick(view->errorBanner()->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(view->state() == PdfView::State::Shown && view->isSharp(), 10000);
+    }
     QVERIFY(view);
     const auto near = [&](const QRectF &found) {
         return std::abs(found.left() - ink.left()) < 3 && std::abs(found.top() - ink.top()) < 3

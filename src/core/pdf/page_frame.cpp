@@ -261,19 +261,20 @@ std::vector<PageFrame> framesOf(QPDF &pdf, std::size_t maxPages)
 }
 
 // The library reads the bytes in place: they must outlive the QPDF object, as they do here.
-std::vector<PageFrame> framesOfMemory(const char *name, const char *data, std::size_t size, std::size_t maxPages)
+std::vector<PageFrame> framesOfMemory(const char *name, const char *data, std::size_t size, std::size_t maxPages,
+                                      const std::string &password = {})
 {
     if (!hasPdfHeader(data, size))
         return {};
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile(name, data, size);
+    pdf.processMemoryFile(name, data, size, password.c_str());
     return framesOf(pdf, maxPages);
 }
 
 } // namespace
 
-std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPages)
+std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPages, const std::string &password)
 {
     try {
         QUtil::FileCloser file(QUtil::safe_fopen(path.c_str(), "rb")); // UTF-8 paths on every platform
@@ -290,13 +291,13 @@ std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPa
         if (inMemory) {
             if (bytes.size() != static_cast<std::size_t>(size))
                 return {};
-            return framesOfMemory(path.c_str(), bytes.data(), bytes.size(), maxPages);
+            return framesOfMemory(path.c_str(), bytes.data(), bytes.size(), maxPages, password);
         }
         if (!hasPdfHeader(bytes.data(), bytes.size()) || QUtil::seek(file.f, 0, SEEK_SET) != 0)
             return {};
         QPDF pdf; // declared after the file it reads
         pdf.setSuppressWarnings(true);
-        pdf.processFile(path.c_str(), file.f, false);
+        pdf.processFile(path.c_str(), file.f, false, password.c_str());
         return framesOf(pdf, maxPages);
     } catch (...) {
         return {};

@@ -28,8 +28,9 @@ struct PageFrame {
 };
 
 // Every page's frame in document order, at most maxPages; empty when the file cannot be read as a
-// PDF. A page whose boxes or turn cannot be read gets the defaults the renderer uses.
-std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPages);
+// PDF (or, when protected, not with `password`). A page whose boxes or turn cannot be read gets the
+// defaults the renderer uses.
+std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPages, const std::string &password = {});
 // The same from a file's bytes already in memory.
 std::vector<PageFrame> readPageFramesFromBytes(std::span<const std::uint8_t> bytes, std::size_t maxPages);
 

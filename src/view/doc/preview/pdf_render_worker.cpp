@@ -99,6 +99,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_textAnnounced = -1;
     m_path = path;
     m_readFrames = readFrames;
+    m_password = readFrames ? password : QString();
     m_framesRead = false;
     m_frames.clear();
     m_sizesRead = 0;
@@ -109,6 +110,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     const QPdfDocument::Error error = m_document->load(path);
     if (error != QPdfDocument::Error::None) {
         m_document.reset();
+        m_password.clear();
         const LoadFailure failure = describe(error);
         emit failed(generation, failure.message, failure.details, error == QPdfDocument::Error::IncorrectPassword);
         return;
@@ -116,6 +118,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_pageCount = m_document->pageCount();
     if (m_pageCount <= 0) {
         m_document.reset();
+        m_password.clear();
         emit failed(generation, QStringLiteral("No pages"),
                     QStringLiteral("The document has no pages that can be shown; its page tree may be damaged."), false);
         return;
@@ -426,7 +429,8 @@ void PdfRenderWorker::readFrames()
     // Announced like a page's text: should the reader stop the engine, the next one goes without.
     const int announced = m_textAnnounced;
     announceText(core::engine::kReadingFrames);
-    m_frames = core::pdf::readPageFrames(m_path.toStdString(), std::size_t(m_pageCount));
+    m_frames = core::pdf::readPageFrames(m_path.toStdString(), std::size_t(m_pageCount), m_password.toStdString());
+    m_password.clear();
     announceText(announced);
 }
 
@@ -484,6 +488,7 @@ void PdfRenderWorker::shutdown()
     m_queue.clear();
     m_search.reset();
     m_document.reset();
+    m_password.clear();
     thread()->quit();
 }
 
