@@ -1,5 +1,6 @@
 // Feeds files to a fuzz target's entry point once each, in name order: the seeds and the
-// inputs that once failed, replayed as an ordinary test. Arguments are files or folders.
+// inputs that once failed, replayed as an ordinary test. Arguments are files or folders; a
+// target that never failed has no folder of failed inputs yet, so a missing one holds nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,10 @@ int main(int argc, char **argv)
                     files.push_back(entry.path());
         } else if (std::filesystem::is_regular_file(path)) {
             files.push_back(path);
+        } else if (!std::filesystem::exists(path)) {
+            std::fprintf(stderr, "skipped, not there: %s\n", argv[i]);
         } else {
-            std::fprintf(stderr, "not found: %s\n", argv[i]);
+            std::fprintf(stderr, "neither a file nor a folder: %s\n", argv[i]);
             return 2;
         }
     }
