@@ -1,0 +1,64 @@
+// The Markdown document builder on any text. The view indexes the text with the runs', blocks'
+// and pictures' offsets without checking them, so every one must lie inside what it points into.
+#include "core/text/markdown_document.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool sane(const core::MarkdownDocument &document)
+{
+    const std::size_t size = document.text.size();
+    std::size_t end = 0;
+    for (const core::MarkdownRun &run : document.runs) {
+        if (run.begin < end || run.length > size || run.begin > size - run.length)
+            return false;
+        end = run.begin + run.length;
+    }
+    end = 0;
+    std::size_t runEnd = 0;
+    for (const core::MarkdownBlock &block : document.blocks) {
+        if (block.textBegin < end || block.textEnd < block.textBegin || block.textEnd > size)
+            return false;
+        if (block.runBegin != runEnd || block.runEnd < block.runBegin || block.runEnd > document.runs.size())
+            return false;
+        for (std::size_t r = block.runBegin; r < block.runEnd; ++r) {
+            const core::MarkdownRun &run = document.runs[r];
+            if (run.begin < block.textBegin || run.begin + run.length > block.textEnd)
+                return false;
+        }
+        if (block.kind == core::MarkdownBlockKind::Heading && (block.headingLevel < 1 || block.headingLevel > 6))
+            return false;
+        if (block.kind == core::MarkdownBlockKind::TableCell && (block.table < 0 || block.table >= document.tableCount))
+            return false;
+        end = block.textEnd;
+        runEnd = block.runEnd;
+    }
+    // The blocks' runs follow one another and take in every run.
+    if (runEnd != document.runs.size())
+        return false;
+    for (const core::MarkdownImage &image : document.images) {
+        if (image.block >= document.blocks.size())
+            return false;
+        const core::MarkdownBlock &block = document.blocks[image.block];
+        if (image.at < block.textBegin || image.at > block.textEnd)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const core::MarkdownDocument document =
+        core::parseMarkdown(std::string(reinterpret_cast<const char *>(data), size));
+    if (!sane(document))
+        std::abort();
+    for (const core::MarkdownBlock &block : document.blocks)
+        (void)core::markerText(block);
+    return 0;
+}
