@@ -71,7 +71,7 @@ private slots:
     {
         QFETCH(QByteArray, markdown);
         QFETCH(QStringList, blocks);
-        QCOMPARE(describe(parseMarkdown(std::string_view(markdown.constData(), size_t(markdown.size())))), blocks);
+        QCOMPARE(describe(parseMarkdown(markdown.toStdString())), blocks);
     }
 
     void inlineStyles()

@@ -280,7 +280,7 @@ std::string markerText(const MarkdownBlock &block)
     return {};
 }
 
-MarkdownDocument parseMarkdown(std::string_view utf8)
+MarkdownDocument parseMarkdown(const std::string &utf8)
 {
     Builder builder;
     // Room for the usual proportions up front: growing by copies would touch the memory twice.

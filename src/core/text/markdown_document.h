@@ -64,7 +64,8 @@ struct MarkdownDocument {
 };
 
 // Every text is valid Markdown: this never fails. A soft line break becomes a space; code
-// blocks keep their line breaks; entities are decoded.
-[[nodiscard]] MarkdownDocument parseMarkdown(std::string_view utf8);
+// blocks keep their line breaks; entities are decoded. A string, not a view: md4c 0.4.8 reads
+// the byte after the end of some texts, and only a string's terminator makes that byte ours.
+[[nodiscard]] MarkdownDocument parseMarkdown(const std::string &utf8);
 
 } // namespace core
