@@ -364,7 +364,9 @@ private:
             if (std::string_view(attribute->name) != "style")
                 continue;
             const GumboStringPiece &value = attribute->original_value;
-            if (value.length == 0 || !inText(value.data))
+            // Without a value the parser gives the name as its original text: a style of our own
+            // goes before it instead, where it wins.
+            if (value.length == 0 || !inText(value.data) || value.data == attribute->original_name.data)
                 break;
             const char first = value.data[0];
             const bool quoted = (first == '"' || first == '\'') && value.length >= 2;
