@@ -354,9 +354,15 @@ private:
         const GumboElement &element = node->v.element;
         const GumboStringPiece &tag = element.original_tag;
         if (tag.length == 0 || !inText(tag.data)) {
-            // An implied body: a body tag of our own where its content begins merges into it.
-            if (element.tag == GUMBO_TAG_BODY)
-                insertions.push_back({contentStart(element), "<body style=\"" + std::string(declarations) + "\">"});
+            // An implied body: a body tag of our own where its content begins merges into it. One
+            // without content has nothing to style, and at the very end ours could close a tag
+            // the text leaves cut off there, which the parser would otherwise drop: only a text
+            // without tags, where none can be cut off, gets one there.
+            if (element.tag != GUMBO_TAG_BODY)
+                return;
+            const std::size_t at = contentStart(element);
+            if (at < m_html.size() || m_html.find('<') == std::string_view::npos)
+                insertions.push_back({at, "<body style=\"" + std::string(declarations) + "\">"});
             return;
         }
         for (unsigned i = 0; i < element.attributes.length; ++i) {
