@@ -314,6 +314,18 @@ std::string pictureTag(const GumboElement &img)
     return tag + '>';
 }
 
+// The element's own start tag: after an empty end tag ("</>", which is ignored) the parser's
+// original text of the next tag begins with that one.
+GumboStringPiece startTagOf(const GumboElement &element)
+{
+    GumboStringPiece tag = element.original_tag;
+    while (tag.length > 3 && std::string_view(tag.data, 3) == "</>") {
+        tag.data += 3;
+        tag.length -= 3;
+    }
+    return tag;
+}
+
 class RuleWriter
 {
 public:
@@ -352,7 +364,7 @@ private:
     void addRules(const GumboNode *node, std::string_view declarations)
     {
         const GumboElement &element = node->v.element;
-        const GumboStringPiece &tag = element.original_tag;
+        const GumboStringPiece tag = startTagOf(element);
         if (tag.length == 0 || !inText(tag.data)) {
             // An implied body: a body tag of our own where its content begins merges into it. One
             // without content has nothing to style, and at the very end ours could close a tag
@@ -404,7 +416,7 @@ private:
 
     void rewritePicture(const GumboElement &img)
     {
-        const GumboStringPiece &tag = img.original_tag;
+        const GumboStringPiece tag = startTagOf(img);
         if (tag.length == 0 || !inText(tag.data) || !inText(tag.data + tag.length))
             return;
         const GumboAttribute *source = gumbo_get_attribute(&img.attributes, "src");
