@@ -1,7 +1,10 @@
 // The Markdown document builder on any text. The view indexes the text with the runs', blocks'
-// and pictures' offsets without checking them, so every one must lie inside what it points into.
+// and pictures' offsets without checking them, so every one must lie inside what it points into;
+// and it draws pictures at the size their address gives.
 #include "core/text/markdown_document.h"
+#include "core/text/text_view_rules.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +53,19 @@ bool sane(const core::MarkdownDocument &document)
     return true;
 }
 
+// A picture's address as the view reads it: a "#WxH" suffix is a size to draw at, and all else
+// is the address.
+bool sane(const core::MarkdownImage &image)
+{
+    const core::MarkdownImageAddress address = core::readMarkdownImage(image.address);
+    if (address.width.has_value() != address.height.has_value())
+        return false;
+    if (!address.width)
+        return address.address == image.address;
+    const auto drawable = [](double side) { return std::isfinite(side) && side > 0; };
+    return drawable(*address.width) && drawable(*address.height) && image.address.starts_with(address.address + '#');
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -60,5 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     for (const core::MarkdownBlock &block : document.blocks)
         (void)core::markerText(block);
+    for (const core::MarkdownImage &image : document.images)
+        if (!sane(image))
+            std::abort();
     return 0;
 }
