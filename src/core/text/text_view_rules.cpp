@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace core {
 namespace {
@@ -41,11 +42,12 @@ DataHeader readDataHeader(std::string_view address)
     return result;
 }
 
+// from_chars also reads "inf", which is no size to draw at.
 std::optional<double> positiveNumber(std::string_view text)
 {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !(value > 0))
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
