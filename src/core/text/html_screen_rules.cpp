@@ -326,6 +326,19 @@ GumboStringPiece startTagOf(const GumboElement &element)
     return tag;
 }
 
+// Whether a picture's start tag ended an svg or math element left open before it, as such tags
+// do: text in its place would leave the parser in that element, reading what follows otherwise.
+bool endsForeignContent(const GumboNode *picture)
+{
+    const GumboNode *parent = picture->parent;
+    if (!parent || picture->index_within_parent == 0 ||
+        (parent->type != GUMBO_NODE_ELEMENT && parent->type != GUMBO_NODE_TEMPLATE))
+        return false;
+    const auto *before = static_cast<const GumboNode *>(parent->v.element.children.data[picture->index_within_parent - 1]);
+    return before->type == GUMBO_NODE_ELEMENT && before->v.element.tag_namespace != GUMBO_NAMESPACE_HTML &&
+           before->v.element.original_end_tag.length == 0;
+}
+
 class RuleWriter
 {
 public:
@@ -351,7 +364,7 @@ public:
             else if (element.tag == GUMBO_TAG_STYLE)
                 addToStyleSheet(element);
             else if (element.tag == GUMBO_TAG_IMG && element.tag_namespace == GUMBO_NAMESPACE_HTML)
-                rewritePicture(element);
+                rewritePicture(node);
             for (unsigned i = element.children.length; i > 0; --i)
                 pending.push_back(static_cast<const GumboNode *>(element.children.data[i - 1]));
         }
@@ -414,8 +427,9 @@ private:
         }
     }
 
-    void rewritePicture(const GumboElement &img)
+    void rewritePicture(const GumboNode *node)
     {
+        const GumboElement &img = node->v.element;
         const GumboStringPiece tag = startTagOf(img);
         if (tag.length == 0 || !inText(tag.data) || !inText(tag.data + tag.length))
             return;
@@ -423,8 +437,12 @@ private:
         std::string text;
         if (m_showPicture && m_showPicture(source ? source->value : "")) {
             text = pictureTag(img);
-        } else if (const GumboAttribute *alt = gumbo_get_attribute(&img.attributes, "alt")) {
-            text = escaped(alt->value);
+        } else {
+            if (const GumboAttribute *alt = gumbo_get_attribute(&img.attributes, "alt"))
+                text = escaped(alt->value);
+            // A span ends it the same way, and holds the text.
+            if (endsForeignContent(node))
+                text = "<span>" + text + "</span>";
         }
         insertions.push_back({offsetOf(tag.data), std::move(text), tag.length});
     }
