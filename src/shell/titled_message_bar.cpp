@@ -70,51 +70,42 @@ TitledMessageBarHost::TitledMessageBarHost(QWidget *parent) : QWidget(parent), m
     hide();
     parent->installEventFilter(this);
     setGeometry(parent->rect());
-    m_slide.setStartValue(0.0);
-    m_slide.setEndValue(1.0);
-    m_slide.setDuration(core::kTitledBarSlideMs);
-    connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        const double t = value.toDouble();
-        placeBar(m_phase == Phase::Exiting ? 1.0 - core::titledBarVisibility(t) : core::titledBarVisibility(t));
+    m_life.setStartValue(0.0);
+    m_life.setEndValue(double(core::kTitledBarLifeMs));
+    m_life.setDuration(core::kTitledBarLifeMs);
+    connect(&m_life, &QVariantAnimation::valueChanged, this, [this] { placeBar(currentVisibility()); });
+    connect(&m_life, &QVariantAnimation::finished, this, [this] {
+        m_bar->hide();
+        showNext();
     });
-    connect(&m_slide, &QVariantAnimation::finished, this, &TitledMessageBarHost::onSlideFinished);
-    m_shownTimer.setSingleShot(true);
-    m_shownTimer.setInterval(core::kTitledBarShownMs);
-    connect(&m_shownTimer, &QTimer::timeout, this, &TitledMessageBarHost::closeCurrent);
 }
 
 void TitledMessageBarHost::enqueue(const QString &title, const QString &message, std::optional<QColor> background,
                                    std::optional<QColor> text)
 {
     m_queue.push_back({title, message, background, text});
-    if (m_phase == Phase::Idle)
+    if (!isShowing())
         showNext();
 }
 
 bool TitledMessageBarHost::closeCurrent()
 {
-    if (m_phase == Phase::Idle)
+    if (!isShowing())
         return false;
-    if (m_phase == Phase::Exiting)
-        return true;
-    m_shownTimer.stop();
-    m_slide.stop();
-    m_phase = Phase::Exiting;
-    m_slide.start();
+    if (m_life.currentTime() < core::kTitledBarExitStartMs)
+        m_life.setCurrentTime(core::kTitledBarExitStartMs);
     return true;
 }
 
 void TitledMessageBarHost::showNext()
 {
     if (m_queue.empty()) {
-        m_phase = Phase::Idle;
         m_bar->hide();
         hide();
         return;
     }
     m_bar->setMessage(m_queue.front());
     m_queue.pop_front();
-    m_phase = Phase::Entering;
     setGeometry(parentWidget()->rect());
     placeBar(1.0);
     // The content behind the bar, blurred once, is what the bar lets through.
@@ -127,7 +118,12 @@ void TitledMessageBarHost::showNext()
     m_bar->show();
     QAccessibleEvent alert(m_bar, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
-    m_slide.start();
+    m_life.start();
+}
+
+double TitledMessageBarHost::currentVisibility() const
+{
+    return isShowing() ? core::titledBarFrame(m_life.currentTime()).visibility : 0.0;
 }
 
 void TitledMessageBarHost::placeBar(double visibility)
@@ -139,23 +135,12 @@ void TitledMessageBarHost::placeBar(double visibility)
     m_bar->setGeometry(kSideMargin, int(hiddenY + (restingY - hiddenY) * visibility), width, height);
 }
 
-void TitledMessageBarHost::onSlideFinished()
-{
-    if (m_phase == Phase::Entering) {
-        m_phase = Phase::Showing;
-        m_shownTimer.start();
-    } else if (m_phase == Phase::Exiting) {
-        m_bar->hide();
-        showNext();
-    }
-}
-
 bool TitledMessageBarHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        if (m_phase == Phase::Showing)
-            placeBar(1.0);
+        if (isShowing())
+            placeBar(currentVisibility());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The titled message bar: floating at the window's bottom, queued, 1 s in and out on an
-// ease-out circular curve, shown for 3 s, with the content behind it blurred.
+// ease-out circular curve, shown for 3 s, with the content behind it blurred. A bar's whole
+// life is one animation, so it keeps the animation clock's time (a test can step that clock).
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <deque>
@@ -65,7 +65,7 @@ public:
                  std::optional<QColor> text = std::nullopt);
     // Starts closing the showing bar; false when none is showing.
     bool closeCurrent();
-    [[nodiscard]] bool isShowing() const { return m_phase != Phase::Idle; }
+    [[nodiscard]] bool isShowing() const { return m_life.state() == QAbstractAnimation::Running; }
     [[nodiscard]] int queuedCount() const { return int(m_queue.size()); }
     [[nodiscard]] TitledMessageBar *bar() const { return m_bar; }
 
@@ -73,16 +73,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Phase { Idle, Entering, Showing, Exiting };
     void showNext();
     void placeBar(double visibility);
-    void onSlideFinished();
+    [[nodiscard]] double currentVisibility() const;
 
     TitledMessageBar *m_bar;
     std::deque<TitledMessage> m_queue;
-    Phase m_phase = Phase::Idle;
-    QVariantAnimation m_slide;
-    QTimer m_shownTimer;
+    QVariantAnimation m_life; // milliseconds into the showing bar's life
 };
 
 } // namespace shell

@@ -31,6 +31,8 @@ private slots:
     void kindForPath();
     void pressFrames();
     void pushSlideAndBarCurves();
+    void titledBarTimeline_data();
+    void titledBarTimeline();
 };
 
 void TestShellRules::scaledUnits_data()
@@ -234,6 +236,30 @@ void TestShellRules::pushSlideAndBarCurves()
     QCOMPARE(titledBarVisibility(0), 0.0);
     QVERIFY(qAbs(titledBarVisibility(0.5) - std::sqrt(0.75)) < 1e-12);
     QCOMPARE(titledBarVisibility(1), 1.0);
+}
+
+void TestShellRules::titledBarTimeline_data()
+{
+    QTest::addColumn<double>("elapsedMs");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<double>("visibility");
+    QTest::newRow("starts hidden") << 0.0 << int(TitledBarPhase::Entering) << 0.0;
+    QTest::newRow("half risen") << 500.0 << int(TitledBarPhase::Entering) << std::sqrt(0.75);
+    QTest::newRow("in place after 1 s") << 1000.0 << int(TitledBarPhase::Showing) << 1.0;
+    QTest::newRow("still shown at 4 s less a moment") << 3999.0 << int(TitledBarPhase::Showing) << 1.0;
+    QTest::newRow("sinks from 4 s") << 4000.0 << int(TitledBarPhase::Exiting) << 1.0;
+    QTest::newRow("half sunk") << 4500.0 << int(TitledBarPhase::Exiting) << 1.0 - std::sqrt(0.75);
+    QTest::newRow("gone after 5 s") << 5000.0 << int(TitledBarPhase::Gone) << 0.0;
+}
+
+void TestShellRules::titledBarTimeline()
+{
+    QFETCH(double, elapsedMs);
+    QFETCH(int, phase);
+    QFETCH(double, visibility);
+    const TitledBarFrame frame = titledBarFrame(elapsedMs);
+    QCOMPARE(int(frame.phase), phase);
+    QVERIFY(qAbs(frame.visibility - visibility) < 1e-12);
 }
 
 QTEST_APPLESS_MAIN(TestShellRules)

@@ -1,4 +1,5 @@
 // The navigation stack, the controller registry and the two message bars.
+#include "animation_clock.h"
 #include "app_fixture.h"
 
 #include "shell/controller_registry.h"
@@ -127,30 +128,52 @@ void TestNavigation::popIfPossibleKeepsTheLastScreen()
 
 void TestNavigation::titledBarsQueueAndShowOneAtATime()
 {
+    ManualAnimationClock clock;
     auto app = makeApp();
     shell::TitledMessageBarHost *bars = app->messageBars();
+    const auto barTop = [bars] { return bars->bar()->geometry().top(); };
     shell::Navigator::showError(QStringLiteral("first"));
     shell::Navigator::showError(QStringLiteral("second"));
     QVERIFY(bars->isShowing());
     QCOMPARE(bars->bar()->title(), QStringLiteral("Error"));
     QCOMPARE(bars->bar()->message(), QStringLiteral("first"));
     QCOMPARE(bars->queuedCount(), 1);
+    QCOMPARE(barTop(), bars->height()); // below the window's edge
     // 1 s in, 3 s shown, 1 s out, then the next one.
-    QTest::qWait(4500);
+    clock.step(500);
+    const int halfRisen = barTop();
+    QVERIFY(halfRisen < bars->height());
+    clock.step(500);
+    const int resting = barTop();
+    QVERIFY(resting < halfRisen);
+    clock.step(2900);
+    QCOMPARE(barTop(), resting);
+    clock.step(600); // 4.5 s: sinking
     QCOMPARE(bars->bar()->message(), QStringLiteral("first"));
-    QTRY_COMPARE_WITH_TIMEOUT(bars->bar()->message(), QStringLiteral("second"), 5000);
+    QVERIFY(barTop() > resting && barTop() < bars->height());
+    clock.step(600);
+    QCOMPARE(bars->bar()->message(), QStringLiteral("second"));
     QCOMPARE(bars->queuedCount(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!bars->isShowing(), 6000);
+    clock.step(4900);
+    QVERIFY(bars->isShowing());
+    clock.step(200);
+    QVERIFY(!bars->isShowing());
+    QVERIFY(bars->isHidden());
 }
 
 void TestNavigation::backClosesAShowingBarFirst()
 {
+    ManualAnimationClock clock;
     auto app = makeApp();
     app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
     shell::Navigator::showError(QStringLiteral("message"));
+    clock.step(300);
     shell::Navigator::back();
     QCOMPARE(app->stack()->depth(), 2); // the bar went, the screen stayed
-    QTRY_VERIFY_WITH_TIMEOUT(!app->messageBars()->isShowing(), 2000);
+    clock.step(900); // sinks over a second from where Back found it
+    QVERIFY(app->messageBars()->isShowing());
+    clock.step(200);
+    QVERIFY(!app->messageBars()->isShowing());
     shell::Navigator::back();
     QCOMPARE(app->stack()->depth(), 1);
     shell::Navigator::back();

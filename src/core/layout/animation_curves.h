@@ -43,4 +43,24 @@ struct PressFrame {
 // How far the titled bar has risen from below the window's bottom edge (0 hidden, 1 in place).
 [[nodiscard]] inline double titledBarVisibility(double t) { return easeOutCirc(t); }
 
+// A titled bar's life on one timeline: it rises, stays, then sinks again the way it rose.
+// Closing it early skips to the start of its sinking (kTitledBarExitStartMs).
+enum class TitledBarPhase { Entering, Showing, Exiting, Gone };
+inline constexpr int kTitledBarExitStartMs = kTitledBarSlideMs + kTitledBarShownMs;
+inline constexpr int kTitledBarLifeMs = kTitledBarExitStartMs + kTitledBarSlideMs;
+struct TitledBarFrame {
+    TitledBarPhase phase;
+    double visibility;
+};
+[[nodiscard]] inline TitledBarFrame titledBarFrame(double elapsedMs)
+{
+    if (elapsedMs < kTitledBarSlideMs)
+        return {TitledBarPhase::Entering, titledBarVisibility(elapsedMs / kTitledBarSlideMs)};
+    if (elapsedMs < kTitledBarExitStartMs)
+        return {TitledBarPhase::Showing, 1.0};
+    if (elapsedMs < kTitledBarLifeMs)
+        return {TitledBarPhase::Exiting, 1.0 - titledBarVisibility((elapsedMs - kTitledBarExitStartMs) / kTitledBarSlideMs)};
+    return {TitledBarPhase::Gone, 0.0};
+}
+
 } // namespace core
