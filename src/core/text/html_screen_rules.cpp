@@ -443,6 +443,10 @@ private:
             // A span ends it the same way, and holds the text.
             if (endsForeignContent(node))
                 text = "<span>" + text + "</span>";
+            // A "<" just before the tag is text; an empty comment keeps it from opening a tag
+            // with the text that now follows it.
+            else if (offsetOf(tag.data) > 0 && tag.data[-1] == '<')
+                text = "<!---->" + text;
         }
         insertions.push_back({offsetOf(tag.data), std::move(text), tag.length});
     }
