@@ -258,10 +258,15 @@ private slots:
 
         engine->find(1, 7, QStringLiteral("page"), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().at(3).toBool(), kWaitMs);
-        QList<int> pages;
+        // Answers are merged as the view merges them: a page may come again in a later slice,
+        // counted first and placed later, or placed in parts when a slice ends within it.
+        std::vector<core::pdf::TextMatch> matches;
+        int current = -1;
         for (const QList<QVariant> &answer : std::as_const(answers))
-            for (const core::pdf::TextMatch &m : answer.at(4).value<PdfTextMatches>())
-                pages << m.page;
+            core::pdf::mergePageMatches(matches, answer.at(4).value<PdfTextMatches>(), current);
+        QList<int> pages;
+        for (const core::pdf::TextMatch &m : matches)
+            pages << m.page;
         QVERIFY2(pages == found, qPrintable(QDebug::toString(pages)));
         // Its rendering is not blamed, and no further engine is lost to it.
         engine->setWanted(1, {{2, 0.5, true}}, rendered.at(0).at(3).toULongLong());
