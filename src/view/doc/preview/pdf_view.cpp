@@ -263,6 +263,8 @@ void PdfView::onRendered(quint64 generation, const PdfRenderJob &job, const QIma
         return;
     m_receivedSequence = sequence;
     m_cache.store(job.page, image, job.scale);
+    // A rendering asked for before the view moved on may arrive after it: the budget holds then too.
+    trimCache();
     refreshSharpness();
     update();
     emit pageRendered(job.page);
@@ -743,9 +745,9 @@ void PdfView::requestRenders()
     const RectF visible = destination.visibleRect(viewSize());
     const std::vector<RenderRequest> plan = planRenders(m_layout, visible, deviceScale);
     QList<PdfRenderJob> jobs;
-    std::unordered_set<int> planned;
+    m_plannedPages.clear();
     for (const RenderRequest &request : plan) {
-        planned.insert(request.page);
+        m_plannedPages.insert(request.page);
         if (m_failedPages.count(request.page) > 0)
             continue;
         const PdfPageCache::Entry *have = m_cache.find(request.page);
@@ -753,10 +755,15 @@ void PdfView::requestRenders()
             continue;
         jobs.append({request.page, request.scale, request.inView});
     }
-    const double centre = visible.center().y;
-    m_cache.trim([&](int page) { return std::abs(m_layout.pageRect(page).center().y - centre); },
-                 [&](int page) { return planned.count(page) > 0; });
+    m_plannedCentre = visible.center().y;
+    trimCache();
     m_engine->setWanted(m_generation, jobs, m_receivedSequence);
+}
+
+void PdfView::trimCache()
+{
+    m_cache.trim([this](int page) { return std::abs(m_layout.pageRect(page).center().y - m_plannedCentre); },
+                 [this](int page) { return m_plannedPages.count(page) > 0; });
 }
 
 void PdfView::refreshSharpness()

@@ -157,6 +157,8 @@ private:
     void updateCurrentPage();
     void scheduleRenders();
     void requestRenders();
+    // Keeps the cache within its budget, dropping the renderings farthest from the last plan.
+    void trimCache();
     void refreshSharpness();
     void flingStep();
     void handleGesture(QGestureEvent *event);
@@ -213,6 +215,9 @@ private:
     std::unordered_set<int> m_failedPages;
     QTimer m_renderTimer;
     double m_plannedScale = 0;
+    // The last plan: the pages it wanted, and the centre of the area it was made for.
+    std::unordered_set<int> m_plannedPages;
+    double m_plannedCentre = 0;
     quint64 m_receivedSequence = 0;
     bool m_sharp = false;
 
