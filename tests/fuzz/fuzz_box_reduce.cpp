@@ -29,7 +29,9 @@ void checkFactor(const std::uint8_t *data)
         return;
     }
     // Reduced, the picture is still at least as large as it shows; one more would make it smaller.
-    const auto fits = [&](std::int64_t f) { return f * area.width <= picture.width || f * area.height <= picture.height; };
+    const auto fits = [&](std::int64_t f) {
+        return f * area.width <= picture.width || f * area.height <= picture.height;
+    };
     if ((factor > 1 && !fits(factor)) || (factor < core::image::kMaxReduceFactor && fits(factor + 1)))
         std::abort();
 }

@@ -70,9 +70,8 @@ bool endsStyle(const GumboElement &element, std::string_view declarations)
     if (!style)
         return false;
     const std::string_view value(style->value);
-    return value == declarations ||
-           (value.ends_with(declarations) && value.size() > declarations.size() &&
-            value[value.size() - declarations.size() - 1] == ';');
+    return value == declarations || (value.ends_with(declarations) && value.size() > declarations.size() &&
+                                     value[value.size() - declarations.size() - 1] == ';');
 }
 
 // The input's bytes outside the img tags it holds appear in the output in the same order.

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     PictureStream stream;
     stream.displayArea = kDisplayArea;
     stream.begin = [&](QSize decoded) {
-        if (streamed.size.isValid() || decoded.isEmpty() || std::int64_t(decoded.width()) * decoded.height() > kMaxPixels)
+        if (streamed.size.isValid() || decoded.isEmpty() ||
+            std::int64_t(decoded.width()) * decoded.height() > kMaxPixels)
             std::abort();
         streamed.size = decoded;
         return true;

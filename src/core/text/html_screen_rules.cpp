@@ -334,7 +334,8 @@ bool endsForeignContent(const GumboNode *picture)
     if (!parent || picture->index_within_parent == 0 ||
         (parent->type != GUMBO_NODE_ELEMENT && parent->type != GUMBO_NODE_TEMPLATE))
         return false;
-    const auto *before = static_cast<const GumboNode *>(parent->v.element.children.data[picture->index_within_parent - 1]);
+    const auto *before =
+        static_cast<const GumboNode *>(parent->v.element.children.data[picture->index_within_parent - 1]);
     return before->type == GUMBO_NODE_ELEMENT && before->v.element.tag_namespace != GUMBO_NAMESPACE_HTML &&
            before->v.element.original_end_tag.length == 0;
 }
