@@ -49,9 +49,11 @@ private slots:
         QTest::newRow("open with a password") << Message(OpenDocument{9, "a.pdf", {640, 480}, 2, true, "s\xC3\xA9same"});
         QTest::newRow("open with textless pages") << Message(OpenDocument{9, "a.pdf", {}, 1, true, "", {3, 700}});
         QTest::newRow("open without frames") << Message(OpenDocument{9, "a.pdf", {}, 1, true, "", {}, false});
-        QTest::newRow("reading frames") << Message(TextReading{9, kReadingFrames});
-        QTest::newRow("reading text") << Message(TextReading{9, 41});
-        QTest::newRow("reading text no more") << Message(TextReading{9, -1});
+        QTest::newRow("work started") << Message(WorkStarted{{9, WorkKind::Frames, -1}});
+        QTest::newRow("work on a page") << Message(WorkProgress{{9, WorkKind::Text, 41}});
+        QTest::newRow("work ended") << Message(WorkEnded{{12, WorkKind::Picture, -1}});
+        QTest::newRow("heartbeat") << Message(Heartbeat{});
+        QTest::newRow("stall test") << Message(TestCommand{TestAction::Stall, stallArgument(WorkKind::Render, 499)});
         QTest::newRow("wanted") << Message(SetWanted{7, 99, {{0, 1.25, true}, {1, 0.5, false}, {999, 8, false}}});
         QTest::newRow("nothing wanted") << Message(SetWanted{7, 0, {}});
         QTest::newRow("close") << Message(CloseDocument{7});
@@ -198,7 +200,12 @@ private slots:
         QTest::newRow("slot released by path") << bytes(encode(ReleasePixels{"../1-1.px"}));
         QTest::newRow("select on a negative page") << bytes(encode(SelectText{1, 1, -1, {}, {}, false}));
         QTest::newRow("selection on a negative page") << bytes(encode(TextSelected{1, 1, -3, "a", {}}));
-        QTest::newRow("reading text of a negative page") << bytes(encode(TextReading{1, -3}));
+        QTest::newRow("work on a negative page") << bytes(encode(WorkStarted{{1, WorkKind::Text, -3}}));
+        QTest::newRow("unknown work kind") << [&] {
+            std::vector<std::uint8_t> f = encode(WorkEnded{{1, WorkKind::Open, -1}});
+            f[kHeaderSize + 8] = 0;
+            return bytes(f);
+        }();
         QTest::newRow("negative textless page") << bytes(encode(OpenDocument{1, "a.pdf", {}, 1, true, "", {2, -1}}));
         QTest::newRow("unknown test action") << [&] {
             std::vector<std::uint8_t> f = encode(TestCommand{TestAction::Crash, 0});

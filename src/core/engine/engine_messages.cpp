@@ -54,6 +54,12 @@ public:
         real(r.width);
         real(r.height);
     }
+    void unit(const WorkUnit &u)
+    {
+        integer(u.owner);
+        integer(static_cast<std::uint8_t>(u.kind));
+        integer(u.page);
+    }
     void pixels(const Pixels &p)
     {
         integer(p.width);
@@ -119,6 +125,19 @@ public:
         j.scale = real();
         j.inView = flag();
         return j;
+    }
+    WorkUnit unit()
+    {
+        WorkUnit u;
+        u.owner = integer<std::uint64_t>();
+        const auto kind = integer<std::uint8_t>();
+        if (kind == 0 || kind > kLastWorkKind)
+            ok = false;
+        u.kind = static_cast<WorkKind>(kind);
+        u.page = integer<std::int32_t>();
+        if (u.page < -1)
+            ok = false;
+        return u;
     }
     core::pdf::OutlineEntry entry()
     {
@@ -285,9 +304,10 @@ void writePayload(Writer &w, const Message &message)
             } else if constexpr (std::is_same_v<T, PixelsOffered>) {
                 w.text(m.file);
                 w.integer(m.bytes);
-            } else if constexpr (std::is_same_v<T, TextReading>) {
-                w.integer(m.document);
-                w.integer(m.page);
+            } else if constexpr (std::is_same_v<T, WorkStarted> || std::is_same_v<T, WorkProgress>
+                                 || std::is_same_v<T, WorkEnded>) {
+                w.unit(m.unit);
+            } else if constexpr (std::is_same_v<T, Heartbeat>) {
             } else if constexpr (std::is_same_v<T, ReadOutline>) {
                 w.integer(m.document);
             } else if constexpr (std::is_same_v<T, OutlineRead>) {
@@ -318,7 +338,7 @@ MessageType typeOf(const Message &message)
         MessageType::PageRendered, MessageType::PageFailed, MessageType::PictureDecoded, MessageType::PictureFailed,
         MessageType::ReadOutline,  MessageType::OutlineRead, MessageType::FindText,      MessageType::TextFound,
         MessageType::SelectText,   MessageType::TextSelected, MessageType::ReleasePixels, MessageType::PixelsOffered,
-        MessageType::TextReading,
+        MessageType::WorkStarted,  MessageType::WorkProgress, MessageType::WorkEnded,     MessageType::Heartbeat,
     };
     static_assert(std::size(kTypes) == std::variant_size_v<Message>);
     return kTypes[message.index()];
@@ -385,7 +405,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
     case MessageType::TestCommand: {
         TestCommand m;
         const auto action = r.integer<std::uint8_t>();
-        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::HangText))
+        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::Stall))
             return std::nullopt;
         m.action = static_cast<TestAction>(action);
         m.argument = r.integer<std::uint64_t>();
@@ -523,14 +543,20 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
             return std::nullopt;
         return finish(r, std::move(m));
     }
-    case MessageType::TextReading: {
-        TextReading m;
-        m.document = r.integer<std::uint64_t>();
-        m.page = r.integer<std::int32_t>();
-        if (m.page < kReadingFrames)
-            return std::nullopt;
+    case MessageType::WorkStarted: {
+        WorkStarted m{r.unit()};
         return finish(r, std::move(m));
     }
+    case MessageType::WorkProgress: {
+        WorkProgress m{r.unit()};
+        return finish(r, std::move(m));
+    }
+    case MessageType::WorkEnded: {
+        WorkEnded m{r.unit()};
+        return finish(r, std::move(m));
+    }
+    case MessageType::Heartbeat:
+        return finish(r, Heartbeat{});
     case MessageType::ReadOutline: {
         ReadOutline m;
         m.document = r.integer<std::uint64_t>();

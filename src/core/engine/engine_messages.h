@@ -19,7 +19,7 @@
 namespace core::engine {
 
 inline constexpr std::uint32_t kMagic = 0x4E45'4C50; // "PLEN" as it lies in the stream
-inline constexpr std::uint16_t kVersion = 9;
+inline constexpr std::uint16_t kVersion = 10;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
 
@@ -46,7 +46,30 @@ enum class MessageType : std::uint16_t {
     TextFound = 72,
     TextSelected = 73,
     PixelsOffered = 74,
-    TextReading = 75,
+    WorkStarted = 75,
+    WorkProgress = 76,
+    WorkEnded = 77,
+    Heartbeat = 78,
+};
+
+// The units the engine announces before it starts them, so that a stall is charged to the
+// unit that caused it. The owner is a document, or a picture request.
+enum class WorkKind : std::uint8_t {
+    Open = 1,
+    Sizes = 2,   // a batch of page sizes
+    Render = 3,  // one page
+    Frames = 4,  // the pages' frames, which place text
+    Text = 5,    // one page's text
+    Outline = 6,
+    Picture = 7,
+};
+inline constexpr std::uint8_t kLastWorkKind = 7;
+
+struct WorkUnit {
+    std::uint64_t owner = 0;
+    WorkKind kind = WorkKind::Open;
+    std::int32_t page = -1; // for a page's unit; -1 otherwise
+    friend bool operator==(const WorkUnit &, const WorkUnit &) = default;
 };
 
 struct RenderJob {
@@ -156,12 +179,19 @@ enum class TestAction : std::uint8_t {
     Crash = 2,
     Exit = 3,         // argument: exit status
     Allocate = 4,     // argument: bytes, touched
-    HangOpens = 5,    // later documents never answer their opening
-    HangRenders = 6,  // later page renderings never arrive
-    HangPictures = 7, // later pictures never arrive
-    HangSizes = 8,    // later page sizes never arrive
-    HangText = 9,     // the engine stops once it reads the text of page `argument` (or kReadingFrames) of the next document opened
+    Stall = 5,        // argument: stallArgument(); that unit never ends once started
 };
+
+// A unit of this kind (on this page; -1 for any) stalls from now on.
+[[nodiscard]] constexpr std::uint64_t stallArgument(WorkKind kind, std::int32_t page = -1)
+{
+    return std::uint64_t(kind) | (std::uint64_t(std::uint32_t(page + 1)) << 8);
+}
+[[nodiscard]] constexpr bool stallMatches(std::uint64_t argument, const WorkUnit &unit)
+{
+    const auto page = std::int32_t(std::uint32_t(argument >> 8)) - 1;
+    return std::uint8_t(argument & 0xFF) == std::uint8_t(unit.kind) && (page == -1 || page == unit.page);
+}
 
 struct TestCommand {
     TestAction action = TestAction::HangNow;
@@ -238,15 +268,28 @@ struct TextFound {
     friend bool operator==(const TextFound &, const TextFound &) = default;
 };
 
-// The engine is reading the text of `page` now, for the first time, or kReadingFrames: the
-// pages' frames, which place text; -1: it has stopped. Lets the app tell a page whose text stops
-// the engine from one whose rendering does.
-inline constexpr std::int32_t kReadingFrames = -2;
-struct TextReading {
-    std::uint64_t document = 0;
-    std::int32_t page = -1;
-    friend bool operator==(const TextReading &, const TextReading &) = default;
+struct WorkStarted {
+    WorkUnit unit;
+    friend bool operator==(const WorkStarted &, const WorkStarted &) = default;
 };
+
+// A long unit is still moving (a picture's rows, say): its stall deadline starts again.
+struct WorkProgress {
+    WorkUnit unit;
+    friend bool operator==(const WorkProgress &, const WorkProgress &) = default;
+};
+
+struct WorkEnded {
+    WorkUnit unit;
+    friend bool operator==(const WorkEnded &, const WorkEnded &) = default;
+};
+
+// Sent every kHeartbeatMs while the engine runs: silence means the whole process is stuck or
+// stopped, which is no unit's fault.
+struct Heartbeat {
+    friend bool operator==(const Heartbeat &, const Heartbeat &) = default;
+};
+inline constexpr int kHeartbeatMs = 1000;
 
 struct TextSelected {
     std::uint64_t document = 0;
@@ -260,7 +303,7 @@ struct TextSelected {
 using Message = std::variant<OpenDocument, SetWanted, CloseDocument, DecodePicture, TestCommand, Opened, OpenFailed,
                              PageSizes, PageRendered, PageFailed, PictureDecoded, PictureFailed, ReadOutline,
                              OutlineRead, FindText, TextFound, SelectText, TextSelected, ReleasePixels,
-                             PixelsOffered, TextReading>;
+                             PixelsOffered, WorkStarted, WorkProgress, WorkEnded, Heartbeat>;
 
 [[nodiscard]] MessageType typeOf(const Message &message);
 
