@@ -1,32 +1,8 @@
 #include "core/pdf/page_frame.h"
 
-#include <qpdf/DLL.h>
+#include "core/pdf/qpdf_file.h"
 
-// The library's headers before 11.4 do not compile with clang in C++20: its JSON holds a vector of
-// itself in a nested class whose destructor clang checks as constexpr while JSON is incomplete. A
-// declared specialisation of that one destructor keeps clang from instantiating it there; it is
-// defined, the same as the library's, once JSON is complete.
-#if defined(__clang__) && (QPDF_MAJOR_VERSION < 11 || (QPDF_MAJOR_VERSION == 11 && QPDF_MINOR_VERSION < 4))
-#define PELLORY_QPDF_JSON_WORKAROUND 1
-class JSON;
-template <>
-constexpr std::vector<JSON>::~vector() noexcept;
-#endif
-
-// Nothing here uses the library's old smart pointer.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjGen.hh>
-#include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QUtil.hh>
-
-#ifdef PELLORY_QPDF_JSON_WORKAROUND
-template <>
-constexpr std::vector<JSON>::~vector() noexcept
-{
-    clear();
-}
-#endif
 
 #include <algorithm>
 #include <array>
@@ -39,6 +15,8 @@ constexpr std::vector<JSON>::~vector() noexcept
 #include <utility>
 
 namespace core::pdf {
+
+using detail::valueOf;
 
 SizeF PageFrame::displayedSize() const
 {
@@ -134,14 +112,6 @@ const std::string kKids = "/Kids";
 const std::string kMediaBox = "/MediaBox";
 const std::string kCropBox = "/CropBox";
 const std::string kRotate = "/Rotate";
-
-// The library makes a new null object, with a description, for every key a dictionary lacks, and
-// most nodes lack most keys: asking first keeps hostile trees' steps cheap. Absent is uninitialised,
-// which is neither null nor any type.
-QPDFObjectHandle valueOf(QPDFObjectHandle &dictionary, const std::string &key)
-{
-    return dictionary.hasKey(key) ? dictionary.getKey(key) : QPDFObjectHandle();
-}
 
 // The values a page inherits from the nearest node of the page tree that defines them.
 struct Inherited {
@@ -260,45 +230,83 @@ std::vector<PageFrame> framesOf(QPDF &pdf, std::size_t maxPages)
     return frames;
 }
 
-// The library reads the bytes in place: they must outlive the QPDF object, as they do here.
-std::vector<PageFrame> framesOfMemory(const char *name, const char *data, std::size_t size, std::size_t maxPages,
-                                      const std::string &password = {})
+} // namespace
+
+namespace detail {
+
+bool withPdfBytes(std::string_view bytes, const std::string &password, const std::function<void(QPDF &)> &use,
+                  const char *name)
 {
-    if (!hasPdfHeader(data, size))
-        return {};
+    if (!hasPdfHeader(bytes.data(), bytes.size()))
+        return false;
+    // The library reads the bytes in place: they outlive the QPDF object.
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile(name, data, size, password.c_str());
-    return framesOf(pdf, maxPages);
+    pdf.processMemoryFile(name, bytes.data(), bytes.size(), password.c_str());
+    use(pdf);
+    return true;
 }
 
-} // namespace
+bool withPdfFile(const std::string &path, const std::string &password, const std::function<void(QPDF &)> &use)
+{
+    QUtil::FileCloser file(QUtil::safe_fopen(path.c_str(), "rb")); // UTF-8 paths on every platform
+    if (QUtil::seek(file.f, 0, SEEK_END) != 0)
+        return false;
+    const qpdf_offset_t size = QUtil::tell(file.f);
+    if (size < 0 || QUtil::seek(file.f, 0, SEEK_SET) != 0)
+        return false;
+    // The library seeks the file before every object it reads; from memory that costs nothing,
+    // from a file it is two system calls each.
+    const bool inMemory = size <= kInMemoryLimit;
+    std::string bytes(inMemory ? static_cast<std::size_t>(size) : kHeaderWindow, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.f));
+    if (inMemory) {
+        if (bytes.size() != static_cast<std::size_t>(size))
+            return false;
+        return withPdfBytes(bytes, password, use, path.c_str());
+    }
+    if (!hasPdfHeader(bytes.data(), bytes.size()) || QUtil::seek(file.f, 0, SEEK_SET) != 0)
+        return false;
+    QPDF pdf; // declared after the file it reads
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str(), file.f, false, password.c_str());
+    use(pdf);
+    return true;
+}
+
+PageFrame frameOfPage(QPDFObjectHandle page)
+{
+    // The page and the nodes above it, nearest first; a /Parent loop or a chain deeper than the
+    // renderer follows ends the climb.
+    std::vector<QPDFObjectHandle> chain{page};
+    std::set<QPDFObjGen> seen;
+    Inherited above;
+    try {
+        QPDFObjectHandle node = page;
+        while (chain.size() < kMaxTreeDepth) {
+            if (node.isIndirect() && !seen.insert(node.getObjGen()).second)
+                break;
+            node = valueOf(node, "/Parent");
+            if (!node.isDictionary())
+                break;
+            chain.push_back(node);
+        }
+        for (std::size_t i = chain.size(); i-- > 1;)
+            above = above.under(chain[i]);
+    } catch (const std::exception &) {
+        above = Inherited{}; // a damaged node above the page: only the page's own values
+    }
+    return frameOf(above, page);
+}
+
+} // namespace detail
 
 std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPages, const std::string &password)
 {
     try {
-        QUtil::FileCloser file(QUtil::safe_fopen(path.c_str(), "rb")); // UTF-8 paths on every platform
-        if (QUtil::seek(file.f, 0, SEEK_END) != 0)
-            return {};
-        const qpdf_offset_t size = QUtil::tell(file.f);
-        if (size < 0 || QUtil::seek(file.f, 0, SEEK_SET) != 0)
-            return {};
-        // The library seeks the file before every object it reads; from memory that costs nothing,
-        // from a file it is two system calls each.
-        const bool inMemory = size <= kInMemoryLimit;
-        std::string bytes(inMemory ? static_cast<std::size_t>(size) : kHeaderWindow, '\0');
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.f));
-        if (inMemory) {
-            if (bytes.size() != static_cast<std::size_t>(size))
-                return {};
-            return framesOfMemory(path.c_str(), bytes.data(), bytes.size(), maxPages, password);
-        }
-        if (!hasPdfHeader(bytes.data(), bytes.size()) || QUtil::seek(file.f, 0, SEEK_SET) != 0)
-            return {};
-        QPDF pdf; // declared after the file it reads
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(path.c_str(), file.f, false, password.c_str());
-        return framesOf(pdf, maxPages);
+        std::vector<PageFrame> frames;
+        detail::withPdfFile(path, password, [&](QPDF &pdf) { frames = framesOf(pdf, maxPages); });
+        return frames;
     } catch (...) {
         return {};
     }
@@ -307,7 +315,10 @@ std::vector<PageFrame> readPageFrames(const std::string &path, std::size_t maxPa
 std::vector<PageFrame> readPageFramesFromBytes(std::span<const std::uint8_t> bytes, std::size_t maxPages)
 {
     try {
-        return framesOfMemory("memory", reinterpret_cast<const char *>(bytes.data()), bytes.size(), maxPages);
+        std::vector<PageFrame> frames;
+        const std::string_view view(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        detail::withPdfBytes(view, {}, [&](QPDF &pdf) { frames = framesOf(pdf, maxPages); });
+        return frames;
     } catch (...) {
         return {};
     }
