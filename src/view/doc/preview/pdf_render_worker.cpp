@@ -1,10 +1,10 @@
 #include "view/doc/preview/pdf_render_worker.h"
 
 #include "core/engine/engine_messages.h"
+#include "core/pdf/outline_reader.h"
 #include "core/pdf/pdf_zoom.h"
 #include "core/pdf/render_plan.h"
 
-#include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_textAnnounced = -1;
     m_path = path;
     m_readFrames = readFrames;
-    m_password = readFrames ? password : QString();
+    m_password = password;
     m_framesRead = false;
     m_frames.clear();
     m_sizesRead = 0;
@@ -201,36 +201,9 @@ void PdfRenderWorker::readOutline(quint64 generation)
     if (generation != m_generation || !m_document)
         return;
     settleText();
-    PdfOutline outline;
-    QPdfBookmarkModel model;
-    model.setDocument(m_document.get());
-    // Depth first, in reading order; an explicit stack, as outlines can nest deeply.
-    std::vector<QModelIndex> pending;
-    for (int row = model.rowCount() - 1; row >= 0; --row)
-        pending.push_back(model.index(row, 0));
-    std::vector<int> depths(pending.size(), 0);
-    while (!pending.empty() && outline.size() < core::pdf::kMaxOutlineEntries) {
-        const QModelIndex index = pending.back();
-        const int depth = depths.back();
-        pending.pop_back();
-        depths.pop_back();
-        core::pdf::OutlineEntry entry;
-        entry.depth = depth;
-        entry.page = std::clamp(index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), 0, std::max(0, m_pageCount - 1));
-        const QPointF at = index.data(int(QPdfBookmarkModel::Role::Location)).toPointF();
-        if (at.x() > 0 || at.y() > 0) {
-            entry.x = std::max(0.0, at.x());
-            entry.y = std::max(0.0, at.y());
-        }
-        entry.title = index.data(int(QPdfBookmarkModel::Role::Title)).toString().simplified().toStdString();
-        if (entry.title.size() > core::pdf::kMaxOutlineTitle)
-            entry.title = QString::fromStdString(entry.title).left(int(core::pdf::kMaxOutlineTitle / 4)).toStdString();
-        outline.push_back(std::move(entry));
-        for (int row = model.rowCount(index) - 1; row >= 0; --row) {
-            pending.push_back(model.index(row, 0, index));
-            depths.push_back(depth + 1);
-        }
-    }
+    // Read from the file itself: the renderer's bookmark model loops for good on items that point
+    // back at each other. The password is kept with the document for this.
+    const PdfOutline outline = core::pdf::readOutline(m_path.toStdString(), m_pageCount, m_password.toStdString());
     emit outlineRead(generation, outline);
 }
 
@@ -430,7 +403,6 @@ void PdfRenderWorker::readFrames()
     const int announced = m_textAnnounced;
     announceText(core::engine::kReadingFrames);
     m_frames = core::pdf::readPageFrames(m_path.toStdString(), std::size_t(m_pageCount), m_password.toStdString());
-    m_password.clear();
     announceText(announced);
 }
 

@@ -109,7 +109,7 @@ private:
 
     std::unique_ptr<QPdfDocument> m_document;
     QString m_path;
-    QString m_password; // for reading the frames of a protected document; dies with the document
+    QString m_password; // for reading the frames and outline of a protected document; dies with it
     bool m_readFrames = true;
     bool m_framesRead = false;
     std::vector<core::pdf::PageFrame> m_frames;
