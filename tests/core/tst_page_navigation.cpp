@@ -80,7 +80,7 @@ void TestPageNavigation::pointsOnPages()
 {
     // Two A4 pages: page 1 at (32, 32), page 2 at (32, 906).
     const std::vector<SizeF> sizes{{595, 842}, {595, 842}};
-    const PageLayout layout = PageLayout::compute(sizes);
+    const PageLayout layout = PageLayout::compute(sizes, int(sizes.size()));
     QVERIFY((pagePointAt(layout, {132, 52}) == PagePoint{0, {100, 20}}));
     QVERIFY((pagePointAt(layout, {32, 906 + 842}) == PagePoint{1, {0, 842}})); // the very corner
     QVERIFY(!pagePointAt(layout, {100, 890})); // the margin between them

@@ -10,11 +10,34 @@ Q_DECLARE_METATYPE(SizeF)
 Q_DECLARE_METATYPE(Viewport)
 Q_DECLARE_METATYPE(RectF)
 
+namespace core::pdf {
+// QCOMPARE's message on a mismatch.
+char *toString(const SizeF &s) { return QTest::toString(QStringLiteral("%1x%2").arg(s.width).arg(s.height)); }
+char *toString(const RectF &r)
+{
+    return QTest::toString(QStringLiteral("(%1, %2) %3x%4").arg(r.x).arg(r.y).arg(r.width).arg(r.height));
+}
+} // namespace core::pdf
+
 namespace {
 
 constexpr SizeF kA4{595, 842};
 
-PageLayout layoutOf(std::vector<SizeF> sizes) { return PageLayout::compute(sizes); }
+PageLayout layoutOf(std::vector<SizeF> sizes) { return PageLayout::compute(sizes, int(sizes.size())); }
+
+// Every page's band tested in turn: what pagesBetween must find.
+PageLayout::Range pagesBetweenByScan(const PageLayout &layout, double top, double bottom)
+{
+    PageLayout::Range range;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        const RectF band = layout.pageRect(i).grown(layout.margin());
+        if (band.bottom() >= top && band.y <= bottom) {
+            range.first = range.isEmpty() ? i : range.first;
+            range.last = i;
+        }
+    }
+    return range;
+}
 
 bool near(double a, double b, double tolerance = 0.005) { return std::abs(a - b) <= tolerance; }
 
@@ -45,6 +68,105 @@ private slots:
         QCOMPARE(range.first, 1);
         QCOMPARE(range.last, 2);
         QVERIFY(layout.pagesBetween(1000, 2000).isEmpty());
+    }
+
+    // Sizes arrive in batches after the opening: the layout ends as if computed from them all,
+    // and meanwhile each page not read yet takes the size of the last one read.
+    void sizesAddedInBatches_data()
+    {
+        QTest::addColumn<QList<SizeF>>("sizes");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("leading");
+        QTest::addColumn<int>("batch");
+        const QList<SizeF> mixed{{100, 200}, {300, 100}, {200, 50}, {120, 80}, {100, 100}, {90, 300}, {100, 20}};
+        QTest::newRow("all read") << mixed << 7 << 1 << 2;
+        QTest::newRow("one at a time") << mixed << 7 << 1 << 1;
+        QTest::newRow("count beyond the sizes read") << mixed << 12 << 2 << 3;
+        QTest::newRow("a wider page arrives late")
+            << QList<SizeF>{{100, 100}, {100, 100}, {100, 100}, {100, 100}, {500, 60}, {100, 100}} << 9 << 3 << 2;
+        QTest::newRow("sizes beyond the count ignored") << mixed << 4 << 1 << 5;
+        QTest::newRow("pages of no height") << QList<SizeF>{{100, 100}, {100, 0}} << 6 << 1 << 1;
+    }
+    void sizesAddedInBatches()
+    {
+        QFETCH(QList<SizeF>, sizes);
+        QFETCH(int, pageCount);
+        QFETCH(int, leading);
+        QFETCH(int, batch);
+        const std::vector<SizeF> all(sizes.begin(), sizes.end());
+        const auto check = [&](const PageLayout &grown, int known) {
+            std::vector<SizeF> provisional(all.begin(), all.begin() + known);
+            provisional.resize(size_t(pageCount), provisional.back());
+            const PageLayout whole = PageLayout::compute(provisional, pageCount);
+            QCOMPARE(grown.knownCount(), known);
+            QCOMPARE(grown.pageCount(), pageCount);
+            QCOMPARE(grown.documentSize(), whole.documentSize());
+            for (int i = 0; i < pageCount; ++i) {
+                QCOMPARE(grown.pageSize(i), provisional[size_t(i)]);
+                QCOMPARE(grown.pageRect(i), whole.pageRect(i));
+            }
+            // Points on every band's edges and in between, and spans of several pages.
+            for (double y = -40; y <= whole.documentSize().height + 40; y += 2) {
+                for (const double span : {0.0, 5.0, 150.0, 1000.0}) {
+                    const PageLayout::Range got = grown.pagesBetween(y, y + span);
+                    const PageLayout::Range want = pagesBetweenByScan(whole, y, y + span);
+                    QVERIFY2(got.first == want.first && got.last == want.last,
+                             qPrintable(QStringLiteral("[%1, %2]: %3-%4, not %5-%6")
+                                            .arg(y)
+                                            .arg(y + span)
+                                            .arg(got.first)
+                                            .arg(got.last)
+                                            .arg(want.first)
+                                            .arg(want.last)));
+                }
+            }
+        };
+        const int readable = std::min(int(all.size()), pageCount);
+        PageLayout layout = PageLayout::compute(std::span(all).first(size_t(leading)), pageCount);
+        check(layout, leading);
+        for (int first = leading, n = 0; first < int(all.size()); first += batch, ++n) {
+            const auto part =
+                std::span(all).subspan(size_t(first), std::min(size_t(batch), all.size() - size_t(first)));
+            layout.addSizes(first + 1, part); // a gap: nothing to place it after
+            QCOMPARE(layout.knownCount(), std::min(first, readable));
+            // Every other batch starts a page early, as one sent again would: nothing doubles.
+            if (n % 2)
+                layout.addSizes(first - 1, std::span(all).subspan(size_t(first - 1), part.size() + 1));
+            else
+                layout.addSizes(first, part);
+            if (QTest::currentTestFailed())
+                return;
+            check(layout, std::min(first + int(part.size()), readable));
+        }
+        QCOMPARE(layout.knownCount(), readable);
+    }
+
+    void aHugePageCountCostsOnlyTheSizesRead()
+    {
+        constexpr int kCount = 8'388'608;
+        constexpr double kStep = 842 + kPageMargin;
+        PageLayout layout = PageLayout::compute(std::vector<SizeF>{kA4}, kCount);
+        QCOMPARE(layout.pageCount(), kCount);
+        QCOMPARE(layout.knownCount(), 1);
+        const double lastTop = kPageMargin + (kCount - 1) * kStep;
+        QCOMPARE(layout.documentSize(), (SizeF{659, kPageMargin + kCount * kStep}));
+        QCOMPARE(layout.pageRect(kCount - 1), (RectF{32, lastTop, 595, 842}));
+        QCOMPARE(layout.pageSize(kCount - 1), kA4);
+        auto range = layout.pagesBetween(lastTop - 20, lastTop - 20); // the margin between the last two
+        QCOMPARE(range.first, kCount - 2);
+        QCOMPARE(range.last, kCount - 1);
+        range = layout.pagesBetween(lastTop + 850, lastTop + 1e9); // the last page's bottom margin, and beyond
+        QCOMPARE(range.first, kCount - 1);
+        QCOMPARE(range.last, kCount - 1);
+        range = layout.pagesBetween(-1e9, lastTop - kPageMargin - 1); // all but the last
+        QCOMPARE(range.first, 0);
+        QCOMPARE(range.last, kCount - 2);
+        QVERIFY(layout.pagesBetween(lastTop + 875, 1e300).isEmpty());
+        // A wider second page widens the document and shifts every page, the first included.
+        layout.addSizes(1, std::vector<SizeF>{{795, 842}});
+        QCOMPARE(layout.knownCount(), 2);
+        QCOMPARE(layout.pageRect(0).x, 132.0);
+        QCOMPARE(layout.pageRect(kCount - 1), (RectF{32, lastTop, 795, 842}));
     }
 
     void scalesAndStops_data()
@@ -218,7 +340,7 @@ private slots:
     void renderPlanPutsVisiblePagesFirstAndBoundsPageSize()
     {
         std::vector<SizeF> sizes(50, kA4);
-        const PageLayout layout = PageLayout::compute(sizes);
+        const PageLayout layout = PageLayout::compute(sizes, int(sizes.size()));
         const RectF visible = Viewport{1.0, {0, layout.pageRect(10).y}}.visibleRect({659, 800});
         const auto plan = planRenders(layout, visible, 1.0);
         QVERIFY(!plan.empty());

@@ -211,7 +211,7 @@ void TestPdfViewer::firstDisplayUsesEveryPageWidth()
     std::vector<core::pdf::SizeF> points;
     for (const QSizeF &s : std::as_const(sizes))
         points.push_back({s.width(), s.height()});
-    const core::pdf::PageLayout whole = core::pdf::PageLayout::compute(points);
+    const core::pdf::PageLayout whole = core::pdf::PageLayout::compute(points, int(points.size()));
     QTRY_COMPARE(view->pageLayout().documentSize().width, whole.documentSize().width);
     QTRY_VERIFY(view->isSharp() && !view->isAnimating());
     const core::pdf::SizeF size{double(view->width()), double(view->height())};

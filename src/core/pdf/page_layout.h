@@ -1,6 +1,7 @@
 #pragma once
 // The column of pages in document units: each page centred in the document's width,
-// a margin around every page. Pure and cheap; recomputed when page sizes change.
+// a margin around every page. Only the sizes read so far are held: a document may claim
+// millions of pages, and each page not read yet takes the size of the last one read.
 #include "core/pdf/geometry.h"
 
 #include <span>
@@ -14,14 +15,25 @@ class PageLayout
 {
 public:
     PageLayout() = default;
-    [[nodiscard]] static PageLayout compute(std::span<const SizeF> pageSizes, double margin = kPageMargin);
+    // `knownSizes` are the sizes of the first pages; those beyond `pageCount` are ignored.
+    // With no size known no page can be placed: the layout is empty until one arrives.
+    [[nodiscard]] static PageLayout compute(std::span<const SizeF> knownSizes, int pageCount,
+                                            double margin = kPageMargin);
+    // The sizes of pages [first, first + sizes.size()). Pages already known keep their sizes
+    // (an overlapping batch adds only its new part); a batch leaving a gap is ignored.
+    void addSizes(int first, std::span<const SizeF> sizes);
 
-    [[nodiscard]] int pageCount() const { return int(m_pages.size()); }
-    [[nodiscard]] bool isEmpty() const { return m_pages.empty(); }
-    [[nodiscard]] SizeF documentSize() const { return m_size; }
+    [[nodiscard]] int pageCount() const { return m_sizes.empty() ? 0 : m_pageCount; }
+    [[nodiscard]] int knownCount() const { return int(m_sizes.size()); }
+    [[nodiscard]] bool isEmpty() const { return pageCount() == 0; }
+    [[nodiscard]] SizeF documentSize() const;
     [[nodiscard]] double margin() const { return m_margin; }
-    // Index is 0-based.
-    [[nodiscard]] const RectF &pageRect(int index) const { return m_pages[size_t(index)]; }
+    // Indices are 0-based and below pageCount().
+    [[nodiscard]] SizeF pageSize(int index) const
+    {
+        return index < knownCount() ? m_sizes[size_t(index)] : m_sizes.back();
+    }
+    [[nodiscard]] RectF pageRect(int index) const;
 
     // 0-based indices [first, last] of the pages whose band of y (page plus its margins)
     // meets [top, bottom]; empty pair (1, 0) when none.
@@ -33,13 +45,14 @@ public:
     [[nodiscard]] Range pagesBetween(double top, double bottom) const;
 
 private:
-    std::vector<RectF> m_pages;
-    SizeF m_size;
+    [[nodiscard]] double pageTop(int index) const;
+
+    std::vector<SizeF> m_sizes;      // of the pages read
+    std::vector<double> m_tops;      // of the pages read
+    double m_knownEnd = kPageMargin; // where the page after the last one read starts
+    double m_width = 0;
+    int m_pageCount = 0;
     double m_margin = kPageMargin;
 };
-
-// The sizes to lay out `pageCount` pages with while only the first `known` have been read:
-// each page not read yet takes the size of the last one read.
-[[nodiscard]] std::vector<SizeF> provisionalSizes(std::span<const SizeF> known, int pageCount);
 
 } // namespace core::pdf

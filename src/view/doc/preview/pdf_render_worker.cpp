@@ -148,7 +148,7 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
         known.reserve(size_t(sizes.size()));
         for (const QSizeF &s : std::as_const(sizes))
             known.push_back({s.width(), s.height()});
-        const core::pdf::PageLayout layout = core::pdf::PageLayout::compute(core::pdf::provisionalSizes(known, m_pageCount));
+        const core::pdf::PageLayout layout = core::pdf::PageLayout::compute(known, m_pageCount);
         const core::pdf::SizeF page = known.front();
         const double cover = core::pdf::zoomScales({viewSize.width(), viewSize.height()}, layout.documentSize(), page).cover;
         const double cap = std::sqrt(core::pdf::kMaxInViewPagePixels / (first.width() * first.height()));

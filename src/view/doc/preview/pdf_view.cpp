@@ -138,8 +138,6 @@ void PdfView::closeDocument()
     }
     m_cache.clear();
     m_failedPages.clear();
-    m_pageSizes.clear();
-    m_sizesKnown = 0;
     m_layout = {};
     m_current = 0;
     m_navigated = 0;
@@ -186,9 +184,7 @@ void PdfView::onOpened(quint64 generation, int pageCount, const QList<QSizeF> &l
     known.reserve(size_t(leadingSizes.size()));
     for (const QSizeF &s : leadingSizes)
         known.push_back({s.width(), s.height()});
-    m_pageSizes = provisionalSizes(known, pageCount);
-    m_sizesKnown = int(known.size());
-    m_layout = PageLayout::compute(m_pageSizes);
+    m_layout = PageLayout::compute(known, pageCount);
     setState(State::Shown);
     m_firstDisplayPending = true;
     showFirstDisplay();
@@ -214,7 +210,7 @@ void PdfView::onFailed(quint64 generation, const QString &message, const QString
 
 void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes)
 {
-    if (generation != m_generation || first < 0 || first + sizes.size() > qsizetype(m_pageSizes.size()))
+    if (generation != m_generation || first < 0 || first + sizes.size() > qsizetype(m_layout.pageCount()))
         return;
     const RectF before = m_layout.pageRect(m_current);
     const double beforeWidth = m_layout.documentSize().width;
@@ -225,12 +221,11 @@ void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &si
     const PageLayout::Range topBefore = m_layout.pagesBetween(visibleBefore.y, visibleBefore.y);
     const int topPage = topBefore.isEmpty() ? m_current : topBefore.first;
     const RectF topRectBefore = m_layout.pageRect(topPage);
-    for (qsizetype i = 0; i < sizes.size(); ++i)
-        m_pageSizes[size_t(first + i)] = {sizes[i].width(), sizes[i].height()};
-    const int known = first + int(sizes.size());
-    m_pageSizes = provisionalSizes(std::span(m_pageSizes).first(size_t(known)), int(m_pageSizes.size()));
-    m_sizesKnown = known;
-    m_layout = PageLayout::compute(m_pageSizes);
+    std::vector<SizeF> read;
+    read.reserve(size_t(sizes.size()));
+    for (const QSizeF &s : sizes)
+        read.push_back({s.width(), s.height()});
+    m_layout.addSizes(first, read);
     if (atCover) {
         recomputeScales();
         // The page at the view's top stays there, at the same place within it.

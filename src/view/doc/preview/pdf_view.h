@@ -196,8 +196,6 @@ private:
     int m_selectPage = 0;
     core::pdf::PointF m_selectFrom; // on m_selectPage, in points from its top-left
 
-    std::vector<core::pdf::SizeF> m_pageSizes;
-    int m_sizesKnown = 0;
     core::pdf::PageLayout m_layout;
     core::pdf::ZoomScales m_scales;
     std::vector<double> m_stops;
