@@ -42,10 +42,10 @@ const bool kEngineTestCommands = [] {
 }();
 
 // Peak resident memory of the engine process, from the system's own record (Linux only).
-double helperPeakRssMegabytes()
+double enginePeakRssMegabytes()
 {
     EngineClient *client = EngineClient::instance();
-    QFile status(QStringLiteral("/proc/%1/status").arg(client ? client->helperProcessId() : 0));
+    QFile status(QStringLiteral("/proc/%1/status").arg(client ? client->engineProcessId() : 0));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
@@ -206,14 +206,14 @@ void BM_ScrollEveryPage(benchmark::State &state)
         state.counters["peak_cache_MB"] = peakCache / (1024 * 1024);
     }
     const double app = benchdata::peakRssMegabytes();
-    const double engine = helperPeakRssMegabytes();
+    const double engine = enginePeakRssMegabytes();
     state.counters["peak_rss_MB"] = app;
     state.counters["engine_peak_rss_MB"] = engine;
     state.counters["app_plus_engine_MB"] = app + engine;
 }
 
-// From the request the engine hangs on to what the view shows for it: the banner for an
-// opening, the note on the sheet for a page. The product's deadline is 5 s.
+// From the request whose unit stalls the engine to what the view shows for it: the banner for
+// an opening, the note on the sheet for a page. The product's stall limit is 5 s.
 void BM_StuckEngineToShown(benchmark::State &state, bool opening)
 {
     Q_UNUSED(kEngineTestCommands)
@@ -229,7 +229,9 @@ void BM_StuckEngineToShown(benchmark::State &state, bool opening)
         Viewer v = makeViewer();
         EngineClient *client = EngineClient::instance();
         client->warmUp();
-        client->sendTestCommand(opening ? core::engine::TestAction::HangOpens : core::engine::TestAction::HangRenders);
+        client->sendTestCommand(core::engine::TestAction::Stall,
+                                core::engine::stallArgument(opening ? core::engine::WorkKind::Open
+                                                                    : core::engine::WorkKind::Render));
         const auto start = std::chrono::steady_clock::now();
         v.screen->openFile(small);
         PdfView *view = v.screen->preview()->pdfView();
@@ -239,7 +241,7 @@ void BM_StuckEngineToShown(benchmark::State &state, bool opening)
         if (!shown())
             state.SkipWithError("nothing shown for the stuck engine");
     }
-    state.counters["deadline_ms"] = opening ? EngineClient::openDeadlineMs() : EngineClient::pageDeadlineMs();
+    state.counters["stall_limit_ms"] = EngineClient::stallLimitMs();
 }
 
 // From page 500 with the find field just opened, the word is set in one keystroke (keyMs 0) or

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +27,7 @@ using namespace core::engine;
 namespace {
 
 constexpr int kConnectMs = 5000;
+constexpr qint64 kProgressEveryMs = 100;
 
 std::string utf8(const QString &text) { return text.toStdString(); }
 
@@ -39,10 +41,10 @@ std::optional<Pixels> writePixelFile(const QString &folder, const QImage &source
 {
     // Colour tables do not travel: such pictures go over as plain 32-bit pixels.
     QImage image = source;
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-        || image.format() == QImage::Format_MonoLSB)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+        image.format() == QImage::Format_MonoLSB)
+        image =
+            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
     const QString name = newPixelFileName();
@@ -77,8 +79,8 @@ std::optional<Pixels> writePagePixels(const QString &folder, PixelSlots &pixelSl
     if (std::optional<PixelSlots::Lease> slot = pixelSlots.acquire(qint64(bytesPerLine) * page.height())) {
         QImage sheet(slot->data, page.width(), page.height(), bytesPerLine, QImage::Format_RGB32);
         layOnWhite(sheet, page);
-        return Pixels{uint32_t(page.width()), uint32_t(page.height()), uint32_t(bytesPerLine),
-                      uint32_t(QImage::Format_RGB32), utf8(slot->name), uint64_t(slot->bytes)};
+        return Pixels{uint32_t(page.width()),         uint32_t(page.height()), uint32_t(bytesPerLine),
+                      uint32_t(QImage::Format_RGB32), utf8(slot->name),        uint64_t(slot->bytes)};
     }
     thread_local QImage sheet;
     if (sheet.size() != page.size())
@@ -172,9 +174,6 @@ struct StreamTarget {
     }
 };
 
-PdfRenderJob toQt(const RenderJob &job) { return {int(job.page), job.scale, job.inView}; }
-RenderJob fromQt(const PdfRenderJob &job) { return {job.page, job.scale, job.inView}; }
-
 } // namespace
 
 EngineHost::EngineHost(const QString &serverName, const QString &pixelFolder, bool testCommands, qint64 spareSlotBytes)
@@ -183,14 +182,19 @@ EngineHost::EngineHost(const QString &serverName, const QString &pixelFolder, bo
     QPointer<EngineHost> self(this);
     m_slots = std::make_shared<PixelSlots>(pixelFolder, kSlotBudgetBytes, spareSlotBytes,
                                            [self](const QString &name, qint64 bytes) {
-        QMetaObject::invokeMethod(qApp, [self, name, bytes] {
-            if (self)
-                self->send(PixelsOffered{utf8(name), uint64_t(bytes)});
-        }, Qt::QueuedConnection);
-    });
+                                               QMetaObject::invokeMethod(
+                                                   qApp,
+                                                   [self, name, bytes] {
+                                                       if (self)
+                                                           self->send(PixelsOffered{utf8(name), uint64_t(bytes)});
+                                                   },
+                                                   Qt::QueuedConnection);
+                                           });
     m_spare = PdfRenderWorker::start();
-    QMetaObject::invokeMethod(m_spare, [worker = m_spare, folder = pixelFolder] { worker->warmUp(folder); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_spare, [worker = m_spare, folder = pixelFolder] { worker->warmUp(folder); }, Qt::QueuedConnection);
+    m_heartbeat.setInterval(kHeartbeatMs);
+    connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(Heartbeat{}); });
 }
 
 EngineHost::~EngineHost()
@@ -199,7 +203,8 @@ EngineHost::~EngineHost()
     if (m_spare)
         workers.append(m_spare);
     for (PdfRenderWorker *worker : std::as_const(workers))
-        QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
 }
 
 bool EngineHost::connectToApp()
@@ -209,8 +214,18 @@ bool EngineHost::connectToApp()
     if (!m_socket->waitForConnected(kConnectMs))
         return false;
     connect(m_socket, &QLocalSocket::readyRead, this, &EngineHost::readMessages);
-    // The app is gone or has let this engine go: nothing is left to do.
-    connect(m_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The app is gone or has let this engine go: nothing is left to do, and nobody is left to
+    // claim the pixels, so their folder goes too.
+    connect(
+        m_socket, &QLocalSocket::disconnected, this,
+        [this] {
+            m_heartbeat.stop();
+            removePixelFolder();
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    m_heartbeat.start();
+    send(Heartbeat{});
     prepareSpareSlot();
     readMessages();
     return true;
@@ -230,44 +245,23 @@ void EngineHost::readMessages()
 
 void EngineHost::handle(const Message &message)
 {
+    // Requests for a document go to its worker's thread as they are.
+    const auto forward = [this](quint64 document, auto request, auto call) {
+        if (PdfRenderWorker *worker = m_workers.value(document))
+            QMetaObject::invokeMethod(
+                worker, [worker, request = std::move(request), call] { (worker->*call)(request); },
+                Qt::QueuedConnection);
+    };
     if (const auto *m = std::get_if<OpenDocument>(&message)) {
         open(*m);
     } else if (const auto *m = std::get_if<FindText>(&message)) {
-        if (PdfRenderWorker *worker = m_workers.value(m->document)) {
-            const quint64 document = m->document, request = m->request;
-            const QString text = QString::fromStdString(m->text);
-            const int start = m->startPage;
-            QMetaObject::invokeMethod(worker, [worker, document, request, text, start] {
-                worker->find(document, request, text, start);
-            }, Qt::QueuedConnection);
-        }
+        forward(m->document, *m, &PdfRenderWorker::find);
     } else if (const auto *m = std::get_if<SelectText>(&message)) {
-        if (PdfRenderWorker *worker = m_workers.value(m->document)) {
-            const quint64 document = m->document, request = m->request;
-            const int page = m->page;
-            const QPointF from(m->from.width, m->from.height), to(m->to.width, m->to.height);
-            const bool whole = m->wholePage;
-            QMetaObject::invokeMethod(worker, [worker, document, request, page, from, to, whole] {
-                worker->selectText(document, request, page, from, to, whole);
-            }, Qt::QueuedConnection);
-        }
+        forward(m->document, *m, &PdfRenderWorker::selectText);
     } else if (const auto *m = std::get_if<ReadOutline>(&message)) {
-        if (PdfRenderWorker *worker = m_workers.value(m->document)) {
-            const quint64 document = m->document;
-            QMetaObject::invokeMethod(worker, [worker, document] { worker->readOutline(document); },
-                                      Qt::QueuedConnection);
-        }
+        forward(m->document, *m, &PdfRenderWorker::readOutline);
     } else if (const auto *m = std::get_if<SetWanted>(&message)) {
-        PdfRenderWorker *worker = m_workers.value(m->document);
-        if (!worker)
-            return;
-        QList<PdfRenderJob> jobs;
-        jobs.reserve(qsizetype(m->jobs.size()));
-        for (const RenderJob &job : m->jobs)
-            jobs.append(toQt(job));
-        QMetaObject::invokeMethod(worker, [worker, document = m->document, jobs, seen = m->seen] {
-            worker->setWanted(document, jobs, seen);
-        }, Qt::QueuedConnection);
+        forward(m->document, *m, &PdfRenderWorker::setWanted);
     } else if (const auto *m = std::get_if<CloseDocument>(&message)) {
         close(m->document);
     } else if (const auto *m = std::get_if<DecodePicture>(&message)) {
@@ -285,41 +279,29 @@ void EngineHost::handle(const Message &message)
 void EngineHost::open(const OpenDocument &request)
 {
     close(request.document);
-    if (m_hangOpens)
-        return;
     PdfRenderWorker *worker = m_spare ? std::exchange(m_spare, nullptr) : PdfRenderWorker::start();
     m_workers.insert(request.document, worker);
-    if (m_hangTextPage != -1 && m_hangTextDocument == 0)
-        m_hangTextDocument = request.document;
-    const quint64 document = request.document;
-    connect(worker, &PdfRenderWorker::opened, this, [this](quint64 doc, int pageCount, const QList<QSizeF> &sizes) {
-        Opened m{doc, pageCount, {}};
-        m.leadingSizes.reserve(size_t(sizes.size()));
-        for (const QSizeF &s : sizes)
-            m.leadingSizes.push_back({s.width(), s.height()});
-        send(m);
-    });
-    connect(worker, &PdfRenderWorker::failed, this,
-            [this](quint64 doc, const QString &message, const QString &details, bool passwordRequired) {
-                send(OpenFailed{doc, utf8(message), utf8(details), passwordRequired});
-            });
-    connect(worker, &PdfRenderWorker::pageSizesRead, this, [this](quint64 doc, int first, const QList<QSizeF> &sizes) {
-        if (m_hangSizes)
-            return;
-        PageSizes m{doc, first, {}};
-        m.sizes.reserve(size_t(sizes.size()));
-        for (const QSizeF &s : sizes)
-            m.sizes.push_back({s.width(), s.height()});
-        send(m);
-    });
+    const auto sendAnswer = [this](const auto &answer) { send(answer); };
+    connect(worker, &PdfRenderWorker::opened, this, sendAnswer);
+    connect(worker, &PdfRenderWorker::failed, this, sendAnswer);
+    connect(worker, &PdfRenderWorker::pageSizesRead, this, sendAnswer);
+    connect(worker, &PdfRenderWorker::renderFailed, this, sendAnswer);
+    connect(worker, &PdfRenderWorker::textFound, this, sendAnswer);
+    connect(worker, &PdfRenderWorker::textSelected, this, sendAnswer);
+    connect(worker, &PdfRenderWorker::outlineRead, this, sendAnswer);
+    connect(worker, &PdfRenderWorker::workStarted, this, [this](const WorkUnit &unit) { send(WorkStarted{unit}); });
+    connect(worker, &PdfRenderWorker::workEnded, this, [this](const WorkUnit &unit) { send(WorkEnded{unit}); });
     // The pixels are written on the render thread, before its next unit of work, so the
     // rendering reaches the app without waiting for this thread.
     const QString folder = m_pixelFolder;
-    connect(worker, &PdfRenderWorker::rendered, worker,
-            [this, folder, pixelSlots = m_slots](quint64 doc, const PdfRenderJob &job, const QImage &image, quint64 sequence) {
-                std::optional<Pixels> pixels = writePagePixels(folder, *pixelSlots, image);
-                QMetaObject::invokeMethod(this, [this, folder, doc, job, sequence, pixels] {
-                    if (m_hangRenders || !m_workers.contains(doc)) {
+    connect(
+        worker, &PdfRenderWorker::rendered, worker,
+        [this, folder, pixelSlots = m_slots](quint64 doc, const RenderJob &job, const QImage &image, quint64 sequence) {
+            std::optional<Pixels> pixels = writePagePixels(folder, *pixelSlots, image);
+            QMetaObject::invokeMethod(
+                this,
+                [this, folder, doc, job, sequence, pixels] {
+                    if (!m_workers.contains(doc)) {
                         if (pixels && pixels->slotBytes > 0)
                             m_slots->release(QString::fromStdString(pixels->file));
                         else if (pixels)
@@ -329,42 +311,15 @@ void EngineHost::open(const OpenDocument &request)
                     if (pixels && pixels->slotBytes > 0)
                         prepareSpareSlot();
                     if (pixels)
-                        send(PageRendered{doc, fromQt(job), sequence, *pixels});
+                        send(PageRendered{doc, job, sequence, *pixels});
                     else
-                        send(PageFailed{doc, fromQt(job)});
-                }, Qt::QueuedConnection);
-            }, Qt::DirectConnection);
-    connect(worker, &PdfRenderWorker::textFound, this,
-            [this](quint64 doc, quint64 request, int searched, bool done, const PdfTextMatches &matches) {
-                send(TextFound{doc, request, searched, done, matches});
-            });
-    connect(worker, &PdfRenderWorker::textReading, this, [this](quint64 doc, int page) {
-        send(TextReading{doc, page});
-        if (page != -1 && page == m_hangTextPage && doc == m_hangTextDocument)
-            for (;;)
-                QThread::sleep(1);
-    });
-    connect(worker, &PdfRenderWorker::textSelected, this,
-            [this](quint64 doc, quint64 request, const PdfTextSelection &selection) {
-                send(TextSelected{doc, request, selection.page, utf8(selection.text), selection.rects});
-            });
-    connect(worker, &PdfRenderWorker::outlineRead, this, [this](quint64 doc, const PdfOutline &outline) {
-        send(OutlineRead{doc, outline});
-    });
-    connect(worker, &PdfRenderWorker::renderFailed, this, [this](quint64 doc, const PdfRenderJob &job) {
-        if (!m_hangRenders)
-            send(PageFailed{doc, fromQt(job)});
-    });
-    const QString path = QString::fromStdString(request.path);
-    const QSizeF view(request.viewSize.width, request.viewSize.height);
-    const qreal dpr = request.devicePixelRatio;
-    const bool sizes = request.readSizes;
-    const QString password = QString::fromStdString(request.password);
-    const QList<int> textless(request.textlessPages.begin(), request.textlessPages.end());
-    const bool frames = request.readFrames;
-    QMetaObject::invokeMethod(worker, [worker, path, document, view, dpr, sizes, password, textless, frames] {
-        worker->open(path, document, view, dpr, sizes, password, textless, frames);
-    }, Qt::QueuedConnection);
+                        send(PageFailed{doc, job});
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, request] { worker->open(request); }, Qt::QueuedConnection);
 }
 
 void EngineHost::prepareSpareSlot()
@@ -379,13 +334,12 @@ void EngineHost::close(quint64 document)
     if (!worker)
         return;
     disconnect(worker, nullptr, this, nullptr);
-    QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
 }
 
 void EngineHost::decode(const DecodePicture &request)
 {
-    if (m_hangPictures)
-        return;
     QPointer<EngineHost> self(this);
     const QString path = QString::fromStdString(request.path);
     const quint64 id = request.request;
@@ -393,40 +347,70 @@ void EngineHost::decode(const DecodePicture &request)
     const QSize area(int(std::min<std::uint32_t>(request.displayWidth, INT_MAX)),
                      int(std::min<std::uint32_t>(request.displayHeight, INT_MAX)));
     QThreadPool::globalInstance()->start([self, path, id, folder, area] {
+        const WorkUnit unit{id, WorkKind::Picture, -1};
+        const auto tell = [self](Message message) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, message = std::move(message)] {
+                    if (self)
+                        self->send(message);
+                },
+                Qt::QueuedConnection);
+        };
+        tell(WorkStarted{unit});
+        PdfRenderWorker::trapIfAsked(unit);
+        // Progress goes out a few times a second at most, however often the decoder reports.
+        QElapsedTimer sinceTold;
+        sinceTold.start();
+        const PictureProgress progress = [&] {
+            if (sinceTold.elapsed() >= kProgressEveryMs) {
+                sinceTold.restart();
+                tell(WorkProgress{unit});
+            }
+        };
         SharedTarget target{folder};
         StreamTarget streamed{folder, {}};
         const PictureStream stream = streamed.stream(area);
-        DecodedPicture result = decodePicture(path, [&](QSize size, QImage::Format format) {
-            return target.make(size, format);
-        }, &stream);
+        DecodedPicture result = decodePicture(
+            path, [&](QSize size, QImage::Format format) { return target.make(size, format); }, &stream, progress);
         std::optional<Pixels> shared = streamed.take(result);
         if (std::optional<Pixels> mapped = target.take(result); !shared)
             shared = mapped;
         std::optional<Pixels> preview;
         if (!result.preview.isNull())
             preview = writePixelFile(folder, result.preview);
-        QMetaObject::invokeMethod(qApp, [self, id, folder, result = std::move(result), shared, preview] {
-            const auto dropPreview = [&] {
-                if (preview)
-                    QFile::remove(QDir(folder).filePath(QString::fromStdString(preview->file)));
-            };
-            if (!self || self->m_hangPictures) {
-                dropPreview();
-                return;
-            }
-            if (shared) {
-                self->send(PictureDecoded{id, *shared, preview});
-            } else if (!result.ok()) {
-                dropPreview();
-                self->send(PictureFailed{id, utf8(result.error)});
-            } else if (std::optional<Pixels> pixels = self->writePixels(result.image)) {
-                self->send(PictureDecoded{id, *pixels, preview});
-            } else {
-                dropPreview();
-                self->send(PictureFailed{id, "the decoded picture could not be handed over"});
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, id, unit, folder, result = std::move(result), shared, preview] {
+                if (!self) {
+                    if (preview)
+                        QFile::remove(QDir(folder).filePath(QString::fromStdString(preview->file)));
+                    return;
+                }
+                std::optional<Pixels> pixels = shared;
+                if (!pixels && result.ok())
+                    pixels = self->writePixels(result.image);
+                if (pixels) {
+                    self->send(PictureDecoded{id, *pixels, preview});
+                } else {
+                    if (preview)
+                        QFile::remove(QDir(folder).filePath(QString::fromStdString(preview->file)));
+                    self->send(PictureFailed{id, result.ok() ? "the decoded picture could not be handed over"
+                                                             : utf8(result.error)});
+                }
+                self->send(WorkEnded{unit});
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void EngineHost::removePixelFolder()
+{
+    // Only this engine's own folder; its parent goes too once no other engine uses it.
+    QDir folder(m_pixelFolder);
+    folder.removeRecursively();
+    QDir parent = QFileInfo(m_pixelFolder).dir();
+    parent.rmdir(parent.path());
 }
 
 std::optional<Pixels> EngineHost::writePixels(const QImage &image) { return writePixelFile(m_pixelFolder, image); }
@@ -444,10 +428,8 @@ void EngineHost::runTestCommand(const TestCommand &command)
     case TestAction::HangNow:
         for (;;)
             QThread::sleep(1);
-    case TestAction::Crash:
-        std::abort();
-    case TestAction::Exit:
-        std::_Exit(int(command.argument));
+    case TestAction::Crash: std::abort();
+    case TestAction::Exit: std::_Exit(int(command.argument));
     case TestAction::Allocate: {
         // Touched, so the pages are really taken; past the limit the allocation throws and
         // nothing catches it.
@@ -458,10 +440,13 @@ void EngineHost::runTestCommand(const TestCommand &command)
         delete[] block;
         return;
     }
-    case TestAction::HangOpens: m_hangOpens = true; return;
-    case TestAction::HangRenders: m_hangRenders = true; return;
-    case TestAction::HangPictures: m_hangPictures = true; return;
-    case TestAction::HangSizes: m_hangSizes = true; return;
-    case TestAction::HangText: m_hangTextPage = int(command.argument); return;
+    case TestAction::Stall:
+    case TestAction::CrashIn: PdfRenderWorker::trapUnits(command.action, command.argument); return;
+    case TestAction::Garbage: {
+        const QByteArray garbage(64, '\xEE');
+        m_socket->write(garbage);
+        m_socket->flush();
+        return;
+    }
     }
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,6 +35,7 @@ private:
     void runTestCommand(const core::engine::TestCommand &command);
     void send(const core::engine::Message &message);
     void prepareSpareSlot();
+    void removePixelFolder();
     // Writes the image's rows to a new file in the pixel folder; nothing when that fails.
     [[nodiscard]] std::optional<core::engine::Pixels> writePixels(const QImage &image);
 
@@ -47,10 +49,5 @@ private:
     std::shared_ptr<PixelSlots> m_slots; // shared with the render and pool threads
     // Started and warmed up before the first document, which then finds its thread waiting.
     PdfRenderWorker *m_spare = nullptr;
-    bool m_hangOpens = false;
-    bool m_hangRenders = false;
-    bool m_hangPictures = false;
-    bool m_hangSizes = false;
-    int m_hangTextPage = -1;
-    quint64 m_hangTextDocument = 0; // the next document opened after the command
+    QTimer m_heartbeat;
 };

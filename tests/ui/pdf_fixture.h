@@ -197,4 +197,37 @@ inline QByteArray framedWord(const QByteArray &boxes)
     });
 }
 
+// One page whose outline items point at each other in a circle: the last one's /Next is the
+// first again, and the first's child is the root's first item.
+inline QByteArray loopingOutline()
+{
+    return assemble({
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Type /Outlines /First 5 0 R /Last 6 0 R /Count 2 >>",
+        "<< /Title (One) /Parent 4 0 R /Next 6 0 R /First 5 0 R /Count 1 /Dest [3 0 R /Fit] >>",
+        "<< /Title (Two) /Parent 4 0 R /Prev 5 0 R /Next 5 0 R /Dest [3 0 R /Fit] >>",
+    });
+}
+
+// A page tree of `levels` nodes, each naming the next one twice as its kids: one real page
+// that the document claims 2^levels times.
+inline QByteArray claimedPages(int levels)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    const int leaf = levels + 2;
+    for (int level = 0; level < levels; ++level) {
+        const int self = level + 2;
+        const QByteArray kid = QByteArray::number(self + 1) + " 0 R";
+        QByteArray node = "<< /Type /Pages /Kids [" + kid + " " + kid + "] /Count " +
+                          QByteArray::number(qint64(1) << (levels - level));
+        if (level > 0)
+            node += " /Parent " + QByteArray::number(self - 1) + " 0 R";
+        objects << node + " >>";
+    }
+    objects << "<< /Type /Page /Parent " + QByteArray::number(leaf - 1) + " 0 R /MediaBox [0 0 595 842] >>";
+    return assemble(objects);
+}
+
 } // namespace pdf_fixture

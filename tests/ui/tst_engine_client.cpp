@@ -1,27 +1,68 @@
-// The engine process and its watchdog, with the real pellory-engine in test mode: a hang, a
-// crash, an exit and a memory bomb each end that engine, fail what was asked of it and leave a
-// working new one; open documents carry on in the new engine; the PDF view shows its banner
-// for a hung opening and a note on the sheet of a hung page.
+// The engine process and its watchdog, with the real pellory-engine in test mode. A unit that
+// stalls is charged to the document or picture it belongs to, and only to it; an engine that
+// ends or stops answering charges nobody the first time, and whatever waited goes to a new
+// engine; nothing is ever decoded in the app's own process.
 #include "pdf_fixture.h"
 
 #include "view/doc/preview/engine_client.h"
-#include "view/doc/preview/pdf_engine.h"
 #include "view/doc/preview/pdf_error_banner.h"
 #include "view/doc/preview/pdf_view.h"
 #include "view/doc/preview/picture_view.h"
 
+#include <QDir>
 #include <QImageWriter>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using core::engine::stallArgument;
 using core::engine::TestAction;
+using core::engine::TestCommand;
+using core::engine::WorkKind;
 
 namespace {
 
-constexpr int kDeadlineMs = 1000;
-constexpr int kSlackMs = 500;
+constexpr int kStallMs = 1000;
+constexpr int kSilenceMs = 2500;
+constexpr int kSlackMs = 1500;
 constexpr int kWaitMs = 10000;
+
+// A document source with a spy on each answer.
+struct Source {
+    PdfDocumentSource *source = EngineClient::instance()->newDocumentSource();
+    QSignalSpy opened{source, &PdfDocumentSource::opened};
+    QSignalSpy failed{source, &PdfDocumentSource::failed};
+    QSignalSpy rendered{source, &PdfDocumentSource::rendered};
+    QSignalSpy pageFailed{source, &PdfDocumentSource::pageFailed};
+    QSignalSpy found{source, &PdfDocumentSource::textFound};
+    QSignalSpy selected{source, &PdfDocumentSource::textSelected};
+    QSignalSpy outline{source, &PdfDocumentSource::outlineRead};
+    ~Source() { source->shutdown(); }
+
+    void open(const QString &path, const QString &password = {})
+    {
+        core::engine::OpenDocument request;
+        request.path = path.toStdString();
+        request.password = password.toStdString();
+        source->open(request);
+    }
+    void want(int page) { source->setWanted({0, lastSequence(), {{page, 0.5, true}}}); }
+    [[nodiscard]] quint64 lastSequence() const { return rendered.isEmpty() ? 0 : rendered.last().at(2).toULongLong(); }
+    [[nodiscard]] QList<int> renderedPages() const
+    {
+        QList<int> pages;
+        for (const QList<QVariant> &answer : rendered)
+            pages << answer.at(0).value<core::engine::RenderJob>().page;
+        return pages;
+    }
+};
+
+// What the pixel folder holds: the running engine's own folder at most.
+QStringList pixelFolders()
+{
+    return QDir(EngineClient::instance()->pixelFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
 
 } // namespace
 
@@ -32,7 +73,7 @@ private slots:
     void initTestCase()
     {
         EngineClient::setTestCommandsEnabled(true);
-        EngineClient::setDeadlines(kDeadlineMs, kDeadlineMs, kDeadlineMs);
+        EngineClient::setLimits(kStallMs, kSilenceMs);
         QVERIFY(m_dir.isValid());
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
@@ -41,19 +82,22 @@ private slots:
         QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("three.pdf")), 3));
         QVERIFY(pdf_fixture::writePages(m_dir.filePath(QStringLiteral("other.pdf")), 2));
         m_client = EngineClient::instance();
-        QVERIFY(m_client && m_client->isAvailable());
+        QVERIFY(m_client);
         m_client->warmUp();
-        QTRY_VERIFY(m_client->helperProcessId() > 0);
+        QTRY_VERIFY(m_client->engineProcessId() > 0);
     }
+    void cleanup() { EngineClient::setStartupTestCommands({}); }
 
     void engineEndsAndANewOneWorks_data()
     {
         QTest::addColumn<int>("action");
         QTest::addColumn<quint64>("argument");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("hang") << int(TestAction::HangNow) << quint64(0) << true;
+        // Stopped as a whole: found out by its silence, like a process stopped by a signal.
+        QTest::newRow("stops answering") << int(TestAction::HangNow) << quint64(0) << true;
         QTest::newRow("crash") << int(TestAction::Crash) << quint64(0) << true;
         QTest::newRow("exit") << int(TestAction::Exit) << quint64(0) << true;
+        QTest::newRow("malformed message") << int(TestAction::Garbage) << quint64(0) << true;
         QTest::newRow("4 GiB past the memory limit") << int(TestAction::Allocate) << (quint64(4) << 30) << true;
         QTest::newRow("64 MiB within it") << int(TestAction::Allocate) << (quint64(64) << 20) << false;
     }
@@ -66,257 +110,265 @@ private slots:
         PictureView first;
         first.setPath(m_dir.filePath(QStringLiteral("a.png")));
         QTRY_VERIFY_WITH_TIMEOUT(first.isDecoded(), kWaitMs);
-        const qint64 before = m_client->helperProcessId();
-        QSignalSpy lost(m_client, &EngineClient::helperLost);
+        const qint64 before = m_client->engineProcessId();
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
 
+        // A picture asked for after the command waits behind it: it is not blamed, and shows
+        // once a new engine is up.
         m_client->sendTestCommand(TestAction(action), argument);
         PictureView asked;
         asked.setPath(m_dir.filePath(QStringLiteral("b.png")));
-        if (!ends) {
-            QTRY_VERIFY_WITH_TIMEOUT(asked.isDecoded(), kWaitMs);
-            QCOMPARE(lost.count(), 0);
-            QCOMPARE(m_client->helperProcessId(), before);
-            return;
-        }
-        // The hang is noticed at its deadline; an end as soon as it happens.
-        QTRY_VERIFY_WITH_TIMEOUT(asked.hasFailed(), kDeadlineMs + kSlackMs);
-        QCOMPARE(lost.count(), 1);
-        QVERIFY(!asked.isDecoded());
-        QTRY_VERIFY(m_client->helperProcessId() > 0);
-        QVERIFY(m_client->helperProcessId() != before);
-
-        PictureView after;
-        after.setPath(m_dir.filePath(QStringLiteral("c.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(after.isDecoded(), kWaitMs);
-        QCOMPARE(after.naturalSize(), QSize(64, 48));
-        QCOMPARE(lost.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(asked.isDecoded(), kSilenceMs + kSlackMs + kWaitMs);
+        QVERIFY(!asked.hasFailed());
+        QCOMPARE(lost.count(), ends ? 1 : 0);
+        QCOMPARE(m_client->engineProcessId() != before, ends);
+        // The engine that ended took its pixel folder with it.
+        QTRY_COMPARE(pixelFolders().size(), 1);
     }
 
     void openDocumentCarriesOnInANewEngine()
     {
-        PdfEngine *engine = PdfEngine::start();
-        QSignalSpy opened(engine, &PdfEngine::opened);
-        QSignalSpy failed(engine, &PdfEngine::failed);
-        QSignalSpy rendered(engine, &PdfEngine::rendered);
-        QSignalSpy pageFailed(engine, &PdfEngine::pageFailed);
-        engine->open(m_dir.filePath(QStringLiteral("three.pdf")), 1, {}, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
-        QCOMPARE(opened.at(0).at(1).toInt(), 3);
-        engine->setWanted(1, {{0, 0.5, true}}, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, kWaitMs);
+        Source doc;
+        doc.open(m_dir.filePath(QStringLiteral("three.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(doc.opened.count(), 1, kWaitMs);
+        QCOMPARE(doc.opened.at(0).at(0).value<core::engine::Opened>().pageCount, 3);
+        doc.want(0);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.rendered.count(), 1, kWaitMs);
 
         // The engine crashes while page 3 is wanted: a new engine opens the document again and
         // renders it, with no second `opened` and no failure.
-        QSignalSpy lost(m_client, &EngineClient::helperLost);
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
         m_client->sendTestCommand(TestAction::Crash);
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
-        engine->setWanted(1, {{2, 0.5, true}}, rendered.at(0).at(3).toULongLong());
-        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 2, kWaitMs);
-        const auto job = rendered.at(1).at(1).value<PdfRenderJob>();
-        QCOMPARE(job.page, 2);
-        const auto image = rendered.at(1).at(2).value<QImage>();
-        QCOMPARE(image.size(), QSize(298, 421));
-        QCOMPARE(opened.count(), 1);
-        QCOMPARE(failed.count(), 0);
-        QCOMPARE(pageFailed.count(), 0);
-        engine->shutdown();
+        doc.want(2);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.rendered.count(), 2, kWaitMs);
+        QCOMPARE(doc.renderedPages(), (QList<int>{0, 2}));
+        QCOMPARE(doc.rendered.at(1).at(1).value<QImage>().size(), QSize(298, 421));
+        QCOMPARE(doc.opened.count(), 1);
+        QCOMPARE(doc.failed.count(), 0);
+        QCOMPARE(doc.pageFailed.count(), 0);
     }
 
-    void passwordInEitherEngine_data()
+    void pageGetsASecondTryInANewEngine_data()
     {
-        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("everyEngine");
+        // Ended once while rendering it: the page shows from the next engine.
+        QTest::newRow("one engine ends") << false;
+        // Every engine ends on it: marked after the second, and the others still show.
+        QTest::newRow("every engine ends") << true;
+    }
+    void pageGetsASecondTryInANewEngine()
+    {
+        QFETCH(bool, everyEngine);
+        const TestCommand crashOnPage2{TestAction::CrashIn, stallArgument(WorkKind::Render, 1)};
+        if (everyEngine)
+            EngineClient::setStartupTestCommands({crashOnPage2});
+        Source doc;
+        doc.open(m_dir.filePath(QStringLiteral("three.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(doc.opened.count(), 1, kWaitMs);
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        m_client->sendTestCommand(crashOnPage2.action, crashOnPage2.argument);
+        doc.want(1);
+        if (!everyEngine) {
+            QTRY_COMPARE_WITH_TIMEOUT(doc.rendered.count(), 1, kWaitMs);
+            QCOMPARE(doc.renderedPages(), QList<int>{1});
+            QCOMPARE(doc.pageFailed.count(), 0);
+            QCOMPARE(lost.count(), 1);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(doc.pageFailed.count(), 1, kWaitMs);
+        QCOMPARE(doc.pageFailed.at(0).at(0).toInt(), 1);
+        QCOMPARE(lost.count(), 2);
+        EngineClient::setStartupTestCommands({});
+        doc.want(2);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.rendered.count(), 1, kWaitMs);
+        QCOMPARE(doc.failed.count(), 0);
+    }
+
+    void passwordInANewEngine_data()
+    {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("opens");
-        for (const bool local : {false, true}) {
-            const char *where = local ? "in process" : "engine process";
-            QTest::addRow("%s, none", where) << local << QString() << false;
-            QTest::addRow("%s, wrong", where) << local << QStringLiteral("guess") << false;
-            QTest::addRow("%s, right", where) << local << QStringLiteral("secret") << true;
-        }
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("wrong") << QStringLiteral("guess") << false;
+        QTest::newRow("right") << QStringLiteral("secret") << true;
     }
-    void passwordInEitherEngine()
+    void passwordInANewEngine()
     {
-        QFETCH(bool, local);
         QFETCH(QString, password);
         QFETCH(bool, opens);
         const QString path = m_dir.filePath(QStringLiteral("locked.pdf"));
         QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::passwordProtected("secret")));
-        PdfEngine *engine = local ? new LocalPdfEngine : PdfEngine::start();
-        QSignalSpy opened(engine, &PdfEngine::opened);
-        QSignalSpy failed(engine, &PdfEngine::failed);
-        QSignalSpy rendered(engine, &PdfEngine::rendered);
-        engine->open(path, 1, {}, 1, password);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count() + failed.count(), 1, kWaitMs);
-        QCOMPARE(opened.count(), opens ? 1 : 0);
+        Source doc;
+        doc.open(path, password);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.opened.count() + doc.failed.count(), 1, kWaitMs);
+        QCOMPARE(doc.opened.count(), opens ? 1 : 0);
         if (!opens) {
-            QVERIFY(failed.at(0).at(3).toBool()); // it asks for a password
-        } else if (!local) {
-            // A new engine opens it again with the same password, without a second `opened`.
-            QSignalSpy lost(m_client, &EngineClient::helperLost);
-            m_client->sendTestCommand(TestAction::Crash);
-            QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
-            engine->setWanted(1, {{0, 0.5, true}}, 0);
-            QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, kWaitMs);
-            QCOMPARE(failed.count(), 0);
-            QCOMPARE(opened.count(), 1);
+            QVERIFY(doc.failed.at(0).at(0).value<core::engine::OpenFailed>().passwordRequired);
+            return;
         }
-        engine->shutdown();
+        // A new engine opens it again with the same password, without a second `opened`.
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        m_client->sendTestCommand(TestAction::Crash);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
+        doc.want(0);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.rendered.count(), 1, kWaitMs);
+        QCOMPARE(doc.failed.count(), 0);
+        QCOMPARE(doc.opened.count(), 1);
     }
 
-    void outlineInEitherEngine_data()
+    void outlineAndFindAndSelect()
     {
-        QTest::addColumn<bool>("local");
-        QTest::newRow("engine process") << false;
-        QTest::newRow("in process") << true;
-    }
-    void outlineInEitherEngine()
-    {
-        QFETCH(bool, local);
-        const QString path = m_dir.filePath(QStringLiteral("outline.pdf"));
-        QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::withOutline()));
-        PdfEngine *engine = local ? new LocalPdfEngine : PdfEngine::start();
-        QSignalSpy opened(engine, &PdfEngine::opened);
-        QSignalSpy outline(engine, &PdfEngine::outlineRead);
-        engine->open(path, 1, {}, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
-        engine->readOutline(1);
-        QTRY_COMPARE_WITH_TIMEOUT(outline.count(), 1, kWaitMs);
-        const auto entries = outline.at(0).at(1).value<PdfOutline>();
+        const QString outlined = m_dir.filePath(QStringLiteral("outline.pdf"));
+        QVERIFY(pdf_fixture::writeBytes(outlined, pdf_fixture::withOutline()));
+        Source withOutline;
+        withOutline.open(outlined);
+        QTRY_COMPARE_WITH_TIMEOUT(withOutline.opened.count(), 1, kWaitMs);
+        withOutline.source->readOutline();
+        QTRY_COMPARE_WITH_TIMEOUT(withOutline.outline.count(), 1, kWaitMs);
+        const auto entries = withOutline.outline.at(0).at(0).value<core::engine::OutlineRead>().entries;
         QCOMPARE(int(entries.size()), 4);
         QCOMPARE(entries[3].title, std::string("Appendix"));
         QCOMPARE(entries[3].page, 2);
-        engine->shutdown();
-    }
 
-    void findAndSelectInEitherEngine_data()
-    {
-        QTest::addColumn<bool>("local");
-        QTest::newRow("engine process") << false;
-        QTest::newRow("in process") << true;
-    }
-    void findAndSelectInEitherEngine()
-    {
-        QFETCH(bool, local);
-        const QString path = m_dir.filePath(QStringLiteral("three.pdf"));
-        PdfEngine *engine = local ? new LocalPdfEngine : PdfEngine::start();
-        QSignalSpy opened(engine, &PdfEngine::opened);
-        QSignalSpy found(engine, &PdfEngine::textFound);
-        engine->open(path, 1, {}, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
+        Source doc;
+        doc.open(m_dir.filePath(QStringLiteral("three.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(doc.opened.count(), 1, kWaitMs);
         // A second request replaces the first: only its answers come, the last one done.
-        engine->find(1, 1, QStringLiteral("Page"), 0);
-        engine->find(1, 2, QStringLiteral("page 2"), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().at(3).toBool(), kWaitMs);
+        doc.source->find({0, 1, "Page", 0});
+        doc.source->find({0, 2, "page 2", 1});
+        const auto answer = [&](qsizetype i) { return doc.found.at(i).at(0).value<core::engine::TextFound>(); };
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.found.isEmpty() && answer(doc.found.size() - 1).done, kWaitMs);
         QList<int> pages;
-        for (const QList<QVariant> &answer : std::as_const(found)) {
-            if (answer.at(1).toULongLong() == 1)
-                continue; // the first request may have answered before the second arrived
-            for (const core::pdf::TextMatch &m : answer.at(4).value<PdfTextMatches>())
-                pages << m.page;
-        }
+        for (qsizetype i = 0; i < doc.found.size(); ++i)
+            if (answer(i).request == 2) // the first request may have answered before the second arrived
+                for (const core::pdf::TextMatch &m : answer(i).matches)
+                    pages << m.page;
         QCOMPARE(pages, QList<int>{1});
-        QCOMPARE(found.last().at(1).toULongLong(), quint64(2));
-        QCOMPARE(found.last().at(2).toInt(), 3);
+        QCOMPARE(answer(doc.found.size() - 1).pagesSearched, 3);
         // The text of a page comes the same way.
-        QSignalSpy selected(engine, &PdfEngine::textSelected);
-        engine->selectText(1, 9, 1, {}, {}, true);
-        QTRY_COMPARE_WITH_TIMEOUT(selected.count(), 1, kWaitMs);
-        const auto selection = selected.at(0).at(2).value<PdfTextSelection>();
+        doc.source->selectText({0, 9, 1, {}, {}, true});
+        QTRY_COMPARE_WITH_TIMEOUT(doc.selected.count(), 1, kWaitMs);
+        const auto selection = doc.selected.at(0).at(0).value<core::engine::TextSelected>();
         QCOMPARE(selection.page, 1);
-        QVERIFY(selection.text.contains(QStringLiteral("Page 2")));
-        engine->shutdown();
+        QVERIFY(QString::fromStdString(selection.text).contains(QStringLiteral("Page 2")));
     }
 
-    void hungTextReadBlamesNoPage_data()
+    void stalledTextReadBlamesNoPage_data()
     {
-        QTest::addColumn<int>("stuckOn");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("page");
         QTest::addColumn<QList<int>>("found");
-        QTest::newRow("a page's text") << 2 << QList<int>{0, 1, 3, 4};
-        QTest::newRow("the pages' frames") << int(core::engine::kReadingFrames) << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("a page's text") << int(WorkKind::Text) << 2 << QList<int>{0, 1, 3, 4};
+        QTest::newRow("the pages' frames") << int(WorkKind::Frames) << -1 << QList<int>{0, 1, 2, 3, 4};
     }
-    void hungTextReadBlamesNoPage()
+    void stalledTextReadBlamesNoPage()
     {
-        // The engine stops while reading page 3's text ahead (or the frames that place text):
+        // The engine stalls while reading page 3's text ahead (or the frames that place text):
         // no page is refused, the new engine does not read it again, and a search finds the
         // word on the other pages.
+        QFETCH(int, kind);
+        QFETCH(int, page);
+        QFETCH(QList<int>, found);
         const QString path = m_dir.filePath(QStringLiteral("five.pdf"));
         QVERIFY(pdf_fixture::writePages(path, 5));
-        PdfEngine *engine = PdfEngine::start();
-        QSignalSpy opened(engine, &PdfEngine::opened);
-        QSignalSpy rendered(engine, &PdfEngine::rendered);
-        QSignalSpy pageFailed(engine, &PdfEngine::pageFailed);
-        QSignalSpy answers(engine, &PdfEngine::textFound);
-        QSignalSpy lost(m_client, &EngineClient::helperLost);
-        QFETCH(int, stuckOn);
-        QFETCH(QList<int>, found);
-        m_client->sendTestCommand(TestAction::HangText, quint64(qint64(stuckOn)));
-        engine->open(path, 1, {}, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
-        engine->setWanted(1, {{0, 0.5, true}}, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kDeadlineMs + kSlackMs + kWaitMs);
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        m_client->sendTestCommand(TestAction::Stall, stallArgument(WorkKind(kind), page));
+        Source doc;
+        doc.open(path);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.opened.count(), 1, kWaitMs);
+        doc.want(0);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.rendered.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kStallMs + kSlackMs + kWaitMs);
 
-        engine->find(1, 7, QStringLiteral("page"), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().at(3).toBool(), kWaitMs);
-        // Answers are merged as the view merges them: a page may come again in a later slice,
-        // counted first and placed later, or placed in parts when a slice ends within it.
+        doc.source->find({0, 7, "page", 0});
+        const auto answer = [&](qsizetype i) { return doc.found.at(i).at(0).value<core::engine::TextFound>(); };
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.found.isEmpty() && answer(doc.found.size() - 1).done, kWaitMs);
+        // Answers are merged as the view merges them: a page may come again in a later slice.
         std::vector<core::pdf::TextMatch> matches;
         int current = -1;
-        for (const QList<QVariant> &answer : std::as_const(answers))
-            core::pdf::mergePageMatches(matches, answer.at(4).value<PdfTextMatches>(), current);
+        for (qsizetype i = 0; i < doc.found.size(); ++i)
+            core::pdf::mergePageMatches(matches, answer(i).matches, current);
         QList<int> pages;
         for (const core::pdf::TextMatch &m : matches)
             pages << m.page;
         QVERIFY2(pages == found, qPrintable(QDebug::toString(pages)));
         // Its rendering is not blamed, and no further engine is lost to it.
-        engine->setWanted(1, {{2, 0.5, true}}, rendered.at(0).at(3).toULongLong());
-        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 2, kWaitMs);
-        QCOMPARE(rendered.at(1).at(1).value<PdfRenderJob>().page, 2);
-        QTest::qWait(kDeadlineMs + kSlackMs);
-        QCOMPARE(pageFailed.count(), 0);
+        doc.want(2);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.rendered.count(), 2, kWaitMs);
+        QCOMPARE(doc.renderedPages(), (QList<int>{0, 2}));
+        QTest::qWait(kStallMs + kSlackMs);
+        QCOMPARE(doc.pageFailed.count(), 0);
         QCOMPARE(lost.count(), 1);
-        engine->shutdown();
     }
 
     void damagedFileDoesNotAskForAPassword()
     {
         const QString path = m_dir.filePath(QStringLiteral("damaged.pdf"));
         QVERIFY(pdf_fixture::writeBytes(path, "%PDF-1.4\n1 0 obj\n<< /Type"));
-        PdfEngine *engine = PdfEngine::start();
-        QSignalSpy failed(engine, &PdfEngine::failed);
-        engine->open(path, 1, {}, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
-        QVERIFY(!failed.at(0).at(3).toBool());
-        engine->shutdown();
+        Source doc;
+        doc.open(path);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.failed.count(), 1, kWaitMs);
+        QVERIFY(!doc.failed.at(0).at(0).value<core::engine::OpenFailed>().passwordRequired);
     }
 
-    void hungOpeningShowsTheBanner()
+    void stalledOpeningIsChargedToItsOwnDocument_data()
     {
+        QTest::addColumn<bool>("sameView");
+        // Another view opens a good document while the first one's opening stalls.
+        QTest::newRow("two views") << false;
+        // The same view: the stalled document is closed for the good one.
+        QTest::newRow("picked in its place") << true;
+    }
+    void stalledOpeningIsChargedToItsOwnDocument()
+    {
+        QFETCH(bool, sameView);
+        const QString stalls = m_dir.filePath(QStringLiteral("stalls.pdf"));
+        QVERIFY(pdf_fixture::writePages(stalls, 1));
+        PdfView first;
+        first.resize(800, 600);
+        first.show();
+        m_client->sendTestCommand(TestAction::Stall, stallArgument(WorkKind::Open));
+        first.setPath(stalls);
+        QTest::qWait(200);
+        m_client->sendTestCommand(TestAction::Stall, 0); // later openings go through
+        PdfView second;
+        second.resize(800, 600);
+        second.show();
+        PdfView &good = sameView ? first : second;
+        good.setPath(m_dir.filePath(QStringLiteral("other.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(good.state(), PdfView::State::Shown, kStallMs + kSlackMs + kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(good.isSharp(), kWaitMs);
+        if (sameView)
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(first.state(), PdfView::State::Failed, kWaitMs);
+        QVERIFY(first.errorBanner());
+        QCOMPARE(first.errorBanner()->message(), QStringLiteral("The document could not be read"));
+        QVERIFY(first.errorBanner()->isVisible());
+    }
+
+    void documentWaitingOnAStoppedEngineOpens()
+    {
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        m_client->warmUp();
+        m_client->sendTestCommand(TestAction::HangNow);
         PdfView view;
         view.resize(800, 600);
         view.show();
-        m_client->sendTestCommand(TestAction::HangOpens);
         view.setPath(m_dir.filePath(QStringLiteral("three.pdf")));
-        QTRY_COMPARE_WITH_TIMEOUT(view.state(), PdfView::State::Failed, kDeadlineMs + kSlackMs);
-        QVERIFY(view.errorBanner());
-        QCOMPARE(view.errorBanner()->message(), QStringLiteral("The document could not be read"));
-        QVERIFY(view.errorBanner()->isVisible());
-
-        // The next document opens in the new engine.
-        view.setPath(m_dir.filePath(QStringLiteral("other.pdf")));
-        QTRY_COMPARE_WITH_TIMEOUT(view.state(), PdfView::State::Shown, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kSilenceMs + kSlackMs + kWaitMs);
+        QCOMPARE(view.state(), PdfView::State::Shown);
+        QCOMPARE(lost.count(), 1);
     }
 
-    void hungPageSizesKeepTheDocumentShown_data()
+    void stalledPageSizesKeepTheDocumentShown_data()
     {
         QTest::addColumn<int>("pages");
         // Small documents read every size before the first display, large ones after it.
         QTest::newRow("sizes before the first display") << 4;
         QTest::newRow("sizes after the first display") << 250;
     }
-
-    void hungPageSizesKeepTheDocumentShown()
+    void stalledPageSizesKeepTheDocumentShown()
     {
         // Stuck on the other pages' sizes: the document is shown, not refused, the new engine
         // does not read the sizes again, and every page still renders.
@@ -327,19 +379,55 @@ private slots:
         view.resize(800, 600);
         view.show();
         QSignalSpy rendered(&view, &PdfView::pageRendered);
-        QSignalSpy lost(m_client, &EngineClient::helperLost);
-        m_client->sendTestCommand(TestAction::HangSizes);
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        m_client->sendTestCommand(TestAction::Stall, stallArgument(WorkKind::Sizes));
         view.setPath(path);
-        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kDeadlineMs + kSlackMs + kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kDeadlineMs + kSlackMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kStallMs + kSlackMs + kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kStallMs + kSlackMs);
         view.act(PdfKeyAction::LastPage);
         QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{pages - 1}), kWaitMs);
         QCOMPARE(view.state(), PdfView::State::Shown);
         QVERIFY(!view.isPageFailed(0));
         QVERIFY(!view.isPageFailed(pages - 1));
         // No further engine was lost to the sizes.
-        QTest::qWait(kDeadlineMs + kSlackMs);
+        QTest::qWait(kStallMs + kSlackMs);
         QCOMPARE(lost.count(), 1);
+    }
+
+    void loopingOutlineCostsNoEngine()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("looping-outline.pdf"));
+        QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::loopingOutline()));
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        PdfView view;
+        view.resize(800, 600);
+        view.show();
+        view.setPath(path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.outline().empty(), kWaitMs);
+        QVERIFY(view.outline().size() <= 2);
+        QVERIFY(!view.isPageFailed(0));
+        QTest::qWait(kStallMs + kSlackMs);
+        QCOMPARE(lost.count(), 0);
+    }
+
+    void claimedPageCountDecidesNothing()
+    {
+        // 2.7 KB that claims 8,388,608 pages: page 1 shows, the window stays free, the sizes
+        // read stop at a bound, and the next document opens.
+        const QString path = m_dir.filePath(QStringLiteral("claims.pdf"));
+        QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::claimedPages(23)));
+        PdfView view;
+        view.resize(800, 600);
+        view.show();
+        view.setPath(path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+        QCOMPARE(view.pageCount(), 8388608);
+        view.act(PdfKeyAction::LastPage);
+        QTRY_VERIFY_WITH_TIMEOUT(view.currentPage() == 8388608 && view.isSharp(), kWaitMs);
+        view.setPath(m_dir.filePath(QStringLiteral("other.pdf")));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
+        QCOMPARE(view.pageCount(), 2);
     }
 
     void pixelSlotsAreReusedOnlyOnceLetGo()
@@ -377,16 +465,16 @@ private slots:
         QCOMPARE(kept.cache().find(0)->image, before);
     }
 
-    void hungPageShowsItsNote()
+    void stalledPageShowsItsNote()
     {
         PdfView view;
         view.resize(800, 600);
         view.show();
         QSignalSpy rendered(&view, &PdfView::pageRendered);
-        m_client->sendTestCommand(TestAction::HangRenders);
+        m_client->sendTestCommand(TestAction::Stall, stallArgument(WorkKind::Render, 0));
         view.setPath(m_dir.filePath(QStringLiteral("three.pdf")));
         QTRY_COMPARE_WITH_TIMEOUT(view.state(), PdfView::State::Shown, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(view.isPageFailed(0), kDeadlineMs + kSlackMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isPageFailed(0), kStallMs + kSlackMs);
         QCOMPARE(view.state(), PdfView::State::Shown);
         QVERIFY(!view.cache().find(0));
 
@@ -407,6 +495,49 @@ private slots:
         view.act(PdfKeyAction::NextPage);
         QTRY_VERIFY_WITH_TIMEOUT(rendered.contains(QVariantList{1}), kWaitMs);
         QVERIFY(!view.isPageFailed(1));
+    }
+
+    void stalledPictureSaysSo()
+    {
+        m_client->sendTestCommand(TestAction::Stall, stallArgument(WorkKind::Picture));
+        PictureView view;
+        view.resize(400, 300);
+        view.show();
+        view.setPath(m_dir.filePath(QStringLiteral("a.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), kStallMs + kSlackMs + kWaitMs);
+        QVERIFY(view.refusal());
+        QVERIFY(view.refusal()->isVisible());
+        QVERIFY(view.refusal()->text().startsWith(PictureView::kRefusedText));
+        // The next picture decodes in the new engine.
+        PictureView next;
+        next.setPath(m_dir.filePath(QStringLiteral("c.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(next.isDecoded(), kWaitMs);
+    }
+
+    void enginesThatNeverAnswerRefuseTheFileNotIsolation()
+    {
+        // Every engine exits at once: after a few, the file is refused with a message, and
+        // nothing is decoded in the app; the next file gets a fresh engine.
+        EngineClient::setStartupTestCommands({{TestAction::Exit, 3}});
+        m_client->sendTestCommand(TestAction::Exit, 3);
+        PictureView refused;
+        refused.resize(400, 300);
+        refused.show();
+        refused.setPath(m_dir.filePath(QStringLiteral("b.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(refused.hasFailed(), kWaitMs);
+        QVERIFY(!refused.isDecoded());
+        QVERIFY(refused.refusal());
+        PdfView view;
+        view.resize(800, 600);
+        view.show();
+        view.setPath(m_dir.filePath(QStringLiteral("other.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(view.state(), PdfView::State::Failed, kWaitMs);
+
+        EngineClient::setStartupTestCommands({});
+        PictureView after;
+        after.setPath(m_dir.filePath(QStringLiteral("c.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(after.isDecoded(), kWaitMs);
+        QTRY_COMPARE(pixelFolders().size(), 1);
     }
 
 private:

@@ -271,8 +271,6 @@ void TestImageViewer::largePictureComesWithAReducedCopy_data()
 void TestImageViewer::largePictureComesWithAReducedCopy()
 {
     QFETCH(bool, laidOutFirst);
-    if (!EngineClient::instance() || !EngineClient::instance()->isAvailable())
-        QSKIP("the reduced copy comes from the engine process");
     QImage image(4000, 3000, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     const QString path = writePicture(QStringLiteral("large-%1.jpg").arg(laidOutFirst), image, "jpeg");

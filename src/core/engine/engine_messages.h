@@ -180,6 +180,8 @@ enum class TestAction : std::uint8_t {
     Exit = 3,         // argument: exit status
     Allocate = 4,     // argument: bytes, touched
     Stall = 5,        // argument: stallArgument(); that unit never ends once started
+    CrashIn = 6,      // argument: stallArgument(); the engine crashes once that unit starts
+    Garbage = 7,      // the engine sends bytes that are no message
 };
 
 // A unit of this kind (on this page; -1 for any) stalls from now on.

@@ -49,7 +49,21 @@ struct Job {
     std::function<bool(int rows)> takeBand;
     QImage *band = nullptr;
     std::int64_t maxPixels = core::image::kMaxDecodedPixels;
+    const PictureProgress *progress = nullptr;
 };
+
+// Called by the library as it works through the data, however it is laid out (a progressive
+// picture does most of its work before the first row comes out).
+struct ProgressHook {
+    jpeg_progress_mgr base;
+    const PictureProgress *callback;
+};
+
+void onProgress(j_common_ptr info)
+{
+    const auto *hook = reinterpret_cast<const ProgressHook *>(info->progress);
+    (*hook->callback)();
+}
 
 constexpr int kExifMarker = JPEG_APP0 + 1;
 
@@ -76,6 +90,11 @@ bool run(Job &job, ErrorManager &errors)
         return false;
     }
     jpeg_create_decompress(&info);
+    ProgressHook progress{{}, job.progress};
+    if (job.progress && *job.progress) {
+        progress.base.progress_monitor = onProgress;
+        info.progress = &progress.base;
+    }
     jpeg_mem_src(&info, job.bytes, static_cast<unsigned long>(job.size));
     jpeg_save_markers(&info, kExifMarker, 0xFFFF);
     jpeg_read_header(&info, TRUE);
@@ -199,7 +218,7 @@ DecodedPicture failureOf(const Job &job, const ErrorManager &errors)
 } // namespace
 
 std::optional<DecodedPicture> decodeJpegStreamed(const QString &path, const PictureStream &stream,
-                                                 std::int64_t maxPixels)
+                                                 std::int64_t maxPixels, const PictureProgress &progress)
 {
     JpegBytes source;
     if (!stream.begin || !stream.write || !source.open(path))
@@ -214,6 +233,7 @@ std::optional<DecodedPicture> decodeJpegStreamed(const QString &path, const Pict
     job.bytes = source.bytes;
     job.size = source.length;
     job.maxPixels = maxPixels;
+    job.progress = &progress;
     job.band = &band;
     job.begin = [&](QSize size) {
         factor = core::image::reduceFactor({size.width(), size.height()},
@@ -253,7 +273,8 @@ std::optional<DecodedPicture> decodeJpegStreamed(const QString &path, const Pict
     return failure;
 }
 
-std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarget &target, std::int64_t maxPixels)
+std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarget &target, std::int64_t maxPixels,
+                                        const PictureProgress &progress)
 {
     JpegBytes source;
     if (!source.open(path))
@@ -265,6 +286,7 @@ std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarge
     job.size = source.length;
     job.image = &image;
     job.maxPixels = maxPixels;
+    job.progress = &progress;
     job.allocate = [&](QSize decoded) {
         if (target && job.turn == core::image::Orientation{})
             if (QImage shared = target(decoded, QImage::Format_RGB32); !shared.isNull())

@@ -17,7 +17,9 @@
 // Upright opaque JPEGs only, their rows handed to `stream` band by band, with a preview for the
 // stream's display area. Nothing when it declines: the caller decodes the file another way.
 [[nodiscard]] std::optional<DecodedPicture> decodeJpegStreamed(const QString &path, const PictureStream &stream,
-                                                              std::int64_t maxPixels = core::image::kMaxDecodedPixels);
+                                                              std::int64_t maxPixels = core::image::kMaxDecodedPixels,
+                                                              const PictureProgress &progress = {});
 
 [[nodiscard]] std::optional<DecodedPicture> decodeJpeg(const QString &path, const PictureTarget &target = {},
-                                                      std::int64_t maxPixels = core::image::kMaxDecodedPixels);
+                                                      std::int64_t maxPixels = core::image::kMaxDecodedPixels,
+                                                      const PictureProgress &progress = {});

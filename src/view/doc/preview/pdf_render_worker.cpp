@@ -11,10 +11,13 @@
 #include <QCoreApplication>
 #include <QTemporaryFile>
 #include <QPointer>
+#include <QRecursiveMutex>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -64,7 +67,85 @@ void waitForRenderThreads()
         }
 }
 
+// The renderer runs one call at a time, whatever the document: units take this first, so the
+// unit announced is the one really running, and a document waiting behind a stalled one is
+// not blamed for it.
+QRecursiveMutex &rendererLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
+
+std::atomic<std::uint64_t> g_stall{0};
+std::atomic<std::uint64_t> g_crash{0};
+
+core::engine::RenderJob takeFirst(std::vector<core::engine::RenderJob> &queue)
+{
+    const core::engine::RenderJob job = queue.front();
+    queue.erase(queue.begin());
+    return job;
+}
+
 } // namespace
+
+using core::engine::WorkKind;
+using core::engine::WorkUnit;
+
+// Announces a unit of work for as long as it lives. A unit inside another hides the outer one
+// until it ends, so only the innermost unit under way is ever announced.
+class PdfRenderWorker::UnitScope
+{
+public:
+    UnitScope(PdfRenderWorker &worker, WorkKind kind, int page = -1)
+        : m_worker(worker), m_unit{worker.m_generation, kind, page}
+    {
+        if (!worker.m_units.empty() && worker.m_units.back() == m_unit) {
+            m_nested = true; // the same unit again: it is already announced
+            return;
+        }
+        if (worker.m_units.empty())
+            rendererLock().lock();
+        else
+            emit worker.workEnded(worker.m_units.back());
+        worker.m_units.push_back(m_unit);
+        emit worker.workStarted(m_unit);
+        trapIfAsked(m_unit);
+    }
+    ~UnitScope()
+    {
+        if (m_nested)
+            return;
+        m_worker.m_units.pop_back();
+        emit m_worker.workEnded(m_unit);
+        if (m_worker.m_units.empty())
+            rendererLock().unlock();
+        else
+            emit m_worker.workStarted(m_worker.m_units.back());
+    }
+    UnitScope(const UnitScope &) = delete;
+    UnitScope &operator=(const UnitScope &) = delete;
+
+private:
+    PdfRenderWorker &m_worker;
+    WorkUnit m_unit;
+    bool m_nested = false;
+};
+
+void PdfRenderWorker::trapUnits(core::engine::TestAction action, std::uint64_t argument)
+{
+    (action == core::engine::TestAction::CrashIn ? g_crash : g_stall).store(argument);
+}
+
+void PdfRenderWorker::trapIfAsked(const WorkUnit &unit)
+{
+    if (const std::uint64_t crash = g_crash.load(); crash != 0 && core::engine::stallMatches(crash, unit)) {
+        QThread::msleep(50); // some way into the unit, as a real fault
+        std::abort();
+    }
+    if (const std::uint64_t stall = g_stall.load(); stall != 0 && core::engine::stallMatches(stall, unit))
+        for (;;)
+            QThread::sleep(1);
+}
 
 PdfRenderWorker *PdfRenderWorker::start()
 {
@@ -87,16 +168,17 @@ PdfRenderWorker *PdfRenderWorker::start()
 
 PdfRenderWorker::~PdfRenderWorker() = default;
 
-void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewSize, qreal devicePixelRatio,
-                           bool readSizes, const QString &password, const QList<int> &textlessPages,
-                           bool readFrames)
+void PdfRenderWorker::open(const core::engine::OpenDocument &request)
 {
+    const quint64 generation = request.document;
+    const QString path = QString::fromStdString(request.path);
+    const QString password = QString::fromStdString(request.password);
+    const bool readFrames = request.readFrames;
     m_generation = generation;
     m_queue.clear();
     m_search.reset();
     m_textBoxes.clear();
     m_readAheadFrom = -1;
-    m_textAnnounced = -1;
     m_path = path;
     m_readFrames = readFrames;
     m_password = password;
@@ -104,55 +186,69 @@ void PdfRenderWorker::open(const QString &path, quint64 generation, QSizeF viewS
     m_frames.clear();
     m_sizesRead = 0;
     m_pageCount = 0;
-    m_document = std::make_unique<QPdfDocument>();
-    if (!password.isEmpty())
-        m_document->setPassword(password);
-    const QPdfDocument::Error error = m_document->load(path);
-    if (error != QPdfDocument::Error::None) {
-        m_document.reset();
-        m_password.clear();
-        const LoadFailure failure = describe(error);
-        emit failed(generation, failure.message, failure.details, error == QPdfDocument::Error::IncorrectPassword);
-        return;
+    QSizeF first;
+    {
+        const UnitScope unit(*this, WorkKind::Open);
+        m_document = std::make_unique<QPdfDocument>();
+        if (!password.isEmpty())
+            m_document->setPassword(password);
+        const QPdfDocument::Error error = m_document->load(path);
+        if (error != QPdfDocument::Error::None) {
+            m_document.reset();
+            m_password.clear();
+            const LoadFailure failure = describe(error);
+            emit failed({generation, failure.message.toStdString(), failure.details.toStdString(),
+                         error == QPdfDocument::Error::IncorrectPassword});
+            return;
+        }
+        m_pageCount = m_document->pageCount();
+        if (m_pageCount <= 0) {
+            m_document.reset();
+            m_password.clear();
+            emit failed({generation, "No pages",
+                         "The document has no pages that can be shown; its page tree may be damaged.", false});
+            return;
+        }
+        first = m_document->pagePointSize(0);
     }
-    m_pageCount = m_document->pageCount();
-    if (m_pageCount <= 0) {
-        m_document.reset();
-        m_password.clear();
-        emit failed(generation, QStringLiteral("No pages"),
-                    QStringLiteral("The document has no pages that can be shown; its page tree may be damaged."), false);
-        return;
-    }
-    const int leading = readSizes && m_pageCount <= kSizesBeforeFirstDisplay ? m_pageCount : 1;
-    QList<QSizeF> sizes;
-    sizes.reserve(leading);
-    sizes.append(m_document->pagePointSize(0));
+    const int leading = request.readSizes && m_pageCount <= kSizesBeforeFirstDisplay ? m_pageCount : 1;
+    std::vector<core::engine::PointSize> sizes;
+    sizes.reserve(size_t(leading));
+    sizes.push_back({first.width(), first.height()});
     // The opening is answered before the other leading sizes are read: a damaged page that
-    // hangs the size read then stalls only those sizes, not the document.
-    emit opened(generation, m_pageCount, sizes);
-    for (int page = 1; page < leading; ++page)
-        sizes.append(m_document->pagePointSize(page));
-    if (leading > 1)
-        emit pageSizesRead(generation, 1, sizes.mid(1));
-    m_sizesRead = readSizes ? leading : m_pageCount;
-    m_textless.assign(size_t(m_pageCount), false);
-    for (const int page : textlessPages)
+    // stalls the size read then stalls only those sizes, not the document.
+    emit opened({generation, m_pageCount, sizes});
+    if (leading > 1) {
+        const UnitScope unit(*this, WorkKind::Sizes, 1);
+        for (int page = 1; page < leading; ++page) {
+            const QSizeF size = m_document->pagePointSize(page);
+            sizes.push_back({size.width(), size.height()});
+        }
+        emit pageSizesRead({generation, 1, {sizes.begin() + 1, sizes.end()}});
+    }
+    // However many pages a document claims, only so many sizes are read; the others take the
+    // last one read.
+    m_sizesWanted = request.readSizes ? std::min(m_pageCount, kMaxPagesSized) : 0;
+    m_sizesRead = std::min(leading, m_sizesWanted);
+    m_textless.clear();
+    for (const int page : request.textlessPages)
         if (page >= 0 && page < m_pageCount)
-            m_textless[size_t(page)] = true;
+            m_textless.insert(page);
     m_readAheadFrom = 0;
     m_readAheadChecked = 0;
-    const QSizeF first = sizes.front();
+    m_readAheadEnd = std::min(m_pageCount, kMaxPagesSized);
+    const QSizeF viewSize(request.viewSize.width, request.viewSize.height);
     if (!viewSize.isEmpty() && !first.isEmpty()) {
         // The first display shows page 1 at the cover scale, as the view will ask.
         std::vector<core::pdf::SizeF> known;
-        known.reserve(size_t(sizes.size()));
-        for (const QSizeF &s : std::as_const(sizes))
-            known.push_back({s.width(), s.height()});
+        known.reserve(sizes.size());
+        for (const core::engine::PointSize &s : sizes)
+            known.push_back({s.width, s.height});
         const core::pdf::PageLayout layout = core::pdf::PageLayout::compute(known, m_pageCount);
         const core::pdf::SizeF page = known.front();
         const double cover = core::pdf::zoomScales({viewSize.width(), viewSize.height()}, layout.documentSize(), page).cover;
         const double cap = std::sqrt(core::pdf::kMaxInViewPagePixels / (first.width() * first.height()));
-        render({0, std::min(cover * devicePixelRatio, cap), true});
+        render({0, std::min(cover * request.devicePixelRatio, cap), true});
     }
     // The other sizes are read once the view has asked for its first pages.
 }
@@ -176,47 +272,54 @@ void PdfRenderWorker::warmUp(const QString &scratchFolder)
     if (!file.open() || file.write(kPage, sizeof kPage - 1) != qint64(sizeof kPage - 1))
         return;
     file.close();
+    const std::lock_guard lock(rendererLock());
     QPdfDocument document;
     if (document.load(file.fileName()) == QPdfDocument::Error::None && document.pageCount() > 0)
         document.render(0, QSize(240, 80));
 }
 
-void PdfRenderWorker::setWanted(quint64 generation, const QList<PdfRenderJob> &jobs, quint64 seen)
+void PdfRenderWorker::setWanted(const core::engine::SetWanted &request)
 {
-    if (generation != m_generation || !m_document)
+    if (request.document != m_generation || !m_document)
         return;
-    while (!m_sent.empty() && m_sent.front().sequence <= seen)
+    while (!m_sent.empty() && m_sent.front().sequence <= request.seen)
         m_sent.pop_front();
     m_queue.clear();
-    for (const PdfRenderJob &job : jobs) {
-        const bool onItsWay = std::any_of(m_sent.begin(), m_sent.end(), [&](const Sent &s) { return s.job == job; });
+    for (const core::engine::RenderJob &job : request.jobs) {
+        const bool onItsWay = std::any_of(m_sent.begin(), m_sent.end(), [&](const Sent &s) {
+            return s.job.page == job.page && s.job.scale == job.scale;
+        });
         if (!onItsWay)
-            m_queue.append(job);
+            m_queue.push_back(job);
     }
     post();
 }
 
-void PdfRenderWorker::readOutline(quint64 generation)
+void PdfRenderWorker::readOutline(const core::engine::ReadOutline &request)
 {
+    const quint64 generation = request.document;
     if (generation != m_generation || !m_document)
         return;
-    settleText();
+    const UnitScope unit(*this, WorkKind::Outline);
     // Read from the file itself: the renderer's bookmark model loops for good on items that point
     // back at each other. The password is kept with the document for this.
     const PdfOutline outline = core::pdf::readOutline(m_path.toStdString(), m_pageCount, m_password.toStdString());
-    emit outlineRead(generation, outline);
+    emit outlineRead({generation, outline});
 }
 
-void PdfRenderWorker::find(quint64 generation, quint64 request, const QString &text, int startPage)
+void PdfRenderWorker::find(const core::engine::FindText &find)
 {
-    if (generation != m_generation || !m_document)
+    if (find.document != m_generation || !m_document)
         return;
     m_search.reset();
-    const int start = std::clamp(startPage, 0, m_pageCount - 1);
+    const QString text = QString::fromStdString(find.text);
+    const quint64 request = find.request;
+    const int start = std::clamp(int(find.startPage), 0, m_pageCount - 1);
     if (text.trimmed().isEmpty()) {
         // The find field has opened or emptied: the next search will want every page's text.
         m_readAheadFrom = start;
         m_readAheadChecked = 0;
+        m_readAheadEnd = std::min(m_pageCount, kMaxPagesSized);
         post();
         return;
     }
@@ -226,44 +329,45 @@ void PdfRenderWorker::find(quint64 generation, quint64 request, const QString &t
 
 const std::u16string &PdfRenderWorker::pageText(int page)
 {
-    if (m_textGeneration != m_generation || int(m_pageTexts.size()) != m_pageCount) {
+    if (m_textGeneration != m_generation) {
         m_textGeneration = m_generation;
-        m_pageTexts.assign(size_t(m_pageCount), {});
-        m_textRead.assign(size_t(m_pageCount), false);
+        m_pageTexts.clear();
         m_textChars = 0;
     }
-    if (m_textRead[size_t(page)] || m_textless[size_t(page)])
-        return m_pageTexts[size_t(page)];
-    announceText(page);
-    std::u16string text = m_document->getAllText(page).text().toCaseFolded().toStdU16String();
+    static const std::u16string kNone;
+    if (m_textless.count(page) > 0)
+        return kNone;
+    if (const auto known = m_pageTexts.find(page); known != m_pageTexts.end())
+        return known->second;
+    std::u16string text;
+    {
+        const UnitScope unit(*this, WorkKind::Text, page);
+        text = m_document->getAllText(page).text().toCaseFolded().toStdU16String();
+    }
     if (m_textChars + text.size() > kMaxTextChars) {
         m_uncachedText = std::move(text);
         return m_uncachedText;
     }
     m_textChars += text.size();
-    m_textRead[size_t(page)] = true;
-    m_pageTexts[size_t(page)] = std::move(text);
-    return m_pageTexts[size_t(page)];
+    return m_pageTexts.emplace(page, std::move(text)).first->second;
 }
 
-void PdfRenderWorker::announceText(int page)
+void PdfRenderWorker::selectText(const core::engine::SelectText &select)
 {
-    if (page == m_textAnnounced)
-        return;
-    m_textAnnounced = page;
-    emit textReading(m_generation, page);
-}
-
-void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, QPointF from, QPointF to,
-                                 bool wholePage)
-{
+    const quint64 generation = select.document;
+    const quint64 request = select.request;
+    const int page = select.page;
+    const bool wholePage = select.wholePage;
+    QPointF from(select.from.width, select.from.height);
+    QPointF to(select.to.width, select.to.height);
     if (generation != m_generation || !m_document || page < 0 || page >= m_pageCount)
         return;
-    if (m_textless[size_t(page)]) {
-        emit textSelected(generation, request, PdfTextSelection{page, {}, {}});
+    if (m_textless.count(page) > 0) {
+        emit textSelected({generation, request, page, {}, {}});
         return;
     }
-    announceText(page);
+    readFrames();
+    const UnitScope unit(*this, WorkKind::Text, page);
     const double height = m_document->pagePointSize(page).height();
     const bool fromStart = !wholePage && (from.y() < 0 || to.y() < 0);
     const bool toEnd = !wholePage && (from.y() > height || to.y() > height);
@@ -302,11 +406,10 @@ void PdfRenderWorker::selectText(quint64 generation, quint64 request, int page, 
     // Held well inside one engine message.
     constexpr int kMaxChars = 1 << 20;
     constexpr int kMaxRects = 20000;
-    PdfTextSelection result{page, selection.text().left(kMaxChars), {}};
+    core::engine::TextSelected result{generation, request, page, selection.text().left(kMaxChars).toStdString(), {}};
     for (const QPolygonF &polygon : selection.bounds().mid(0, kMaxRects))
         result.rects.push_back(shownRect(page, polygon.boundingRect()));
-    settleText();
-    emit textSelected(generation, request, result);
+    emit textSelected(result);
 }
 
 const PdfRenderWorker::PageText &PdfRenderWorker::textBoxes(int page)
@@ -314,6 +417,7 @@ const PdfRenderWorker::PageText &PdfRenderWorker::textBoxes(int page)
     const auto kept = std::find_if(m_textBoxes.begin(), m_textBoxes.end(), [page](const PageText &p) { return p.page == page; });
     if (kept != m_textBoxes.end())
         return *kept;
+    const UnitScope unit(*this, WorkKind::Text, page);
     const QPdfSelection all = m_document->getAllText(page);
     PageText text{page, {}, int(all.text().size())};
     for (const QPolygonF &polygon : all.bounds()) {
@@ -341,7 +445,8 @@ void PdfRenderWorker::searchSlice()
             Search::Located &located = search.locating.front();
             const core::pdf::TextRange range = located.ranges[located.next];
             core::pdf::TextMatch &match = located.matches[located.next++];
-            announceText(match.page);
+            readFrames();
+            const UnitScope unit(*this, WorkKind::Text, match.page);
             const QPdfSelection selection =
                 m_document->getSelectionAtIndex(match.page, int(range.start), int(range.length));
             for (const QPolygonF &polygon : selection.bounds())
@@ -392,18 +497,16 @@ void PdfRenderWorker::searchSlice()
     const int searched = search.searched;
     if (done)
         m_search.reset();
-    emit textFound(m_generation, request, searched, done, matches);
+    emit textFound({m_generation, request, searched, done, std::move(matches)});
 }
 
 void PdfRenderWorker::readFrames()
 {
     if (std::exchange(m_framesRead, true) || !m_readFrames)
         return;
-    // Announced like a page's text: should the reader stop the engine, the next one goes without.
-    const int announced = m_textAnnounced;
-    announceText(core::engine::kReadingFrames);
+    // A unit of its own: should the reader stall, the next engine goes without frames.
+    const UnitScope unit(*this, WorkKind::Frames);
     m_frames = core::pdf::readPageFrames(m_path.toStdString(), std::size_t(m_pageCount), m_password.toStdString());
-    announceText(announced);
 }
 
 const core::pdf::PageFrame *PdfRenderWorker::frameOf(int page)
@@ -449,9 +552,9 @@ void PdfRenderWorker::readAheadSlice()
         const int page = core::pdf::searchedPage(m_readAheadChecked++, m_readAheadFrom, m_pageCount);
         pageText(page);
         if (m_textChars >= kMaxTextChars)
-            m_readAheadChecked = m_pageCount;
-    } while (m_readAheadChecked < m_pageCount && slice.elapsed() < kReadAheadSliceMs);
-    if (m_readAheadChecked >= m_pageCount)
+            m_readAheadChecked = m_readAheadEnd;
+    } while (m_readAheadChecked < m_readAheadEnd && slice.elapsed() < kReadAheadSliceMs);
+    if (m_readAheadChecked >= m_readAheadEnd)
         m_readAheadFrom = -1;
 }
 
@@ -459,6 +562,7 @@ void PdfRenderWorker::shutdown()
 {
     m_queue.clear();
     m_search.reset();
+    const std::lock_guard lock(rendererLock());
     m_document.reset();
     m_password.clear();
     thread()->quit();
@@ -477,47 +581,53 @@ void PdfRenderWorker::step()
     m_posted = false;
     if (!m_document)
         return;
-    // Pages in view come first; then the remaining page sizes (the watchdog waits for them);
-    // then a slice of a search; then the pages near the view.
-    if (!m_queue.isEmpty() && m_queue.front().inView) {
-        render(m_queue.takeFirst());
-    } else if (m_sizesRead < m_pageCount) {
-        settleText();
+    // Pages in view come first; then the remaining page sizes; then a slice of a search; then
+    // the pages near the view.
+    if (!m_queue.empty() && m_queue.front().inView) {
+        render(takeFirst(m_queue));
+    } else if (m_sizesRead < m_sizesWanted) {
         const int first = m_sizesRead;
-        const int end = std::min(m_pageCount, first + kSizeBatch);
-        QList<QSizeF> sizes;
-        sizes.reserve(end - first);
-        for (int page = first; page < end; ++page)
-            sizes.append(m_document->pagePointSize(page));
+        const int end = std::min(m_sizesWanted, first + kSizeBatch);
+        core::engine::PageSizes answer{m_generation, first, {}};
+        answer.sizes.reserve(size_t(end - first));
+        {
+            const UnitScope unit(*this, WorkKind::Sizes, first);
+            for (int page = first; page < end; ++page) {
+                const QSizeF size = m_document->pagePointSize(page);
+                answer.sizes.push_back({size.width(), size.height()});
+            }
+        }
         m_sizesRead = end;
-        emit pageSizesRead(m_generation, first, sizes);
+        emit pageSizesRead(answer);
     } else if (m_search) {
         searchSlice();
-    } else if (!m_queue.isEmpty()) {
-        render(m_queue.takeFirst());
+    } else if (!m_queue.empty()) {
+        render(takeFirst(m_queue));
     } else if (m_readAheadFrom >= 0) {
         readAheadSlice();
     }
-    if (!m_queue.isEmpty() || m_sizesRead < m_pageCount || m_search || m_readAheadFrom >= 0)
+    if (!m_queue.empty() || m_sizesRead < m_sizesWanted || m_search || m_readAheadFrom >= 0)
         post();
-    else
-        settleText();
 }
 
-void PdfRenderWorker::render(const PdfRenderJob &job)
+void PdfRenderWorker::render(const core::engine::RenderJob &job)
 {
-    if (job.page < 0 || job.page >= m_pageCount)
+    if (job.page < 0 || job.page >= m_pageCount) {
+        emit renderFailed({m_generation, job});
         return;
-    // The app then knows that a text read is not what keeps the renderer busy.
-    settleText();
-    const QSizeF points = m_document->pagePointSize(job.page);
-    const QSize whole(std::max(1, int(std::lround(points.width() * job.scale))),
-                      std::max(1, int(std::lround(points.height() * job.scale))));
-    QPdfDocumentRenderOptions options;
-    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    const QImage image = m_document->render(job.page, whole, options);
+    }
+    QImage image;
+    {
+        const UnitScope unit(*this, WorkKind::Render, job.page);
+        const QSizeF points = m_document->pagePointSize(job.page);
+        const QSize whole(std::max(1, int(std::lround(points.width() * job.scale))),
+                          std::max(1, int(std::lround(points.height() * job.scale))));
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        image = m_document->render(job.page, whole, options);
+    }
     if (image.isNull()) {
-        emit renderFailed(m_generation, job);
+        emit renderFailed({m_generation, job});
         return;
     }
     m_sent.push_back({++m_sequence, job});

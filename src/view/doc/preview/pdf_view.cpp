@@ -5,7 +5,7 @@
 #include "kit/soft_theme.h"
 #include "view/doc/preview/page_shadow.h"
 #include "view/doc/preview/pdf_error_banner.h"
-#include "view/doc/preview/pdf_engine.h"
+#include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/pdf_find_bar.h"
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_field.h"
@@ -91,7 +91,7 @@ PdfView::~PdfView()
 
 void PdfView::setPath(const QString &path)
 {
-    if (path == m_path && m_engine)
+    if (path == m_path && m_source)
         return;
     closeDocument();
     m_path = path;
@@ -110,31 +110,47 @@ void PdfView::openWithPassword(const QString &password)
 
 void PdfView::startEngine(const QString &password)
 {
-    ++m_generation;
     m_receivedSequence = 0;
     m_passwordTried = !password.isEmpty();
-    m_engine = PdfEngine::start();
-    connect(m_engine, &PdfEngine::opened, this, &PdfView::onOpened);
-    connect(m_engine, &PdfEngine::failed, this, &PdfView::onFailed);
-    connect(m_engine, &PdfEngine::pageSizesRead, this, &PdfView::onPageSizes);
-    connect(m_engine, &PdfEngine::rendered, this, &PdfView::onRendered);
-    connect(m_engine, &PdfEngine::pageFailed, this, &PdfView::onPageFailed);
-    connect(m_engine, &PdfEngine::outlineRead, this, &PdfView::onOutline);
-    connect(m_engine, &PdfEngine::textFound, this, &PdfView::onTextFound);
-    connect(m_engine, &PdfEngine::textSelected, this, &PdfView::onTextSelected);
+    m_source = sourceFactory()();
+    connect(m_source, &PdfDocumentSource::opened, this, &PdfView::onOpened);
+    connect(m_source, &PdfDocumentSource::failed, this, &PdfView::onFailed);
+    connect(m_source, &PdfDocumentSource::pageSizesRead, this, &PdfView::onPageSizes);
+    connect(m_source, &PdfDocumentSource::rendered, this, &PdfView::onRendered);
+    connect(m_source, &PdfDocumentSource::pageFailed, this, &PdfView::onPageFailed);
+    connect(m_source, &PdfDocumentSource::outlineRead, this, &PdfView::onOutline);
+    connect(m_source, &PdfDocumentSource::textFound, this, &PdfView::onTextFound);
+    connect(m_source, &PdfDocumentSource::textSelected, this, &PdfView::onTextSelected);
     // A view not shown yet has no real size: page 1 then waits for the first wish list instead
     // of being rendered ahead at a scale that would not be used.
-    m_engine->open(m_path, m_generation, isVisible() ? QSizeF(size()) : QSizeF(), devicePixelRatioF(), password);
+    core::engine::OpenDocument request;
+    request.path = m_path.toStdString();
+    if (isVisible())
+        request.viewSize = {double(width()), double(height())};
+    request.devicePixelRatio = devicePixelRatioF();
+    request.password = password.toStdString();
+    m_source->open(request);
+}
+
+PdfDocumentSourceFactory &PdfView::sourceFactory()
+{
+    static PdfDocumentSourceFactory factory = [] { return EngineClient::instance()->newDocumentSource(); };
+    return factory;
+}
+
+void PdfView::setSourceFactory(PdfDocumentSourceFactory factory)
+{
+    sourceFactory() = factory ? std::move(factory) : [] { return EngineClient::instance()->newDocumentSource(); };
 }
 
 void PdfView::closeDocument()
 {
     stopMotion();
     m_renderTimer.stop();
-    if (m_engine) {
-        disconnect(m_engine, nullptr, this, nullptr);
-        m_engine->shutdown();
-        m_engine = nullptr;
+    if (m_source) {
+        disconnect(m_source, nullptr, this, nullptr);
+        m_source->shutdown();
+        m_source = nullptr;
     }
     m_cache.clear();
     m_failedPages.clear();
@@ -176,27 +192,28 @@ void PdfView::setState(State state)
     emit stateChanged(state);
 }
 
-void PdfView::onOpened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes)
+void PdfView::onOpened(const core::engine::Opened &answer)
 {
-    if (generation != m_generation || leadingSizes.isEmpty())
+    if (answer.leadingSizes.empty() || answer.pageCount <= 0)
         return;
     std::vector<SizeF> known;
-    known.reserve(size_t(leadingSizes.size()));
-    for (const QSizeF &s : leadingSizes)
-        known.push_back({s.width(), s.height()});
-    m_layout = PageLayout::compute(known, pageCount);
+    known.reserve(answer.leadingSizes.size());
+    for (const core::engine::PointSize &s : answer.leadingSizes)
+        known.push_back({s.width, s.height});
+    m_layout = PageLayout::compute(known, answer.pageCount);
     setState(State::Shown);
     m_firstDisplayPending = true;
     showFirstDisplay();
     // The keys work at once, without a click into the page first.
     setFocus(Qt::OtherFocusReason);
-    m_engine->readOutline(generation);
+    m_source->readOutline();
 }
 
-void PdfView::onFailed(quint64 generation, const QString &message, const QString &details, bool passwordRequired)
+void PdfView::onFailed(const core::engine::OpenFailed &answer)
 {
-    if (generation != m_generation)
-        return;
+    const QString message = QString::fromStdString(answer.message);
+    const QString details = QString::fromStdString(answer.details);
+    const bool passwordRequired = answer.passwordRequired;
     if (!m_banner) { // made only when needed: most documents open
         m_banner = new PdfErrorBanner(this);
         connect(m_banner, &PdfErrorBanner::passwordEntered, this, &PdfView::openWithPassword);
@@ -208,9 +225,10 @@ void PdfView::onFailed(quint64 generation, const QString &message, const QString
     m_banner->setPasswordEntry(passwordRequired, passwordRequired && m_passwordTried);
 }
 
-void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes)
+void PdfView::onPageSizes(const core::engine::PageSizes &answer)
 {
-    if (generation != m_generation || first < 0 || first + sizes.size() > qsizetype(m_layout.pageCount()))
+    const int first = answer.first;
+    if (first < 0 || first + qsizetype(answer.sizes.size()) > qsizetype(m_layout.pageCount()))
         return;
     const RectF before = m_layout.pageRect(m_current);
     const double beforeWidth = m_layout.documentSize().width;
@@ -222,9 +240,9 @@ void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &si
     const int topPage = topBefore.isEmpty() ? m_current : topBefore.first;
     const RectF topRectBefore = m_layout.pageRect(topPage);
     std::vector<SizeF> read;
-    read.reserve(size_t(sizes.size()));
-    for (const QSizeF &s : sizes)
-        read.push_back({s.width(), s.height()});
+    read.reserve(answer.sizes.size());
+    for (const core::engine::PointSize &s : answer.sizes)
+        read.push_back({s.width, s.height});
     m_layout.addSizes(first, read);
     if (atCover) {
         recomputeScales();
@@ -252,10 +270,8 @@ void PdfView::onPageSizes(quint64 generation, int first, const QList<QSizeF> &si
     setViewport(moved);
 }
 
-void PdfView::onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence)
+void PdfView::onRendered(const core::engine::RenderJob &job, const QImage &image, quint64 sequence)
 {
-    if (generation != m_generation)
-        return;
     m_receivedSequence = sequence;
     m_cache.store(job.page, image, job.scale);
     // A rendering asked for before the view moved on may arrive after it: the budget holds then too.
@@ -265,20 +281,18 @@ void PdfView::onRendered(quint64 generation, const PdfRenderJob &job, const QIma
     emit pageRendered(job.page);
 }
 
-void PdfView::onPageFailed(quint64 generation, int page)
+void PdfView::onPageFailed(int page)
 {
-    if (generation != m_generation)
-        return;
     m_failedPages.insert(page);
     refreshSharpness();
     update();
 }
 
-void PdfView::onOutline(quint64 generation, const PdfOutline &outline)
+void PdfView::onOutline(const core::engine::OutlineRead &answer)
 {
-    if (generation != m_generation || outline.empty())
+    if (answer.entries.empty())
         return;
-    m_outline = outline;
+    m_outline = answer.entries;
     m_outlinePanel->setOutline(m_outline);
     emit outlineChanged();
 }
@@ -341,8 +355,8 @@ void PdfView::search(const QString &text)
     m_locatingPage = -1;
     m_showWhenLocated = false;
     ++m_findRequest;
-    if (m_engine && m_state == State::Shown)
-        m_engine->find(m_generation, m_findRequest, text, m_current);
+    if (m_source && m_state == State::Shown)
+        m_source->find({0, m_findRequest, text.toStdString(), m_current});
     if (m_searchDone)
         m_findRequest = 0;
     refreshFindCount();
@@ -350,9 +364,11 @@ void PdfView::search(const QString &text)
     emit matchesChanged();
 }
 
-void PdfView::onTextFound(quint64 generation, quint64 request, int, bool done, const PdfTextMatches &matches)
+void PdfView::onTextFound(const core::engine::TextFound &answer)
 {
-    if (generation != m_generation || request != m_findRequest || request == 0)
+    const PdfTextMatches &matches = answer.matches;
+    const bool done = answer.done;
+    if (answer.request != m_findRequest || answer.request == 0)
         return;
     core::pdf::mergePageMatches(m_matches, matches, m_currentMatch);
     // A search again from a page, for its matches' places, keeps the count it had.
@@ -373,7 +389,7 @@ void PdfView::onTextFound(quint64 generation, quint64 request, int, bool done, c
 
 void PdfView::locateMatchesOnCurrentPage()
 {
-    if (m_matches.empty() || m_current == m_locatingPage || !m_engine || m_state != State::Shown)
+    if (m_matches.empty() || m_current == m_locatingPage || !m_source || m_state != State::Shown)
         return;
     const auto first = std::lower_bound(m_matches.begin(), m_matches.end(), m_current,
                                         [](const core::pdf::TextMatch &m, int p) { return m.page < p; });
@@ -382,7 +398,7 @@ void PdfView::locateMatchesOnCurrentPage()
     // The engine gives places to the matches on the page a search starts from: search again
     // from this one. Its text is kept there, so this costs little beyond the places.
     m_locatingPage = m_current;
-    m_engine->find(m_generation, ++m_findRequest, m_findBar->field()->text(), m_current);
+    m_source->find({0, ++m_findRequest, m_findBar->field()->text().toStdString(), m_current});
 }
 
 void PdfView::stepMatch(bool forward)
@@ -448,7 +464,7 @@ void PdfView::showMatch(int index)
 
 void PdfView::selectPage()
 {
-    if (m_state != State::Shown || !m_engine || m_layout.isEmpty())
+    if (m_state != State::Shown || !m_source || m_layout.isEmpty())
         return;
     clearSelection();
     wantSelection({{m_current, true, {}, {}}});
@@ -515,7 +531,7 @@ void PdfView::wantSelection(const std::vector<core::pdf::PageSelection> &parts)
 void PdfView::askSelectionPart(int page)
 {
     const auto it = m_selectionParts.find(page);
-    if (it == m_selectionParts.end() || !m_engine)
+    if (it == m_selectionParts.end() || !m_source)
         return;
     SelectionPart &part = it->second;
     // One request per page at a time: a drag moves faster than pages' text is read.
@@ -523,14 +539,14 @@ void PdfView::askSelectionPart(int page)
         return;
     part.asked = part.wanted;
     part.request = ++m_selectRequest;
-    m_engine->selectText(m_generation, part.request, page, {part.asked.from.x, part.asked.from.y},
-                         {part.asked.to.x, part.asked.to.y}, part.asked.whole);
+    m_source->selectText({0, part.request, page, {part.asked.from.x, part.asked.from.y},
+                          {part.asked.to.x, part.asked.to.y}, part.asked.whole});
 }
 
-void PdfView::onTextSelected(quint64 generation, quint64 request, const PdfTextSelection &selection)
+void PdfView::onTextSelected(const core::engine::TextSelected &answer)
 {
-    if (generation != m_generation)
-        return;
+    const quint64 request = answer.request;
+    const PdfTextSelection selection{answer.page, QString::fromStdString(answer.text), answer.rects};
     const auto it = m_selectionParts.find(selection.page);
     if (it == m_selectionParts.end() || it->second.request != request)
         return;
@@ -731,7 +747,7 @@ void PdfView::scheduleRenders()
 
 void PdfView::requestRenders()
 {
-    if (!m_engine || m_state != State::Shown)
+    if (!m_source || m_state != State::Shown)
         return;
     const double deviceScale = (isAnimating() ? m_animationTo.zoom : m_viewport.zoom) * devicePixelRatioF();
     m_plannedScale = deviceScale;
@@ -739,7 +755,7 @@ void PdfView::requestRenders()
     const Viewport &destination = isAnimating() ? m_animationTo : m_viewport;
     const RectF visible = destination.visibleRect(viewSize());
     const std::vector<RenderRequest> plan = planRenders(m_layout, visible, deviceScale);
-    QList<PdfRenderJob> jobs;
+    std::vector<core::engine::RenderJob> jobs;
     m_plannedPages.clear();
     for (const RenderRequest &request : plan) {
         m_plannedPages.insert(request.page);
@@ -748,11 +764,11 @@ void PdfView::requestRenders()
         const PdfPageCache::Entry *have = m_cache.find(request.page);
         if (have && sameScale(have->scale, request.scale))
             continue;
-        jobs.append({request.page, request.scale, request.inView});
+        jobs.push_back({request.page, request.scale, request.inView});
     }
     m_plannedCentre = visible.center().y;
     trimCache();
-    m_engine->setWanted(m_generation, jobs, m_receivedSequence);
+    m_source->setWanted({0, m_receivedSequence, std::move(jobs)});
 }
 
 void PdfView::trimCache()

@@ -1,12 +1,13 @@
 #pragma once
 // A scrollable, zoomable column of rendered PDF pages. The document is opened and its pages
-// rendered by a PdfEngine, away from the interface thread; this widget lays the pages out, holds the
+// rendered by a PdfDocumentSource, away from the interface thread; this widget lays the pages out, holds the
 // view transform, takes the user's input and draws the renderings it has.
 //
 // States: opening (a plain grey field), shown (pages), failed (the error banner).
 #include "core/pdf/pdf_viewport.h"
 #include "view/doc/preview/pdf_key_map.h"
 #include "view/doc/preview/pdf_page_cache.h"
+#include "view/doc/preview/pdf_document_source.h"
 #include "view/doc/preview/pdf_render_job.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@
 class PdfErrorBanner;
 class PdfFindBar;
 class PdfOutlinePanel;
-class PdfEngine;
 class PdfPageField;
 class PdfPageLabel;
 class QGestureEvent;
@@ -37,6 +37,9 @@ public:
 
     explicit PdfView(QWidget *parent = nullptr);
     ~PdfView() override;
+
+    // Where views made from now on get their documents; empty: the engine process.
+    static void setSourceFactory(PdfDocumentSourceFactory factory);
 
     // Opens the document at `path`, closing the one shown; the same path again changes nothing.
     void setPath(const QString &path);
@@ -122,21 +125,22 @@ protected:
 
 private:
     void closeDocument();
-    void onOpened(quint64 generation, int pageCount, const QList<QSizeF> &leadingSizes);
-    void onFailed(quint64 generation, const QString &message, const QString &details, bool passwordRequired);
-    // Starts an engine on m_path; the password goes to that engine only.
+    void onOpened(const core::engine::Opened &answer);
+    void onFailed(const core::engine::OpenFailed &answer);
+    [[nodiscard]] static PdfDocumentSourceFactory &sourceFactory();
+    // Starts a source on m_path; the password goes to that source only.
     void startEngine(const QString &password);
     void openWithPassword(const QString &password);
-    void onPageSizes(quint64 generation, int first, const QList<QSizeF> &sizes);
-    void onRendered(quint64 generation, const PdfRenderJob &job, const QImage &image, quint64 sequence);
-    void onPageFailed(quint64 generation, int page);
-    void onOutline(quint64 generation, const PdfOutline &outline);
-    void onTextSelected(quint64 generation, quint64 request, const PdfTextSelection &selection);
+    void onPageSizes(const core::engine::PageSizes &answer);
+    void onRendered(const core::engine::RenderJob &job, const QImage &image, quint64 sequence);
+    void onPageFailed(int page);
+    void onOutline(const core::engine::OutlineRead &answer);
+    void onTextSelected(const core::engine::TextSelected &answer);
     void clearSelection();
     // The parts a selection should have now; a part's answer is awaited before it is asked again.
     void wantSelection(const std::vector<core::pdf::PageSelection> &parts);
     void askSelectionPart(int page);
-    void onTextFound(quint64 generation, quint64 request, int pagesSearched, bool done, const PdfTextMatches &matches);
+    void onTextFound(const core::engine::TextFound &answer);
     void search(const QString &text);
     void showMatch(int index);
     // Asks for the places of the current page's matches when they are not known yet.
@@ -169,8 +173,7 @@ private:
 
     QString m_path;
     State m_state = State::Opening;
-    quint64 m_generation = 0;
-    QPointer<PdfEngine> m_engine;
+    QPointer<PdfDocumentSource> m_source;
     bool m_passwordTried = false; // the engine was given a password
     PdfErrorBanner *m_banner = nullptr;
     PdfPageLabel *m_pageLabel = nullptr;

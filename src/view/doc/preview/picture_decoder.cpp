@@ -33,21 +33,22 @@ QImage previewOf(const QImage &picture, QSize area)
 
 } // namespace
 
-DecodedPicture decodePicture(const QString &path, const PictureTarget &target, const PictureStream *stream)
+DecodedPicture decodePicture(const QString &path, const PictureTarget &target, const PictureStream *stream,
+                             const PictureProgress &progress)
 {
     if (stream)
-        if (std::optional<DecodedPicture> jpeg = decodeJpegStreamed(path, *stream))
+        if (std::optional<DecodedPicture> jpeg = decodeJpegStreamed(path, *stream, core::image::kMaxDecodedPixels, progress))
             return std::move(*jpeg);
-    DecodedPicture result = decodePictureWhole(path, target);
+    DecodedPicture result = decodePictureWhole(path, target, progress);
     if (stream && result.ok() && !stream->displayArea.isEmpty())
         result.preview = previewOf(result.image, stream->displayArea);
     return result;
 }
 
-DecodedPicture decodePictureWhole(const QString &path, const PictureTarget &target)
+DecodedPicture decodePictureWhole(const QString &path, const PictureTarget &target, const PictureProgress &progress)
 {
     // JPEGs, the most common large pictures, are decoded straight at the scale that fits.
-    if (std::optional<DecodedPicture> jpeg = decodeJpeg(path, target))
+    if (std::optional<DecodedPicture> jpeg = decodeJpeg(path, target, core::image::kMaxDecodedPixels, progress))
         return std::move(*jpeg);
     QImageReader reader(path);
     reader.setAutoTransform(true); // EXIF orientation: photos taken on their side show upright

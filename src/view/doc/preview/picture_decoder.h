@@ -10,6 +10,7 @@ struct DecodedPicture {
     QString error;    // why, for the debug log
     QSize streamed;   // the size of the opaque 32-bit picture written to a PictureStream
     QImage preview;   // the picture reduced by a whole factor for its display area, when much larger
+    bool refused = false; // not for want of a decoder: the engine gave up on it (said on screen)
     [[nodiscard]] bool ok() const { return !image.isNull() || streamed.isValid(); }
 };
 
@@ -25,13 +26,17 @@ struct PictureStream {
     QSize displayArea; // device pixels; pictures much larger get a preview; empty for none
 };
 
+// Called now and then while a long decode moves, on the decoding thread.
+using PictureProgress = std::function<void()>;
+
 // With a target, the pixels land in it when the decoder fills an image of the stored size and
 // format as it stands; otherwise (turned or scaled pictures, other formats) in memory of their own.
 [[nodiscard]] DecodedPicture decodePicture(const QString &path, const PictureTarget &target = {},
-                                           const PictureStream *stream = nullptr);
+                                           const PictureStream *stream = nullptr, const PictureProgress &progress = {});
 
 // The same without a stream: always one image.
-[[nodiscard]] DecodedPicture decodePictureWhole(const QString &path, const PictureTarget &target = {});
+[[nodiscard]] DecodedPicture decodePictureWhole(const QString &path, const PictureTarget &target = {},
+                                                const PictureProgress &progress = {});
 
 // Raises the toolkit's decode limit to what the budget needs; call once before decoding.
 void allowBudgetSizedPictures();

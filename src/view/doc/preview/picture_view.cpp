@@ -6,11 +6,15 @@
 #include <QDebug>
 #include <QPainter>
 #include <QScreen>
-#include <QtConcurrent>
+#include <QLabel>
 
-PictureView::PictureView(QWidget *parent) : QWidget(parent)
+PictureView::PictureView(QWidget *parent) : QWidget(parent), m_refusal(new QLabel(this))
 {
     setAccessibleName(QStringLiteral("Picture"));
+    m_refusal->setAlignment(Qt::AlignCenter);
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_refusal->hide();
     allowBudgetSizedPictures();
 }
 
@@ -24,34 +28,21 @@ void PictureView::setPath(const QString &path)
     m_shown = {};
     m_failed = false;
     relayout();
-    if (EngineClient *client = EngineClient::instance(); client && client->isAvailable()) {
-        // Decoded in the engine process; an answer for a path no longer shown is dropped.
-        // Before its first layout the view's own size means nothing; the screen bounds what it
-        // can become, and a larger area only makes the reduced copy larger.
-        const QSizeF area = isVisible() || !screen()
-            ? QRectF(rect()).marginsRemoved(QMarginsF(m_inset, m_inset, m_inset, m_inset)).size()
-            : QSizeF(screen()->availableSize());
-        const QSize device = (area * devicePixelRatioF()).toSize();
-        client->decodePicture(path, device, this, [this, path](const DecodedPicture &result) {
-            if (path == m_path)
-                takeDecoded(result);
-        });
+    m_refusal->hide();
+    EngineClient *client = EngineClient::instance();
+    if (!client)
         return;
-    }
-    if (m_watcher) {
-        // A decode in flight for the old path: its result is dropped with its watcher.
-        m_watcher->disconnect(this);
-        connect(m_watcher, &QFutureWatcherBase::finished, m_watcher, &QObject::deleteLater);
-    }
-    m_watcher = new QFutureWatcher<DecodedPicture>(this);
-    auto *watcher = m_watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const DecodedPicture result = watcher->result();
-        watcher->deleteLater();
-        m_watcher = nullptr;
-        takeDecoded(result);
+    // Decoded in the engine process, never here; an answer for a path no longer shown is dropped.
+    // Before its first layout the view's own size means nothing; the screen bounds what it
+    // can become, and a larger area only makes the reduced copy larger.
+    const QSizeF area = isVisible() || !screen()
+        ? QRectF(rect()).marginsRemoved(QMarginsF(m_inset, m_inset, m_inset, m_inset)).size()
+        : QSizeF(screen()->availableSize());
+    const QSize device = (area * devicePixelRatioF()).toSize();
+    client->decodePicture(path, device, this, [this, path](const DecodedPicture &result) {
+        if (path == m_path)
+            takeDecoded(result);
     });
-    watcher->setFuture(QtConcurrent::run([path] { return decodePicture(path); }));
 }
 
 void PictureView::takeDecoded(const DecodedPicture &result)
@@ -59,6 +50,13 @@ void PictureView::takeDecoded(const DecodedPicture &result)
     if (!result.ok()) {
         qDebug().noquote() << "Picture not decoded:" << m_path << result.error;
         m_failed = true;
+        if (result.refused) {
+            // A file the decoder could not read leaves the body empty; one the engine gave up
+            // on says so, as it might show another time.
+            m_refusal->setText(kRefusedText + QLatin1Char('\n') + result.error);
+            m_refusal->setAccessibleName(m_refusal->text());
+            m_refusal->show();
+        }
         emit failed();
         return;
     }
@@ -77,6 +75,10 @@ void PictureView::setInset(int inset)
 void PictureView::setBackground(const QColor &color)
 {
     m_background = color;
+    // The message stands on this background whatever the theme.
+    QPalette palette = m_refusal->palette();
+    palette.setColor(QPalette::WindowText, color.lightnessF() > 0.5 ? QColor(0x21, 0x21, 0x21) : QColor(0xEE, 0xEE, 0xEE));
+    m_refusal->setPalette(palette);
     update();
 }
 
@@ -86,6 +88,7 @@ void PictureView::relayout()
     const core::image::FitRect fit =
         core::image::fitPicture({m_picture.width(), m_picture.height()}, {area.x(), area.y(), area.width(), area.height()});
     m_target = QRectF(fit.x, fit.y, fit.width, fit.height);
+    m_refusal->setGeometry(area.toAlignedRect());
     prepareShown();
     update();
 }

@@ -1,15 +1,16 @@
 #pragma once
 // A picture centred in its area inside an inset, at its natural size when it fits and scaled
-// down uniformly when it does not. Decoding runs in the engine process (on a worker thread
-// when that cannot be started); until it is done, and when it
-// fails, only the background shows.
-#include <QFutureWatcher>
+// down uniformly when it does not. Decoding runs in the engine process, never in the app's;
+// until it is done, and when the file cannot be decoded, only the background shows. A picture
+// the engine gave up on (it stalled, or no engine could run) says so.
 #include <QImage>
 #include <QMargins>
 #include <QRectF>
 #include <QWidget>
 
 #include "view/doc/preview/picture_decoder.h"
+
+class QLabel;
 
 class PictureView : public QWidget
 {
@@ -25,6 +26,9 @@ public:
 
     [[nodiscard]] bool isDecoded() const { return !m_picture.isNull(); }
     [[nodiscard]] bool hasFailed() const { return m_failed; }
+    // The message shown for a picture the engine gave up on; null otherwise.
+    [[nodiscard]] QLabel *refusal() const { return m_refusal->isHidden() ? nullptr : m_refusal; }
+    static inline const QString kRefusedText = QStringLiteral("The picture could not be shown");
     // Natural size after orientation, in pixels; empty until decoded.
     [[nodiscard]] QSize naturalSize() const { return m_picture.size(); }
     [[nodiscard]] QRectF pictureRect() const { return m_target; }
@@ -54,5 +58,5 @@ private:
     QImage m_shown;        // m_picture scaled to m_target's device size
     QRectF m_target;
     bool m_failed = false;
-    QFutureWatcher<DecodedPicture> *m_watcher = nullptr;
+    QLabel *m_refusal;
 };
