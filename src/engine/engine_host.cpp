@@ -2,8 +2,8 @@
 
 #include "engine/pixel_slots.h"
 
-#include "view/doc/preview/pdf_render_worker.h"
-#include "view/doc/preview/picture_decoder.h"
+#include "render/pdf_render_worker.h"
+#include "render/picture_decoder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // in a process of its own, so a file that hangs or crashes a decoder costs only this process.
 // Started by the app with the name of its local socket and the folder that pixels go through.
 #include "engine/engine_host.h"
-#include "view/doc/preview/picture_decoder.h"
+#include "render/picture_decoder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

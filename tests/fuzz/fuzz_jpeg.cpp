@@ -2,7 +2,7 @@
 // whole. The two read the same data the same way, so a picture that streams must stream exactly
 // the rows the whole decode gives.
 #include "core/image/box_reduce.h"
-#include "view/doc/preview/jpeg_decoder.h"
+#include "render/jpeg_decoder.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 // The image viewer screen and the picture preview: picking, fitting, EXIF orientation,
 // files that cannot be decoded.
 #include "app_fixture.h"
-#include "jpeg_fixture.h"
+#include "engine/jpeg_fixture.h"
 
 #include "core/image/picture_fit.h"
 #include "kit/soft_label_button.h"
@@ -9,7 +9,7 @@
 #include "view/doc/doc_viewer/image_viewer.h"
 #include "view/doc/preview/file_preview.h"
 #include "view/doc/preview/engine_client.h"
-#include "view/doc/preview/picture_decoder.h"
+#include "render/picture_decoder.h"
 #include "view/doc/preview/picture_view.h"
 
 #include <QBuffer>

@@ -12,7 +12,7 @@
 // the image. An engine's folder goes with it, however it ended.
 #include "core/engine/engine_watchdog.h"
 #include "view/doc/preview/pdf_document_source.h"
-#include "view/doc/preview/picture_decoder.h"
+#include "render/picture_decoder.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "view/doc/preview/engine_document_source.h"
 
-#include "view/doc/preview/pdf_render_worker.h"
+#include "render/pdf_render_worker.h"
 
 #include <algorithm>
 

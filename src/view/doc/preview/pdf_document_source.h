@@ -3,7 +3,7 @@
 // interface thread. The engine process serves it in the product (EngineDocumentSource); tests
 // may hand the view a stand-in. Requests and answers are the engine's own messages; the
 // `document` fields of requests are filled in by the source.
-#include "view/doc/preview/engine_metatypes.h"
+#include "render/engine_metatypes.h"
 
 #include <QImage>
 #include <QObject>

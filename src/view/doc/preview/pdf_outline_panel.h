@@ -1,7 +1,7 @@
 #pragma once
 // The side panel with a document's outline as a tree, over the left of the PDF view. Choosing
 // an entry hands its index in the flattened outline. Interface thread.
-#include "view/doc/preview/pdf_render_job.h"
+#include "render/pdf_render_job.h"
 
 #include <QTreeWidget>
 

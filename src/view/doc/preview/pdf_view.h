@@ -8,7 +8,7 @@
 #include "view/doc/preview/pdf_key_map.h"
 #include "view/doc/preview/pdf_page_cache.h"
 #include "view/doc/preview/pdf_document_source.h"
-#include "view/doc/preview/pdf_render_job.h"
+#include "render/pdf_render_job.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

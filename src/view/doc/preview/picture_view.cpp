@@ -15,7 +15,6 @@ PictureView::PictureView(QWidget *parent) : QWidget(parent), m_refusal(new QLabe
     m_refusal->setWordWrap(true);
     m_refusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_refusal->hide();
-    allowBudgetSizedPictures();
 }
 
 void PictureView::setPath(const QString &path)

@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "view/doc/preview/picture_decoder.h"
+#include "render/picture_decoder.h"
 
 class QLabel;
 

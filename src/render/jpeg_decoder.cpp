@@ -1,4 +1,4 @@
-#include "view/doc/preview/jpeg_decoder.h"
+#include "render/jpeg_decoder.h"
 
 #include "core/image/box_reduce.h"
 #include "core/image/exif_orientation.h"

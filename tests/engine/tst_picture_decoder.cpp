@@ -1,8 +1,8 @@
 // The JPEG decoder beside the toolkit's own: the same pixels, the n/8 scale that fits the
 // budget, photos turned upright by their EXIF orientation, and damaged data refused without harm.
-#include "jpeg_fixture.h"
+#include "engine/jpeg_fixture.h"
 
-#include "view/doc/preview/jpeg_decoder.h"
+#include "render/jpeg_decoder.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -236,6 +236,41 @@ private slots:
         const std::optional<DecodedPicture> picture = decodeJpeg(path);
         QVERIFY(picture && picture->ok());
         QCOMPARE(picture->image.size(), QSize(200, 160));
+    }
+
+    void longDecodesReportProgress_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<bool>("streamed");
+        // A progressive picture does most of its work before its first row comes out.
+        QTest::newRow("progressive, whole") << true << false;
+        QTest::newRow("progressive, streamed") << true << true;
+        QTest::newRow("baseline, whole") << false << false;
+    }
+    void longDecodesReportProgress()
+    {
+        QFETCH(bool, progressive);
+        QFETCH(bool, streamed);
+        QImage image(1200, 900, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = m_dir.filePath(QStringLiteral("progress-%1.jpg").arg(progressive));
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        QVERIFY(writer.write(image));
+        int reports = 0;
+        const PictureProgress progress = [&] { ++reports; };
+        QByteArray rows;
+        PictureStream stream;
+        stream.begin = [](QSize) { return true; };
+        stream.write = [&](const uchar *data, qsizetype bytes) {
+            rows.append(reinterpret_cast<const char *>(data), bytes);
+            return true;
+        };
+        const DecodedPicture picture = decodePicture(path, {}, streamed ? &stream : nullptr, progress);
+        QVERIFY(picture.ok());
+        QCOMPARE(streamed ? picture.streamed : picture.image.size(), QSize(1200, 900));
+        // Often enough that a decode which keeps moving is never taken for a stall.
+        QVERIFY2(reports >= 100, qPrintable(QString::number(reports)));
     }
 
 private:

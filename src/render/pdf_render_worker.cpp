@@ -1,4 +1,4 @@
-#include "view/doc/preview/pdf_render_worker.h"
+#include "render/pdf_render_worker.h"
 
 #include "core/engine/engine_messages.h"
 #include "core/pdf/outline_reader.h"

@@ -1,8 +1,8 @@
-#include "view/doc/preview/picture_decoder.h"
+#include "render/picture_decoder.h"
 
 #include "core/image/box_reduce.h"
 #include "core/image/picture_fit.h"
-#include "view/doc/preview/jpeg_decoder.h"
+#include "render/jpeg_decoder.h"
 
 #include <QImageReader>
 

@@ -4,7 +4,7 @@
 // at the library's own n/8 scale that fits it, so no full-size picture is ever held. The EXIF
 // orientation is read from the same pass over the bytes, and the picture is returned upright.
 #include "core/image/picture_fit.h"
-#include "view/doc/preview/picture_decoder.h"
+#include "render/picture_decoder.h"
 
 #include <QByteArrayView>
 #include <optional>

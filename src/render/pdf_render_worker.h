@@ -5,8 +5,8 @@
 //
 // Work runs one unit per event (one page rendering, or one batch of page sizes), so a newer
 // wish list replaces the queue between two renderings and stale ones are dropped unrendered.
-#include "view/doc/preview/engine_metatypes.h"
-#include "view/doc/preview/pdf_render_job.h"
+#include "render/engine_metatypes.h"
+#include "render/pdf_render_job.h"
 
 #include "core/pdf/page_frame.h"
 
