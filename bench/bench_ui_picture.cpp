@@ -5,7 +5,7 @@
 #include "shell/navigation_stack.h"
 #include "view/doc/doc_viewer/image_viewer.h"
 #include "view/doc/preview/file_preview.h"
-#include "view/doc/preview/picture_decoder.h"
+#include "render/picture_decoder.h"
 #include "view/doc/preview/picture_view.h"
 
 #include <QApplication>
