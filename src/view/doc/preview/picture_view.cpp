@@ -65,6 +65,8 @@ void PictureView::takeDecoded(const DecodedPicture &result)
     emit decoded();
 }
 
+QLabel *PictureView::refusal() const { return m_refusal->isHidden() ? nullptr : m_refusal; }
+
 void PictureView::setInset(int inset)
 {
     m_inset = inset;
@@ -75,9 +77,11 @@ void PictureView::setBackground(const QColor &color)
 {
     m_background = color;
     // The message stands on this background whatever the theme.
-    QPalette palette = m_refusal->palette();
-    palette.setColor(QPalette::WindowText, color.lightnessF() > 0.5 ? QColor(0x21, 0x21, 0x21) : QColor(0xEE, 0xEE, 0xEE));
-    m_refusal->setPalette(palette);
+    if (color.isValid()) {
+        QPalette palette = m_refusal->palette();
+        palette.setColor(QPalette::WindowText, color.lightnessF() > 0.5 ? QColor(0x21, 0x21, 0x21) : QColor(0xEE, 0xEE, 0xEE));
+        m_refusal->setPalette(palette);
+    }
     update();
 }
 

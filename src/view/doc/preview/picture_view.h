@@ -27,7 +27,7 @@ public:
     [[nodiscard]] bool isDecoded() const { return !m_picture.isNull(); }
     [[nodiscard]] bool hasFailed() const { return m_failed; }
     // The message shown for a picture the engine gave up on; null otherwise.
-    [[nodiscard]] QLabel *refusal() const { return m_refusal->isHidden() ? nullptr : m_refusal; }
+    [[nodiscard]] QLabel *refusal() const;
     static inline const QString kRefusedText = QStringLiteral("The picture could not be shown");
     // Natural size after orientation, in pixels; empty until decoded.
     [[nodiscard]] QSize naturalSize() const { return m_picture.size(); }
