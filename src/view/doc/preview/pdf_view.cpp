@@ -5,7 +5,6 @@
 #include "kit/soft_theme.h"
 #include "view/doc/preview/page_shadow.h"
 #include "view/doc/preview/pdf_error_banner.h"
-#include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/pdf_find_bar.h"
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_field.h"
@@ -23,7 +22,6 @@
 #include <QPinchGesture>
 #include <QStyleHints>
 #include <cmath>
-#include <unordered_set>
 
 using namespace core::pdf;
 
@@ -81,6 +79,28 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
     connect(m_findBar, &PdfFindBar::next, this, [this] { stepMatch(true); });
     connect(m_findBar, &PdfFindBar::previous, this, [this] { stepMatch(false); });
     connect(m_findBar, &PdfFindBar::closed, this, &PdfView::closeFind);
+
+    PdfDocumentController *c = &m_controller;
+    connect(c, &PdfDocumentController::stateChanged, this, &PdfView::onStateChanged);
+    connect(c, &PdfDocumentController::opened, this, &PdfView::onOpened);
+    connect(c, &PdfDocumentController::openFailed, this, &PdfView::onOpenFailed);
+    connect(c, &PdfDocumentController::pageSizesArriving, this, &PdfView::beforePageSizes);
+    connect(c, &PdfDocumentController::pageSizesArrived, this, &PdfView::afterPageSizes);
+    connect(c, &PdfDocumentController::pageRendered, this, [this](int page) {
+        refreshSharpness();
+        update();
+        emit pageRendered(page);
+    });
+    connect(c, &PdfDocumentController::pageFailed, this, [this] {
+        refreshSharpness();
+        update();
+    });
+    connect(c, &PdfDocumentController::outlineChanged, this, &PdfView::onOutlineChanged);
+    connect(c, &PdfDocumentController::matchesFound, this, &PdfView::onMatchesFound);
+    connect(c, &PdfDocumentController::selectionChanged, this, [this] {
+        update();
+        emit selectionChanged();
+    });
 }
 
 PdfView::~PdfView()
@@ -91,89 +111,48 @@ PdfView::~PdfView()
 
 void PdfView::setPath(const QString &path)
 {
-    if (path == m_path && m_source)
+    if (path == m_controller.path() && m_controller.isOpen())
         return;
     closeDocument();
-    m_path = path;
-    setState(State::Opening);
-    startEngine({});
+    m_controller.open(path, openingViewSize(), devicePixelRatioF());
 }
 
 void PdfView::openWithPassword(const QString &password)
 {
-    if (m_state != State::Failed || m_path.isEmpty())
+    if (state() != State::Failed || m_controller.path().isEmpty())
         return;
     // The banner stays while the password is tried.
     closeDocument();
-    startEngine(password);
+    m_controller.openWithPassword(password, openingViewSize(), devicePixelRatioF());
 }
 
-void PdfView::startEngine(const QString &password)
+core::engine::PointSize PdfView::openingViewSize() const
 {
-    m_receivedSequence = 0;
-    m_passwordTried = !password.isEmpty();
-    m_source = sourceFactory()();
-    connect(m_source, &PdfDocumentSource::opened, this, &PdfView::onOpened);
-    connect(m_source, &PdfDocumentSource::failed, this, &PdfView::onFailed);
-    connect(m_source, &PdfDocumentSource::pageSizesRead, this, &PdfView::onPageSizes);
-    connect(m_source, &PdfDocumentSource::rendered, this, &PdfView::onRendered);
-    connect(m_source, &PdfDocumentSource::pageFailed, this, &PdfView::onPageFailed);
-    connect(m_source, &PdfDocumentSource::outlineRead, this, &PdfView::onOutline);
-    connect(m_source, &PdfDocumentSource::textFound, this, &PdfView::onTextFound);
-    connect(m_source, &PdfDocumentSource::textSelected, this, &PdfView::onTextSelected);
     // A view not shown yet has no real size: page 1 then waits for the first wish list instead
     // of being rendered ahead at a scale that would not be used.
-    core::engine::OpenDocument request;
-    request.path = m_path.toStdString();
-    if (isVisible())
-        request.viewSize = {double(width()), double(height())};
-    request.devicePixelRatio = devicePixelRatioF();
-    request.password = password.toStdString();
-    m_source->open(request);
-}
-
-PdfDocumentSourceFactory &PdfView::sourceFactory()
-{
-    static PdfDocumentSourceFactory factory = [] { return EngineClient::instance()->newDocumentSource(); };
-    return factory;
-}
-
-void PdfView::setSourceFactory(PdfDocumentSourceFactory factory)
-{
-    sourceFactory() = factory ? std::move(factory) : [] { return EngineClient::instance()->newDocumentSource(); };
+    if (!isVisible())
+        return {};
+    return {double(width()), double(height())};
 }
 
 void PdfView::closeDocument()
 {
     stopMotion();
     m_renderTimer.stop();
-    if (m_source) {
-        disconnect(m_source, nullptr, this, nullptr);
-        m_source->shutdown();
-        m_source = nullptr;
-    }
-    m_cache.clear();
-    m_failedPages.clear();
-    m_layout = {};
+    const bool findShown = m_findBar->isVisible() || !matches().empty();
+    m_controller.close();
     m_current = 0;
     m_navigated = 0;
     m_sharp = false;
     m_firstDisplayPending = false;
     m_selecting = false;
-    clearSelection();
-    if (m_findBar->isVisible() || !m_matches.empty()) {
+    if (findShown) {
         m_findBar->hide();
-        m_findBar->field()->clear(); // no engine now: nothing is asked for
-    }
-    if (!m_outline.empty()) {
-        m_outline.clear();
-        m_outlinePanel->clear();
-        setOutlineShown(false);
-        emit outlineChanged();
+        m_findBar->field()->clear(); // no document now: nothing is asked for
     }
 }
 
-void PdfView::setState(State state)
+void PdfView::applyState(State state)
 {
     if (m_banner) {
         m_banner->setVisible(state == State::Failed);
@@ -185,121 +164,96 @@ void PdfView::setState(State state)
         m_pageLabel->hide();
         setOutlineShown(false);
     }
-    if (m_state == state)
-        return;
-    m_state = state;
+}
+
+void PdfView::onStateChanged(State state)
+{
+    applyState(state);
     update();
     emit stateChanged(state);
 }
 
-void PdfView::onOpened(const core::engine::Opened &answer)
+void PdfView::onOpened()
 {
-    if (answer.leadingSizes.empty() || answer.pageCount <= 0)
-        return;
-    std::vector<SizeF> known;
-    known.reserve(answer.leadingSizes.size());
-    for (const core::engine::PointSize &s : answer.leadingSizes)
-        known.push_back({s.width, s.height});
-    m_layout = PageLayout::compute(known, answer.pageCount);
-    setState(State::Shown);
     m_firstDisplayPending = true;
     showFirstDisplay();
     // The keys work at once, without a click into the page first.
     setFocus(Qt::OtherFocusReason);
-    m_source->readOutline();
 }
 
-void PdfView::onFailed(const core::engine::OpenFailed &answer)
+void PdfView::onOpenFailed(const core::engine::OpenFailed &answer, bool passwordTried)
 {
-    const QString message = QString::fromStdString(answer.message);
-    const QString details = QString::fromStdString(answer.details);
     const bool passwordRequired = answer.passwordRequired;
     if (!m_banner) { // made only when needed: most documents open
         m_banner = new PdfErrorBanner(this);
         connect(m_banner, &PdfErrorBanner::passwordEntered, this, &PdfView::openWithPassword);
     }
     // A wrong password keeps the first failure's words; the note under the field says why.
-    if (!(passwordRequired && m_passwordTried))
-        m_banner->setFailure(message, details);
-    setState(State::Failed);
-    m_banner->setPasswordEntry(passwordRequired, passwordRequired && m_passwordTried);
+    if (!(passwordRequired && passwordTried))
+        m_banner->setFailure(QString::fromStdString(answer.message), QString::fromStdString(answer.details));
+    applyState(State::Failed);
+    m_banner->setPasswordEntry(passwordRequired, passwordRequired && passwordTried);
 }
 
-void PdfView::onPageSizes(const core::engine::PageSizes &answer)
+void PdfView::beforePageSizes()
 {
-    const int first = answer.first;
-    if (first < 0 || first + qsizetype(answer.sizes.size()) > qsizetype(m_layout.pageCount()))
-        return;
-    const RectF before = m_layout.pageRect(m_current);
-    const double beforeWidth = m_layout.documentSize().width;
+    const PageLayout &layout = pageLayout();
+    BeforeSizes &b = m_beforeSizes;
+    b.current = layout.pageRect(m_current);
+    b.documentWidth = layout.documentSize().width;
     // Still at the first display's zoom: the document's real cover scale replaces it, as if
     // the sizes had been known from the start.
-    const bool atCover = !m_firstDisplayPending && !isAnimating() && std::abs(m_viewport.zoom - m_scales.cover) < 1e-9;
-    const RectF visibleBefore = m_viewport.visibleRect(viewSize());
-    const PageLayout::Range topBefore = m_layout.pagesBetween(visibleBefore.y, visibleBefore.y);
-    const int topPage = topBefore.isEmpty() ? m_current : topBefore.first;
-    const RectF topRectBefore = m_layout.pageRect(topPage);
-    std::vector<SizeF> read;
-    read.reserve(answer.sizes.size());
-    for (const core::engine::PointSize &s : answer.sizes)
-        read.push_back({s.width, s.height});
-    m_layout.addSizes(first, read);
-    if (atCover) {
+    b.atCover = !m_firstDisplayPending && !isAnimating() && std::abs(m_viewport.zoom - m_scales.cover) < 1e-9;
+    b.visible = m_viewport.visibleRect(viewSize());
+    const PageLayout::Range top = layout.pagesBetween(b.visible.y, b.visible.y);
+    b.topPage = top.isEmpty() ? m_current : top.first;
+    b.topRect = layout.pageRect(b.topPage);
+}
+
+void PdfView::afterPageSizes()
+{
+    const PageLayout &layout = pageLayout();
+    const BeforeSizes &b = m_beforeSizes;
+    if (b.atCover) {
         recomputeScales();
         // The page at the view's top stays there, at the same place within it.
-        const RectF topRect = m_layout.pageRect(topPage);
-        const double within = topRectBefore.height > 0 ? (visibleBefore.y - topRectBefore.y) / topRectBefore.height : 0;
+        const RectF topRect = layout.pageRect(b.topPage);
+        const double within = b.topRect.height > 0 ? (b.visible.y - b.topRect.y) / b.topRect.height : 0;
         Viewport rescaled{m_scales.cover, m_viewport.origin};
         rescaled.origin.y = topRect.y + within * topRect.height;
-        rescaled.origin.x += (m_layout.documentSize().width - beforeWidth) / 2;
+        rescaled.origin.x += (layout.documentSize().width - b.documentWidth) / 2;
         setViewport(rescaled);
         return;
     }
     // Keep the current page where it was on screen.
-    const RectF after = m_layout.pageRect(m_current);
+    const RectF after = layout.pageRect(m_current);
     Viewport moved = m_viewport;
-    moved.origin.y += after.y - before.y;
-    moved.origin.x += (m_layout.documentSize().width - beforeWidth) / 2;
+    moved.origin.y += after.y - b.current.y;
+    moved.origin.x += (layout.documentSize().width - b.documentWidth) / 2;
     recomputeScales();
     if (m_firstDisplayPending)
         return;
     if (isAnimating()) {
-        m_animationFrom.origin.y += after.y - before.y;
-        m_animationTo.origin.y += after.y - before.y;
+        m_animationFrom.origin.y += after.y - b.current.y;
+        m_animationTo.origin.y += after.y - b.current.y;
     }
     setViewport(moved);
 }
 
-void PdfView::onRendered(const core::engine::RenderJob &job, const QImage &image, quint64 sequence)
+void PdfView::onOutlineChanged()
 {
-    m_receivedSequence = sequence;
-    m_cache.store(job.page, image, job.scale);
-    // A rendering asked for before the view moved on may arrive after it: the budget holds then too.
-    trimCache();
-    refreshSharpness();
-    update();
-    emit pageRendered(job.page);
-}
-
-void PdfView::onPageFailed(int page)
-{
-    m_failedPages.insert(page);
-    refreshSharpness();
-    update();
-}
-
-void PdfView::onOutline(const core::engine::OutlineRead &answer)
-{
-    if (answer.entries.empty())
-        return;
-    m_outline = answer.entries;
-    m_outlinePanel->setOutline(m_outline);
+    if (outline().empty()) {
+        m_outlinePanel->clear();
+        setOutlineShown(false);
+    } else {
+        m_outlinePanel->setOutline(outline());
+    }
     emit outlineChanged();
 }
 
 void PdfView::setOutlineShown(bool shown)
 {
-    shown = shown && !m_outline.empty() && m_state == State::Shown;
+    shown = shown && !outline().empty() && state() == State::Shown;
     if (shown == isOutlineShown())
         return;
     m_outlinePanel->setVisible(shown);
@@ -313,14 +267,14 @@ bool PdfView::isOutlineShown() const { return m_outlinePanel->isVisible(); }
 
 void PdfView::goToOutlineEntry(int index)
 {
-    if (m_state != State::Shown || m_layout.isEmpty() || index < 0 || index >= int(m_outline.size()))
+    if (state() != State::Shown || pageLayout().isEmpty() || index < 0 || index >= int(outline().size()))
         return;
-    const core::pdf::OutlineEntry &entry = m_outline[size_t(index)];
+    const core::pdf::OutlineEntry &entry = outline()[size_t(index)];
     const int page = std::clamp(int(entry.page), 0, pageCount() - 1);
-    PageTarget target = alignPage(m_layout, page, PageAlignment::Top, viewSize(), m_viewport.zoom);
+    PageTarget target = alignPage(pageLayout(), page, PageAlignment::Top, viewSize(), m_viewport.zoom);
     if (entry.hasPosition()) {
         // The entry's point at the top of the view; the page's own margin above page tops.
-        const RectF rect = m_layout.pageRect(page);
+        const RectF rect = pageLayout().pageRect(page);
         target.viewport.origin.y = rect.y + std::min(entry.y, rect.height);
     }
     m_current = page;
@@ -331,12 +285,12 @@ void PdfView::goToOutlineEntry(int index)
 
 void PdfView::openFind()
 {
-    if (m_state != State::Shown || m_layout.isEmpty())
+    if (state() != State::Shown || pageLayout().isEmpty())
         return;
     m_findBar->open();
     placeOverlays();
     // An empty field still tells the engine: it reads the pages' text ahead of the first keystroke.
-    if (m_findBar->field()->text().isEmpty() || (m_matches.empty() && m_findRequest == 0))
+    if (m_findBar->field()->text().isEmpty() || (matches().empty() && !m_controller.hasSearch()))
         search(m_findBar->field()->text());
 }
 
@@ -349,85 +303,59 @@ void PdfView::closeFind()
 
 void PdfView::search(const QString &text)
 {
-    m_matches.clear();
-    m_currentMatch = -1;
-    m_searchDone = text.trimmed().isEmpty();
-    m_locatingPage = -1;
     m_showWhenLocated = false;
-    ++m_findRequest;
-    if (m_source && m_state == State::Shown)
-        m_source->find({0, m_findRequest, text.toStdString(), m_current});
-    if (m_searchDone)
-        m_findRequest = 0;
+    m_controller.find(text, m_current);
     refreshFindCount();
     update();
     emit matchesChanged();
 }
 
-void PdfView::onTextFound(const core::engine::TextFound &answer)
+void PdfView::onMatchesFound(const PdfTextMatches &found)
 {
-    const PdfTextMatches &matches = answer.matches;
-    const bool done = answer.done;
-    if (answer.request != m_findRequest || answer.request == 0)
-        return;
-    core::pdf::mergePageMatches(m_matches, matches, m_currentMatch);
-    // A search again from a page, for its matches' places, keeps the count it had.
-    m_searchDone = m_searchDone || done;
-    const bool first = m_currentMatch < 0 && !m_matches.empty();
+    const bool first = currentMatch() < 0 && !matches().empty();
     if (first)
-        m_currentMatch = core::pdf::firstMatchFrom(m_matches, m_current);
-    const bool located = m_showWhenLocated && m_currentMatch >= 0 && !m_matches[size_t(m_currentMatch)].rects.empty();
+        m_controller.setCurrentMatch(core::pdf::firstMatchFrom(matches(), m_current));
+    const int current = currentMatch();
+    const bool located = m_showWhenLocated && current >= 0 && !matches()[size_t(current)].rects.empty();
     refreshFindCount();
     if (first || located)
-        showMatch(m_currentMatch);
-    else if (!matches.empty())
+        showMatch(current);
+    else if (!found.empty())
         update();
     if (!first)
         locateMatchesOnCurrentPage();
     emit matchesChanged();
 }
 
-void PdfView::locateMatchesOnCurrentPage()
-{
-    if (m_matches.empty() || m_current == m_locatingPage || !m_source || m_state != State::Shown)
-        return;
-    const auto first = std::lower_bound(m_matches.begin(), m_matches.end(), m_current,
-                                        [](const core::pdf::TextMatch &m, int p) { return m.page < p; });
-    if (first == m_matches.end() || first->page != m_current || !first->rects.empty())
-        return;
-    // The engine gives places to the matches on the page a search starts from: search again
-    // from this one. Its text is kept there, so this costs little beyond the places.
-    m_locatingPage = m_current;
-    m_source->find({0, ++m_findRequest, m_findBar->field()->text().toStdString(), m_current});
-}
+void PdfView::locateMatchesOnCurrentPage() { m_controller.locateMatchesOn(m_current); }
 
 void PdfView::stepMatch(bool forward)
 {
-    if (m_matches.empty())
+    if (matches().empty())
         return;
-    m_currentMatch = core::pdf::steppedMatch(m_currentMatch, int(m_matches.size()), forward);
+    m_controller.setCurrentMatch(core::pdf::steppedMatch(currentMatch(), int(matches().size()), forward));
     refreshFindCount();
-    showMatch(m_currentMatch);
+    showMatch(currentMatch());
     emit matchesChanged();
 }
 
 void PdfView::refreshFindCount()
 {
-    m_findBar->setCount(m_currentMatch + 1, int(m_matches.size()));
+    m_findBar->setCount(currentMatch() + 1, int(matches().size()));
 }
 
 void PdfView::showMatch(int index)
 {
     update();
-    if (index < 0 || index >= int(m_matches.size()) || m_layout.isEmpty())
+    if (index < 0 || index >= int(matches().size()) || pageLayout().isEmpty())
         return;
-    const core::pdf::TextMatch &match = m_matches[size_t(index)];
+    const core::pdf::TextMatch &match = matches()[size_t(index)];
     m_showWhenLocated = false;
     if (match.page >= pageCount())
         return;
     if (match.rects.empty()) {
         // Its place on the page is not known yet: the page first, the match once placed.
-        const PageTarget target = alignPage(m_layout, match.page, PageAlignment::Top, viewSize(), m_viewport.zoom);
+        const PageTarget target = alignPage(pageLayout(), match.page, PageAlignment::Top, viewSize(), m_viewport.zoom);
         m_current = match.page;
         m_navigated = match.page;
         recomputeScales();
@@ -436,7 +364,7 @@ void PdfView::showMatch(int index)
         locateMatchesOnCurrentPage();
         return;
     }
-    const RectF page = m_layout.pageRect(match.page);
+    const RectF page = pageLayout().pageRect(match.page);
     RectF bounds = match.rects.front();
     for (const RectF &r : match.rects) {
         const double right = std::max(bounds.right(), r.right()), bottom = std::max(bounds.bottom(), r.bottom());
@@ -464,28 +392,10 @@ void PdfView::showMatch(int index)
 
 void PdfView::selectPage()
 {
-    if (m_state != State::Shown || !m_source || m_layout.isEmpty())
+    if (state() != State::Shown || !m_controller.isOpen() || pageLayout().isEmpty())
         return;
-    clearSelection();
-    wantSelection({{m_current, true, {}, {}}});
-}
-
-std::vector<PdfTextSelection> PdfView::selection() const
-{
-    std::vector<PdfTextSelection> parts;
-    for (const auto &[page, part] : m_selectionParts)
-        if (part.answer.page >= 0)
-            parts.push_back(part.answer);
-    return parts;
-}
-
-QString PdfView::selectedText() const
-{
-    QStringList texts;
-    for (const auto &[page, part] : m_selectionParts)
-        if (!part.answer.text.isEmpty())
-            texts << part.answer.text;
-    return texts.join(QLatin1Char('\n'));
+    m_controller.clearSelection();
+    m_controller.wantSelection({{m_current, true, {}, {}}});
 }
 
 void PdfView::copySelection() const
@@ -495,75 +405,13 @@ void PdfView::copySelection() const
         QGuiApplication::clipboard()->setText(text);
 }
 
-void PdfView::clearSelection()
-{
-    ++m_selectRequest; // an answer on its way is dropped
-    if (m_selectionParts.empty())
-        return;
-    m_selectionParts.clear();
-    update();
-    emit selectionChanged();
-}
-
-void PdfView::wantSelection(const std::vector<core::pdf::PageSelection> &parts)
-{
-    bool dropped = false;
-    for (auto it = m_selectionParts.begin(); it != m_selectionParts.end();) {
-        const bool kept = std::any_of(parts.begin(), parts.end(), [&](const auto &p) { return p.page == it->first; });
-        dropped = dropped || !kept;
-        it = kept ? std::next(it) : m_selectionParts.erase(it);
-    }
-    for (const core::pdf::PageSelection &wanted : parts) {
-        if (wanted.page < 0 || wanted.page >= pageCount())
-            continue;
-        auto [it, added] = m_selectionParts.try_emplace(wanted.page);
-        if (added)
-            it->second.answer.page = -1;
-        it->second.wanted = wanted;
-        askSelectionPart(wanted.page);
-    }
-    if (dropped) {
-        update();
-        emit selectionChanged();
-    }
-}
-
-void PdfView::askSelectionPart(int page)
-{
-    const auto it = m_selectionParts.find(page);
-    if (it == m_selectionParts.end() || !m_source)
-        return;
-    SelectionPart &part = it->second;
-    // One request per page at a time: a drag moves faster than pages' text is read.
-    if (part.request != 0 || (part.answer.page >= 0 && part.asked == part.wanted))
-        return;
-    part.asked = part.wanted;
-    part.request = ++m_selectRequest;
-    m_source->selectText({0, part.request, page, {part.asked.from.x, part.asked.from.y},
-                          {part.asked.to.x, part.asked.to.y}, part.asked.whole});
-}
-
-void PdfView::onTextSelected(const core::engine::TextSelected &answer)
-{
-    const quint64 request = answer.request;
-    const PdfTextSelection selection{answer.page, QString::fromStdString(answer.text), answer.rects};
-    const auto it = m_selectionParts.find(selection.page);
-    if (it == m_selectionParts.end() || it->second.request != request)
-        return;
-    it->second.request = 0;
-    it->second.answer = selection;
-    if (!(it->second.asked == it->second.wanted))
-        askSelectionPart(selection.page);
-    update();
-    emit selectionChanged();
-}
-
 void PdfView::paintMatches(QPainter &painter, int page, const RectF &pageRect)
 {
-    const auto first = std::lower_bound(m_matches.begin(), m_matches.end(), page,
+    const PdfTextMatches &all = matches();
+    const auto first = std::lower_bound(all.begin(), all.end(), page,
                                         [](const core::pdf::TextMatch &m, int p) { return m.page < p; });
-    for (auto it = first; it != m_matches.end() && it->page == page; ++it) {
-        const bool current = int(it - m_matches.begin()) == m_currentMatch;
+    for (auto it = first; it != all.end() && it->page == page; ++it) {
+        const bool current = int(it - all.begin()) == currentMatch();
         for (const RectF &r : it->rects) {
             const PointF topLeft = m_viewport.toView({pageRect.x + r.x, pageRect.y + r.y});
             painter.fillRect(QRectF(topLeft.x, topLeft.y, r.width * m_viewport.zoom, r.height * m_viewport.zoom),
@@ -576,28 +424,28 @@ SizeF PdfView::viewSize() const { return {double(width()), double(height())}; }
 
 void PdfView::recomputeScales()
 {
-    if (m_layout.isEmpty())
+    if (pageLayout().isEmpty())
         return;
-    m_scales = zoomScales(viewSize(), m_layout.documentSize(), {m_layout.pageRect(m_current).width,
-                                                                m_layout.pageRect(m_current).height});
+    m_scales = zoomScales(viewSize(), pageLayout().documentSize(), {pageLayout().pageRect(m_current).width,
+                                                                pageLayout().pageRect(m_current).height});
     m_stops = core::pdf::zoomStops(m_scales);
 }
 
 void PdfView::showFirstDisplay()
 {
-    if (!m_firstDisplayPending || m_layout.isEmpty() || width() <= 0 || height() <= 0)
+    if (!m_firstDisplayPending || pageLayout().isEmpty() || width() <= 0 || height() <= 0)
         return;
     m_firstDisplayPending = false;
     m_current = 0;
     m_navigated = 0;
     recomputeScales();
-    const PageTarget target = alignPage(m_layout, 0, PageAlignment::Top, viewSize(), m_scales.cover);
+    const PageTarget target = alignPage(pageLayout(), 0, PageAlignment::Top, viewSize(), m_scales.cover);
     setViewport({m_scales.cover, target.viewport.origin});
 }
 
 void PdfView::setViewport(const Viewport &viewport)
 {
-    m_viewport = constrained(viewport, viewSize(), m_layout.documentSize(), m_scales.minimum);
+    m_viewport = constrained(viewport, viewSize(), pageLayout().documentSize(), m_scales.minimum);
     if (!isAnimating())
         updateCurrentPage();
     locateMatchesOnCurrentPage();
@@ -610,9 +458,9 @@ void PdfView::setViewport(const Viewport &viewport)
 
 void PdfView::updateCurrentPage()
 {
-    if (m_layout.isEmpty())
+    if (pageLayout().isEmpty())
         return;
-    const int current = core::pdf::currentPage(m_layout, m_viewport.visibleRect(viewSize()), m_navigated);
+    const int current = core::pdf::currentPage(pageLayout(), m_viewport.visibleRect(viewSize()), m_navigated);
     if (current != m_current) {
         m_current = current;
         recomputeScales();
@@ -629,12 +477,12 @@ void PdfView::animateTo(const Viewport &target, int durationMs)
 {
     stopMotion();
     m_animationFrom = m_viewport;
-    m_animationTo = constrained(target, viewSize(), m_layout.documentSize(), m_scales.minimum);
+    m_animationTo = constrained(target, viewSize(), pageLayout().documentSize(), m_scales.minimum);
     m_animation.setDuration(durationMs);
     m_animation.setEasingCurve(QEasingCurve::InOutCubic);
     m_animation.start();
     // The destination's pages are asked for now, before the first frame is painted.
-    if (m_state == State::Shown && !m_firstDisplayPending) {
+    if (state() == State::Shown && !m_firstDisplayPending) {
         m_renderTimer.stop();
         requestRenders();
     }
@@ -642,9 +490,9 @@ void PdfView::animateTo(const Viewport &target, int durationMs)
 
 void PdfView::goToPage(int n)
 {
-    if (m_state != State::Shown || m_layout.isEmpty())
+    if (state() != State::Shown || pageLayout().isEmpty())
         return;
-    const PageTarget target = core::pdf::goToPage(m_layout, n, viewSize(), m_viewport.zoom);
+    const PageTarget target = core::pdf::goToPage(pageLayout(), n, viewSize(), m_viewport.zoom);
     m_current = target.page;
     m_navigated = target.page;
     recomputeScales();
@@ -667,7 +515,7 @@ void PdfView::panBy(double dxView, double dyView)
 
 void PdfView::act(PdfKeyAction action)
 {
-    if (m_state != State::Shown || m_layout.isEmpty())
+    if (state() != State::Shown || pageLayout().isEmpty())
         return;
     switch (action) {
     case PdfKeyAction::None: return;
@@ -692,7 +540,7 @@ void PdfView::act(PdfKeyAction action)
 
 void PdfView::openPageField()
 {
-    if (m_state != State::Shown || m_layout.isEmpty())
+    if (state() != State::Shown || pageLayout().isEmpty())
         return;
     m_pageLabel->hide();
     m_pageField->open(currentPage(), pageCount());
@@ -713,7 +561,7 @@ void PdfView::onPageFieldSubmitted(const QString &text)
 
 void PdfView::refreshPageLabel()
 {
-    if (m_state != State::Shown || m_layout.isEmpty() || m_firstDisplayPending || m_pageField->isVisible())
+    if (state() != State::Shown || pageLayout().isEmpty() || m_firstDisplayPending || m_pageField->isVisible())
         return;
     m_pageLabel->setPage(currentPage(), pageCount());
     m_pageLabel->noteMovement();
@@ -732,13 +580,13 @@ void PdfView::placeOverlays()
 
 void PdfView::scheduleRenders()
 {
-    if (m_state != State::Shown || m_firstDisplayPending)
+    if (state() != State::Shown || m_firstDisplayPending)
         return;
     // An animation's destination is known: ask for it at once. A zoom that moves by gesture
     // waits to settle; plain scrolling asks at once.
     const double deviceScale = (isAnimating() ? m_animationTo.zoom : m_viewport.zoom) * devicePixelRatioF();
-    const bool zoomMoved = !sameScale(m_plannedScale, deviceScale);
-    if (zoomMoved && m_plannedScale > 0 && !isAnimating()) {
+    const bool zoomMoved = !sameScale(m_controller.plannedScale(), deviceScale);
+    if (zoomMoved && m_controller.plannedScale() > 0 && !isAnimating()) {
         m_renderTimer.start(kZoomSettleMs);
     } else if (!m_renderTimer.isActive()) {
         m_renderTimer.start(0);
@@ -747,50 +595,28 @@ void PdfView::scheduleRenders()
 
 void PdfView::requestRenders()
 {
-    if (!m_source || m_state != State::Shown)
+    if (!m_controller.isOpen() || state() != State::Shown)
         return;
     const double deviceScale = (isAnimating() ? m_animationTo.zoom : m_viewport.zoom) * devicePixelRatioF();
-    m_plannedScale = deviceScale;
     // While the view glides somewhere, the pages where it will stop come first.
     const Viewport &destination = isAnimating() ? m_animationTo : m_viewport;
-    const RectF visible = destination.visibleRect(viewSize());
-    const std::vector<RenderRequest> plan = planRenders(m_layout, visible, deviceScale);
-    std::vector<core::engine::RenderJob> jobs;
-    m_plannedPages.clear();
-    for (const RenderRequest &request : plan) {
-        m_plannedPages.insert(request.page);
-        if (m_failedPages.count(request.page) > 0)
-            continue;
-        const PdfPageCache::Entry *have = m_cache.find(request.page);
-        if (have && sameScale(have->scale, request.scale))
-            continue;
-        jobs.push_back({request.page, request.scale, request.inView});
-    }
-    m_plannedCentre = visible.center().y;
-    trimCache();
-    m_source->setWanted({0, m_receivedSequence, std::move(jobs)});
-}
-
-void PdfView::trimCache()
-{
-    m_cache.trim([this](int page) { return std::abs(m_layout.pageRect(page).center().y - m_plannedCentre); },
-                 [this](int page) { return m_plannedPages.count(page) > 0; });
+    m_controller.requestRenders(destination.visibleRect(viewSize()), deviceScale);
 }
 
 void PdfView::refreshSharpness()
 {
-    bool sharp = m_state == State::Shown && !m_layout.isEmpty() && !m_firstDisplayPending;
+    bool sharp = state() == State::Shown && !pageLayout().isEmpty() && !m_firstDisplayPending;
     if (sharp) {
         const RectF visible = m_viewport.visibleRect(viewSize());
         const double deviceScale = m_viewport.zoom * devicePixelRatioF();
-        const PageLayout::Range range = m_layout.pagesBetween(visible.y, visible.bottom());
+        const PageLayout::Range range = pageLayout().pagesBetween(visible.y, visible.bottom());
         for (int i = range.first; sharp && i <= range.last; ++i) {
-            const RectF page = m_layout.pageRect(i);
+            const RectF page = pageLayout().pageRect(i);
             if (page.intersected(visible).area() <= 0)
                 continue;
-            if (m_failedPages.count(i) > 0)
+            if (isPageFailed(i))
                 continue; // nothing sharper will come
-            const PdfPageCache::Entry *have = m_cache.find(i);
+            const PdfPageCache::Entry *have = cache().find(i);
             const double wanted = std::min(deviceScale, std::sqrt(kMaxInViewPagePixels / page.area()));
             sharp = have && sameScale(have->scale, wanted);
         }
@@ -802,17 +628,17 @@ void PdfView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(kit::colors::kGrey500));
-    if (m_state != State::Shown || m_layout.isEmpty() || m_firstDisplayPending) {
+    if (state() != State::Shown || pageLayout().isEmpty() || m_firstDisplayPending) {
         emit painted(false);
         return;
     }
     const RectF visible = m_viewport.visibleRect(viewSize());
-    const PageLayout::Range range = m_layout.pagesBetween(visible.y, visible.bottom());
+    const PageLayout::Range range = pageLayout().pagesBetween(visible.y, visible.bottom());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int i = range.first; i <= range.last; ++i) {
-        const RectF page = m_layout.pageRect(i);
+        const RectF page = pageLayout().pageRect(i);
         const PointF topLeft = m_viewport.toView({page.x, page.y});
-        const PdfPageCache::Entry *rendering = m_cache.find(i);
+        const PdfPageCache::Entry *rendering = cache().find(i);
         RectF placed{topLeft.x, topLeft.y, page.width * m_viewport.zoom, page.height * m_viewport.zoom};
         if (rendering)
             placed = core::pdf::renderingRect(placed, rendering->image.width(), rendering->image.height(),
@@ -822,16 +648,14 @@ void PdfView::paintEvent(QPaintEvent *)
         painter.fillRect(sheet, QColor::fromRgba(kit::colors::kWhite));
         if (rendering) {
             painter.drawImage(sheet, rendering->image);
-            if (!m_matches.empty())
+            if (!matches().empty())
                 paintMatches(painter, i, page);
-            if (const auto part = m_selectionParts.find(i); part != m_selectionParts.end()) {
-                for (const RectF &r : part->second.answer.rects) {
-                    const PointF at = m_viewport.toView({page.x + r.x, page.y + r.y});
-                    painter.fillRect(QRectF(at.x, at.y, r.width * m_viewport.zoom, r.height * m_viewport.zoom),
-                                     QColor::fromRgba(kSelectionColour));
-                }
+            for (const RectF &r : m_controller.selectionRects(i)) {
+                const PointF at = m_viewport.toView({page.x + r.x, page.y + r.y});
+                painter.fillRect(QRectF(at.x, at.y, r.width * m_viewport.zoom, r.height * m_viewport.zoom),
+                                 QColor::fromRgba(kSelectionColour));
             }
-        } else if (m_failedPages.count(i) > 0) {
+        } else if (isPageFailed(i)) {
             painter.setPen(QColor::fromRgba(kit::colors::kGrey500));
             painter.setFont(font());
             // In the middle of the sheet's visible part, so a tall page shows it wherever it is.
@@ -847,7 +671,7 @@ void PdfView::resizeEvent(QResizeEvent *event)
     if (m_banner)
         m_banner->setGeometry(rect());
     placeOverlays();
-    if (m_state != State::Shown || m_layout.isEmpty())
+    if (state() != State::Shown || pageLayout().isEmpty())
         return;
     if (m_firstDisplayPending) {
         showFirstDisplay();
@@ -856,7 +680,7 @@ void PdfView::resizeEvent(QResizeEvent *event)
     recomputeScales();
     // Hold the view inside the document at once, then glide back to the current page.
     setViewport(m_viewport);
-    const PageTarget target = alignPage(m_layout, m_current, PageAlignment::Top, viewSize(), m_viewport.zoom);
+    const PageTarget target = alignPage(pageLayout(), m_current, PageAlignment::Top, viewSize(), m_viewport.zoom);
     m_navigated = m_current;
     animateTo(target.viewport, kResizeAnimationMs);
 }
@@ -867,17 +691,17 @@ void PdfView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     stopMotion();
-    if (event->modifiers().testFlag(Qt::ShiftModifier) && m_state == State::Shown && !m_layout.isEmpty()) {
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && state() == State::Shown && !pageLayout().isEmpty()) {
         const PointF at = m_viewport.toDocument({event->position().x(), event->position().y()});
-        if (const std::optional<PagePoint> on = pagePointAt(m_layout, at)) {
-            clearSelection();
+        if (const std::optional<PagePoint> on = pagePointAt(pageLayout(), at)) {
+            m_controller.clearSelection();
             m_selecting = true;
             m_selectPage = on->page;
             m_selectFrom = on->at;
             return;
         }
     }
-    clearSelection();
+    m_controller.clearSelection();
     m_dragging = true;
     m_lastDragPos = event->position();
     m_samples = {{m_clock.elapsed(), event->position()}};
@@ -888,11 +712,11 @@ void PdfView::mouseMoveEvent(QMouseEvent *event)
     if (m_selecting) {
         // The page under the pointer, or the nearest one when it is in a margin or past the ends.
         const PointF at = m_viewport.toDocument({event->position().x(), event->position().y()});
-        const core::pdf::PageLayout::Range near = m_layout.pagesBetween(at.y, at.y);
+        const core::pdf::PageLayout::Range near = pageLayout().pagesBetween(at.y, at.y);
         int page = at.y < 0 ? 0 : pageCount() - 1;
         if (!near.isEmpty())
-            page = at.y <= m_layout.pageRect(near.first).bottom() ? near.first : near.last;
-        wantSelection(core::pdf::selectionParts(m_selectPage, m_selectFrom, page, pointOnPage(m_layout, page, at)));
+            page = at.y <= pageLayout().pageRect(near.first).bottom() ? near.first : near.last;
+        m_controller.wantSelection(core::pdf::selectionParts(m_selectPage, m_selectFrom, page, pointOnPage(pageLayout(), page, at)));
         return;
     }
     if (!m_dragging)
@@ -946,7 +770,7 @@ void PdfView::flingStep()
 void PdfView::wheelEvent(QWheelEvent *event)
 {
     event->accept();
-    if (m_state != State::Shown)
+    if (state() != State::Shown)
         return;
     stopMotion();
     const bool touchpad = !event->pixelDelta().isNull() && event->phase() != Qt::NoScrollPhase;
@@ -1025,7 +849,7 @@ bool PdfView::event(QEvent *event)
     }
     if (event->type() == QEvent::NativeGesture) {
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
-        if (gesture->gestureType() == Qt::ZoomNativeGesture && m_state == State::Shown) {
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && state() == State::Shown) {
             stopMotion();
             const QPointF at = gesture->position();
             setViewport(zoomedAbout(m_viewport, m_viewport.zoom * (1 + gesture->value()), {at.x(), at.y()}));
@@ -1046,7 +870,7 @@ bool PdfView::event(QEvent *event)
 void PdfView::handleGesture(QGestureEvent *event)
 {
     auto *pinch = static_cast<QPinchGesture *>(event->gesture(Qt::PinchGesture));
-    if (!pinch || m_state != State::Shown)
+    if (!pinch || state() != State::Shown)
         return;
     event->accept(pinch);
     stopMotion();

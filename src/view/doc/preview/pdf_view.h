@@ -1,23 +1,18 @@
 #pragma once
-// A scrollable, zoomable column of rendered PDF pages. The document is opened and its pages
-// rendered by a PdfDocumentSource, away from the interface thread; this widget lays the pages out, holds the
-// view transform, takes the user's input and draws the renderings it has.
+// A scrollable, zoomable column of rendered PDF pages. The document, its layout and its
+// renderings are the PdfDocumentController's; this widget holds the view transform, takes the
+// user's input and draws the renderings the controller has.
 //
 // States: opening (a plain grey field), shown (pages), failed (the error banner).
 #include "core/pdf/pdf_viewport.h"
+#include "view/doc/preview/pdf_document_controller.h"
 #include "view/doc/preview/pdf_key_map.h"
-#include "view/doc/preview/pdf_page_cache.h"
-#include "view/doc/preview/pdf_document_source.h"
-#include "render/pdf_render_job.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <map>
-#include <unordered_set>
 #include <vector>
 
 class PdfErrorBanner;
@@ -33,32 +28,37 @@ class PdfView : public QWidget
 {
     Q_OBJECT
 public:
-    enum class State { Opening, Shown, Failed };
+    using State = PdfDocumentController::State;
 
     explicit PdfView(QWidget *parent = nullptr);
     ~PdfView() override;
 
-    // Where views made from now on get their documents; empty: the engine process.
-    static void setSourceFactory(PdfDocumentSourceFactory factory);
+    // Where views get their documents from now on; empty: the engine process.
+    static void setSourceFactory(PdfDocumentSourceFactory factory)
+    {
+        PdfDocumentController::setSourceFactory(std::move(factory));
+    }
+    [[nodiscard]] PdfDocumentController *controller() { return &m_controller; }
+    [[nodiscard]] const PdfDocumentController *controller() const { return &m_controller; }
 
     // Opens the document at `path`, closing the one shown; the same path again changes nothing.
     void setPath(const QString &path);
-    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] QString path() const { return m_controller.path(); }
 
-    [[nodiscard]] State state() const { return m_state; }
-    [[nodiscard]] int pageCount() const { return m_layout.pageCount(); }
+    [[nodiscard]] State state() const { return m_controller.state(); }
+    [[nodiscard]] int pageCount() const { return pageLayout().pageCount(); }
     [[nodiscard]] int currentPage() const { return m_current + 1; } // 1-based
     [[nodiscard]] const core::pdf::Viewport &viewport() const { return m_viewport; }
-    [[nodiscard]] const core::pdf::PageLayout &pageLayout() const { return m_layout; }
+    [[nodiscard]] const core::pdf::PageLayout &pageLayout() const { return m_controller.layout(); }
     [[nodiscard]] const core::pdf::ZoomScales &scales() const { return m_scales; }
     [[nodiscard]] const std::vector<double> &zoomStops() const { return m_stops; }
     [[nodiscard]] bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
     // Null until a document fails to open.
     [[nodiscard]] PdfErrorBanner *errorBanner() const { return m_banner; }
-    [[nodiscard]] const PdfPageCache &cache() const { return m_cache; }
+    [[nodiscard]] const PdfPageCache &cache() const { return m_controller.cache(); }
     [[nodiscard]] PdfPageLabel *pageLabel() const { return m_pageLabel; }
     // The document's outline, flattened; empty while unknown or when it has none.
-    [[nodiscard]] const PdfOutline &outline() const { return m_outline; }
+    [[nodiscard]] const PdfOutline &outline() const { return m_controller.outline(); }
     [[nodiscard]] PdfOutlinePanel *outlinePanel() const { return m_outlinePanel; }
     void setOutlineShown(bool shown);
     [[nodiscard]] bool isOutlineShown() const;
@@ -69,22 +69,22 @@ public:
     void openFind();
     void closeFind();
     [[nodiscard]] PdfFindBar *findBar() const { return m_findBar; }
-    [[nodiscard]] const PdfTextMatches &matches() const { return m_matches; }
-    [[nodiscard]] int currentMatch() const { return m_currentMatch; } // -1 for none
-    [[nodiscard]] bool isSearchDone() const { return m_searchDone; }
+    [[nodiscard]] const PdfTextMatches &matches() const { return m_controller.matches(); }
+    [[nodiscard]] int currentMatch() const { return m_controller.currentMatch(); } // -1 for none
+    [[nodiscard]] bool isSearchDone() const { return m_controller.isSearchDone(); }
     void stepMatch(bool forward);
 
     // Text chosen with Shift+drag, over one page or several, or Ctrl+A (the current page): one
     // part per page, in page order, as far as the engine has answered. Ctrl+C copies the text.
-    [[nodiscard]] std::vector<PdfTextSelection> selection() const;
-    [[nodiscard]] QString selectedText() const;
+    [[nodiscard]] std::vector<PdfTextSelection> selection() const { return m_controller.selection(); }
+    [[nodiscard]] QString selectedText() const { return m_controller.selectedText(); }
     void selectPage();
     void copySelection() const;
     [[nodiscard]] PdfPageField *pageField() const { return m_pageField; }
     // Every page in view has a rendering at the view's current scale.
     [[nodiscard]] bool isSharp() const { return m_sharp; }
     // The page's rendering failed or hung: it shows its sheet with a short note instead.
-    [[nodiscard]] bool isPageFailed(int page) const { return m_failedPages.count(page) > 0; }
+    [[nodiscard]] bool isPageFailed(int page) const { return m_controller.isPageFailed(page); }
 
     static inline const QString kPageFailedText = QStringLiteral("This page could not be shown");
 
@@ -125,29 +125,24 @@ protected:
 
 private:
     void closeDocument();
-    void onOpened(const core::engine::Opened &answer);
-    void onFailed(const core::engine::OpenFailed &answer);
-    [[nodiscard]] static PdfDocumentSourceFactory &sourceFactory();
-    // Starts a source on m_path; the password goes to that source only.
-    void startEngine(const QString &password);
+    // The size the source renders page 1 for ahead of the first wish list; empty while hidden.
+    [[nodiscard]] core::engine::PointSize openingViewSize() const;
     void openWithPassword(const QString &password);
-    void onPageSizes(const core::engine::PageSizes &answer);
-    void onRendered(const core::engine::RenderJob &job, const QImage &image, quint64 sequence);
-    void onPageFailed(int page);
-    void onOutline(const core::engine::OutlineRead &answer);
-    void onTextSelected(const core::engine::TextSelected &answer);
-    void clearSelection();
-    // The parts a selection should have now; a part's answer is awaited before it is asked again.
-    void wantSelection(const std::vector<core::pdf::PageSelection> &parts);
-    void askSelectionPart(int page);
-    void onTextFound(const core::engine::TextFound &answer);
+    void onStateChanged(State state);
+    // The banner and overlays as the state wants them.
+    void applyState(State state);
+    void onOpened();
+    void onOpenFailed(const core::engine::OpenFailed &answer, bool passwordTried);
+    void beforePageSizes();
+    void afterPageSizes();
+    void onOutlineChanged();
+    void onMatchesFound(const PdfTextMatches &found);
     void search(const QString &text);
     void showMatch(int index);
     // Asks for the places of the current page's matches when they are not known yet.
     void locateMatchesOnCurrentPage();
     void refreshFindCount();
     void paintMatches(QPainter &painter, int page, const core::pdf::RectF &pageRect);
-    void setState(State state);
 
     [[nodiscard]] core::pdf::SizeF viewSize() const;
     void recomputeScales();
@@ -161,8 +156,6 @@ private:
     void updateCurrentPage();
     void scheduleRenders();
     void requestRenders();
-    // Keeps the cache within its budget, dropping the renderings farthest from the last plan.
-    void trimCache();
     void refreshSharpness();
     void flingStep();
     void handleGesture(QGestureEvent *event);
@@ -171,35 +164,17 @@ private:
     void refreshPageLabel();
     [[nodiscard]] bool isOwnShortcut(const QKeyEvent *key) const;
 
-    QString m_path;
-    State m_state = State::Opening;
-    QPointer<PdfDocumentSource> m_source;
-    bool m_passwordTried = false; // the engine was given a password
+    PdfDocumentController m_controller;
     PdfErrorBanner *m_banner = nullptr;
     PdfPageLabel *m_pageLabel = nullptr;
     PdfPageField *m_pageField = nullptr;
     PdfOutlinePanel *m_outlinePanel = nullptr;
-    PdfOutline m_outline;
     PdfFindBar *m_findBar = nullptr;
-    quint64 m_findRequest = 0;
-    PdfTextMatches m_matches; // document order
-    int m_currentMatch = -1;
-    bool m_searchDone = false;
-    int m_locatingPage = -1;        // the page whose matches' places were last asked for
     bool m_showWhenLocated = false; // the current match is shown once its place is known
-    struct SelectionPart {
-        core::pdf::PageSelection wanted;
-        core::pdf::PageSelection asked;
-        quint64 request = 0; // awaited; 0 for none
-        PdfTextSelection answer;
-    };
-    std::map<int, SelectionPart> m_selectionParts; // by page
-    quint64 m_selectRequest = 0;
     bool m_selecting = false; // a Shift+drag is under way
     int m_selectPage = 0;
     core::pdf::PointF m_selectFrom; // on m_selectPage, in points from its top-left
 
-    core::pdf::PageLayout m_layout;
     core::pdf::ZoomScales m_scales;
     std::vector<double> m_stops;
     core::pdf::Viewport m_viewport;
@@ -207,19 +182,21 @@ private:
     // The page the last navigation went to (0-based): it stays current while enough of it shows.
     int m_navigated = 0;
     bool m_firstDisplayPending = false;
+    // Taken before a batch of page sizes changes the layout, to place the view after it.
+    struct BeforeSizes {
+        core::pdf::RectF current;
+        double documentWidth = 0;
+        bool atCover = false;
+        core::pdf::RectF visible;
+        int topPage = 0;
+        core::pdf::RectF topRect;
+    } m_beforeSizes;
 
     QVariantAnimation m_animation;
     core::pdf::Viewport m_animationFrom;
     core::pdf::Viewport m_animationTo;
 
-    PdfPageCache m_cache;
-    std::unordered_set<int> m_failedPages;
     QTimer m_renderTimer;
-    double m_plannedScale = 0;
-    // The last plan: the pages it wanted, and the centre of the area it was made for.
-    std::unordered_set<int> m_plannedPages;
-    double m_plannedCentre = 0;
-    quint64 m_receivedSequence = 0;
     bool m_sharp = false;
 
     // Drag and fling.
