@@ -1,13 +1,16 @@
 // The PDF viewer screen, the file-preview component's choice, and the PDF view's display,
 // keys, error banner and rendering.
 #include "app_fixture.h"
+#include "fake_pdf_source.h"
 #include "pdf_fixture.h"
 
+#include "core/pdf/render_plan.h"
 #include "kit/icons.h"
 #include "kit/soft_label_button.h"
 #include "shell/plain_message_bar.h"
 #include "view/doc/doc_viewer/pdf_viewer.h"
 #include "view/doc/preview/file_preview.h"
+#include "view/doc/preview/pdf_document_controller.h"
 #include "view/doc/preview/pdf_error_banner.h"
 #include "view/doc/preview/pdf_find_bar.h"
 #include "view/doc/preview/pdf_page_field.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using core::pdf::kPageMargin;
@@ -29,6 +33,7 @@ class TestPdfViewer : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { PdfView::setSourceFactory({}); }
     void upperCaseNameIsAcceptedAndShown();
     void wrongTypeCancelAndErrorKeepTheDocument();
     void fileNamedDotPdfIsNotSupported();
@@ -61,6 +66,9 @@ private slots:
     void shiftDragAcrossPagesSelectsInPageOrder();
     void textLiesWhereThePageShowsIt_data();
     void textLiesWhereThePageShowsIt();
+    void controllerWishesOnlyWhatIsMissing();
+    void controllerMergesMatchesPerPage();
+    void controllerIgnoresAReplacedSource();
 
 private:
     QString write(const QString &name, int pages)
@@ -90,6 +98,43 @@ private:
         if (!QTest::qWaitFor([&] { return view->state() == PdfView::State::Shown && view->isSharp(); }, 10000))
             return nullptr;
         return view;
+    }
+    // Views opened from now on get a FakePdfSource, answering with `pages` pages of `size`.
+    static std::shared_ptr<FakePdfSource::Log> useFake(int pages, QSizeF size = {612, 792})
+    {
+        auto log = std::make_shared<FakePdfSource::Log>();
+        log->pages = QList<QSizeF>(pages, size);
+        PdfView::setSourceFactory(FakePdfSource::factory(log));
+        return log;
+    }
+    // Picks a stand-in file, answers its opening and renders what is wished for until every
+    // page in view is drawn sharp and still.
+    PdfView *openFake(PdfViewerScreen *screen, FakePdfSource::Log &log,
+                      const QString &name = QStringLiteral("fake.pdf"))
+    {
+        PdfView *view = pick(screen, m_dir.filePath(name));
+        if (!view || !log.last() || !laidOut(view))
+            return nullptr;
+        log.last()->answerOpened();
+        return renderSharp(view, log) ? view : nullptr;
+    }
+    // The engine takes longer than the screen's layout: a fake answers once the view has its size.
+    static bool laidOut(QWidget *view)
+    {
+        if (!QTest::qWaitForWindowExposed(view->window()))
+            return false;
+        QCoreApplication::processEvents();
+        return view->isVisible();
+    }
+    static bool renderSharp(PdfView *view, FakePdfSource::Log &log)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (log.last())
+                    log.last()->renderWanted();
+                return view->state() == PdfView::State::Shown && view->isSharp() && !view->isAnimating();
+            },
+            5000);
     }
     static bool settled(PdfView *view)
     {
@@ -185,35 +230,42 @@ void TestPdfViewer::firstDisplayUsesEveryPageWidth_data()
 {
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("widePage"); // 0-based; the others are narrower
-    QTest::newRow("small document: sizes read before the first display") << 3 << 2;
-    QTest::newRow("large document: sizes arrive after it") << 240 << 230;
+    QTest::addColumn<int>("leading");  // sizes known at the first display; -1: all
+    QTest::newRow("sizes known before the first display") << 3 << 2 << -1;
+    QTest::newRow("sizes arrive after it") << 240 << 230 << 3;
 }
 
 void TestPdfViewer::firstDisplayUsesEveryPageWidth()
 {
     QFETCH(int, pages);
     QFETCH(int, widePage);
-    QList<QSizeF> sizes(pages, QSizeF(612, 792));
-    sizes[1] = QSizeF(649, 800);
-    sizes[widePage] = QSizeF(792, 612);
-    const QString path = m_dir.filePath(QStringLiteral("mixed-%1.pdf").arg(pages));
-    QVERIFY(pdf_fixture::writeSizedPages(path, sizes));
+    QFETCH(int, leading);
+    auto log = useFake(pages);
+    log->pages[1] = QSizeF(649, 800);
+    log->pages[widePage] = QSizeF(792, 612);
 
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
     QList<double> zooms; // every zoom the view has shown, from the first display on
-    PdfView *view = pick(screen, path);
-    QVERIFY(view);
+    PdfView *view = pick(screen, m_dir.filePath(QStringLiteral("mixed.pdf")));
+    QVERIFY(view && laidOut(view));
     connect(view, &PdfView::viewportChanged, this, [&] {
         if (view->state() == PdfView::State::Shown)
             zooms.append(view->viewport().zoom);
     });
+    log->last()->answerOpened(leading);
+    QVERIFY(renderSharp(view, *log));
+    if (leading >= 0) {
+        // In two batches, the wide page in the second.
+        log->last()->answerSizes(leading, 100);
+        log->last()->answerSizes(leading + 100, pages - leading - 100);
+        QVERIFY(renderSharp(view, *log));
+    }
     std::vector<core::pdf::SizeF> points;
-    for (const QSizeF &s : std::as_const(sizes))
+    for (const QSizeF &s : std::as_const(log->pages))
         points.push_back({s.width(), s.height()});
     const core::pdf::PageLayout whole = core::pdf::PageLayout::compute(points, int(points.size()));
-    QTRY_COMPARE(view->pageLayout().documentSize().width, whole.documentSize().width);
-    QTRY_VERIFY(view->isSharp() && !view->isAnimating());
+    QCOMPARE(view->pageLayout().documentSize().width, whole.documentSize().width);
     const core::pdf::SizeF size{double(view->width()), double(view->height())};
     const double cover = core::pdf::zoomScales(size, whole.documentSize(), points.front()).cover;
     QVERIFY(near(view->viewport().zoom, cover, 1e-9));
@@ -221,7 +273,7 @@ void TestPdfViewer::firstDisplayUsesEveryPageWidth()
     QCOMPARE(view->currentPage(), 1);
     QVERIFY(near(view->viewport().visibleRect(size).y, view->pageLayout().pageRect(0).y - kPageMargin));
     QVERIFY(!zooms.isEmpty());
-    if (pages <= 200)
+    if (leading < 0)
         for (double zoom : std::as_const(zooms))
             QVERIFY(near(zoom, cover, 1e-9)); // never page 1's own cover scale first
 }
@@ -230,7 +282,7 @@ void TestPdfViewer::keysMoveBetweenPagesAndZoomStops()
 {
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    PdfView *view = openFake(screen, *useFake(4));
     QVERIFY(view);
     view->setFocus();
     const core::pdf::SizeF size{double(view->width()), double(view->height())};
@@ -284,7 +336,7 @@ void TestPdfViewer::heldKeyRepeats()
 {
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("six.pdf"), 6));
+    PdfView *view = openFake(screen, *useFake(6));
     QVERIFY(view);
     QTRY_COMPARE(QApplication::focusWidget(), view); // a shown document takes the keys
     QTest::keyPress(view, Qt::Key_PageDown);
@@ -306,7 +358,7 @@ void TestPdfViewer::wheelScrollsAFifthOfItsDistance()
 {
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    PdfView *view = openFake(screen, *useFake(4));
     QVERIFY(view);
     const core::pdf::Viewport before = view->viewport();
     const QPointF at(view->width() / 2.0, view->height() / 2.0);
@@ -320,10 +372,10 @@ void TestPdfViewer::wheelScrollsAFifthOfItsDistance()
 
 void TestPdfViewer::samePathKeepsPageAndZoom()
 {
+    auto log = useFake(4);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    const QString path = write(QStringLiteral("four.pdf"), 4);
-    PdfView *view = openShown(screen, path);
+    PdfView *view = openFake(screen, *log, QStringLiteral("four.pdf"));
     QVERIFY(view);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_PageDown);
@@ -331,7 +383,8 @@ void TestPdfViewer::samePathKeepsPageAndZoom()
     QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
     QVERIFY(settled(view));
     const core::pdf::Viewport kept = view->viewport();
-    QCOMPARE(pick(screen, path), view);
+    QCOMPARE(pick(screen, m_dir.filePath(QStringLiteral("four.pdf"))), view);
+    QCOMPARE(log->sources.size(), size_t(1)); // nothing opened again
     QCOMPARE(view->state(), PdfView::State::Shown);
     QCOMPARE(view->currentPage(), 2);
     QCOMPARE(view->viewport(), kept);
@@ -341,7 +394,7 @@ void TestPdfViewer::resizeRealignsTheCurrentPage()
 {
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    PdfView *view = openFake(screen, *useFake(4));
     QVERIFY(view);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_PageDown);
@@ -359,7 +412,7 @@ void TestPdfViewer::pageCurrentByScrollingGivesWay()
 {
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("four.pdf"), 4));
+    PdfView *view = openFake(screen, *useFake(4));
     QVERIFY(view);
     // Zoomed out to the first stop, where a whole page fits the view's height.
     view->act(PdfKeyAction::ZoomOut);
@@ -433,22 +486,24 @@ void TestPdfViewer::unreadableFilesShowTheBanner()
 
 void TestPdfViewer::scrollingThroughALongDocumentKeepsTheCacheBounded()
 {
+    auto log = useFake(60);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("sixty.pdf"), 60));
+    PdfView *view = openFake(screen, *log);
     QVERIFY(view);
-    QTRY_COMPARE(view->pageLayout().pageCount(), 60);
     view->setFocus();
     for (int page = 2; page <= 60; page += 3) {
         QTest::keyClick(view, Qt::Key_PageDown);
         QTest::keyClick(view, Qt::Key_PageDown);
         QTest::keyClick(view, Qt::Key_PageDown);
+        log->last()->renderWanted(); // renderings asked for on the way arrive as the view moves on
         QVERIFY(settled(view));
         QVERIFY(view->cache().bytes() <= view->cache().budget());
     }
     // Whatever scrolled by, the pages now in view get drawn sharp.
-    QTRY_VERIFY_WITH_TIMEOUT(view->isSharp(), 10000);
+    QVERIFY(renderSharp(view, *log));
     QCOMPARE(view->currentPage(), 60);
+    QVERIFY(view->cache().bytes() <= view->cache().budget());
 }
 
 void TestPdfViewer::keyMap_data()
@@ -487,7 +542,7 @@ void TestPdfViewer::pageLabelShowsThePageAndFades()
 {
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("three.pdf"), 3));
+    PdfView *view = openFake(screen, *useFake(3));
     QVERIFY(view);
     PdfPageLabel *label = view->pageLabel();
     QCOMPARE(label->text(), QStringLiteral("1 / 3"));
@@ -520,7 +575,7 @@ void TestPdfViewer::goToPageField()
     QFETCH(int, page);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("five.pdf"), 5));
+    PdfView *view = openFake(screen, *useFake(5));
     QVERIFY(view);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_PageDown);
@@ -565,7 +620,7 @@ void TestPdfViewer::goToPageFieldOpensFromTheLabelAndClosesWithEsc()
 {
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    PdfView *view = openShown(screen, write(QStringLiteral("three.pdf"), 3));
+    PdfView *view = openFake(screen, *useFake(3));
     QVERIFY(view);
     PdfPageLabel *label = view->pageLabel();
     QTRY_VERIFY(label->isVisible());
@@ -585,13 +640,15 @@ void TestPdfViewer::goToPageFieldOpensFromTheLabelAndClosesWithEsc()
 
 void TestPdfViewer::passwordOpensAProtectedDocument()
 {
+    auto log = useFake(1);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
     const QString path = m_dir.filePath(QStringLiteral("locked.pdf"));
-    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::passwordProtected("secret")));
     PdfView *view = pick(screen, path);
-    QVERIFY(view);
-    QTRY_COMPARE(view->state(), PdfView::State::Failed);
+    QVERIFY(view && laidOut(view));
+    QCOMPARE(log->last()->opens.back().password, std::string());
+    log->last()->answerFailed(QStringLiteral("Incorrect password"), QStringLiteral("needs a password"), true);
+    QCOMPARE(view->state(), PdfView::State::Failed);
     PdfErrorBanner *banner = view->errorBanner();
     QLineEdit *field = banner->passwordField();
     QVERIFY(field->isVisible());
@@ -610,18 +667,28 @@ void TestPdfViewer::passwordOpensAProtectedDocument()
     QCOMPARE(app->stack()->top(), screen);
     field->setFocus();
 
+    // Each try is a source of its own, the one before it let go; the password goes to it only.
     QTest::keyClicks(field, QStringLiteral("guess"));
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(field->text().isEmpty()); // not kept in the field
-    QTRY_VERIFY(banner->passwordNote()->isVisible() && field->isEnabled());
+    QCOMPARE(log->sources.size(), size_t(2));
+    QVERIFY(!log->sources[0] || log->sources[0]->isShutDown);
+    QCOMPARE(log->last()->opens.back().password, std::string("guess"));
+    QCOMPARE(view->state(), PdfView::State::Failed); // the banner stays while it is tried
+    QVERIFY(banner->isVisible());
+    log->last()->answerFailed(QStringLiteral("Something else"), QStringLiteral("still locked"), true);
+    QVERIFY(banner->passwordNote()->isVisible() && field->isEnabled());
     QCOMPARE(banner->passwordNote()->text(), QStringLiteral("Wrong password"));
     QCOMPARE(view->state(), PdfView::State::Failed);
     QVERIFY(banner->isVisible());
-    QCOMPARE(banner->message(), QStringLiteral("Incorrect password"));
+    QCOMPARE(banner->message(), QStringLiteral("Incorrect password")); // the first failure's words
 
     QTest::keyClicks(field, QStringLiteral("secret"));
     QTest::mouseClick(banner->openButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(view->state() == PdfView::State::Shown && view->isSharp(), 10000);
+    QCOMPARE(log->sources.size(), size_t(3));
+    QCOMPARE(log->last()->opens.back().password, std::string("secret"));
+    log->last()->answerOpened();
+    QVERIFY(renderSharp(view, *log));
     QVERIFY(!banner->isVisible());
     // As if it had no password: the first display, and the keys.
     QCOMPARE(view->pageCount(), 1);
@@ -633,19 +700,32 @@ void TestPdfViewer::passwordOpensAProtectedDocument()
     QCOMPARE(screen->frame()->fileNameLineText(), QStringLiteral("locked.pdf"));
     // The same path again keeps the opened document.
     QCOMPARE(pick(screen, path), view);
+    QCOMPARE(log->sources.size(), size_t(3));
     QCOMPARE(view->state(), PdfView::State::Shown);
 }
 
 void TestPdfViewer::outlineButtonPanelAndEntries()
 {
+    auto log = useFake(3);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    const QString path = m_dir.filePath(QStringLiteral("outline.pdf"));
-    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::withOutline()));
-    PdfView *view = openShown(screen, path);
+    PdfView *view = openFake(screen, *log, QStringLiteral("outline.pdf"));
     QVERIFY(view);
     QAbstractButton *button = screen->outlineButton();
+    QVERIFY(button->isHidden()); // until the outline is known
+    QCOMPARE(log->last()->outlineReads, 1);
+    const auto entry = [](int depth, int page, double y, const char *title) {
+        core::pdf::OutlineEntry e;
+        e.depth = depth;
+        e.page = page;
+        e.y = y;
+        e.title = title;
+        return e;
+    };
+    log->last()->answerOutline({entry(0, 0, -1, "Chapter 1"), entry(0, 1, -1, "Chapter 2"),
+                                entry(1, 1, 442, "Section 2.1"), entry(0, 2, -1, "Appendix")});
     QTRY_VERIFY(button->isVisible());
+    QCOMPARE(int(view->outline().size()), 4);
     QCOMPARE(button->accessibleName(), QStringLiteral("Outline"));
     // Drawn as a table of contents, not as the home screen's menu.
     const auto shapeOf = [](const QPixmap &pixmap) { // covered pixels, whatever the tint
@@ -659,18 +739,6 @@ void TestPdfViewer::outlineButtonPanelAndEntries()
     QVERIFY(!shown.isNull());
     QCOMPARE(shown, shapeOf(kit::Icons::pixmap(QStringLiteral("filled/toc"), 24, Qt::black, 1.0)));
     QVERIFY(shown != shapeOf(kit::Icons::pixmap(QStringLiteral("filled/dehaze"), 24, Qt::black, 1.0)));
-    const PdfOutline &outline = view->outline();
-    QCOMPARE(int(outline.size()), 4);
-    const QStringList titles{QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"), QStringLiteral("Section 2.1"),
-                             QStringLiteral("Appendix")};
-    const QList<int> depths{0, 0, 1, 0}, pages{0, 1, 1, 2};
-    for (int i = 0; i < 4; ++i) {
-        QCOMPARE(QString::fromStdString(outline[size_t(i)].title), titles[i]);
-        QCOMPARE(outline[size_t(i)].depth, depths[i]);
-        QCOMPARE(outline[size_t(i)].page, pages[i]);
-    }
-    QVERIFY(outline[2].hasPosition());
-    QVERIFY2(near(outline[2].y, 442, 1), qPrintable(QString::number(outline[2].y)));
 
     // The button toggles the panel, whose tree mirrors the outline.
     PdfOutlinePanel *panel = view->outlinePanel();
@@ -691,7 +759,7 @@ void TestPdfViewer::outlineButtonPanelAndEntries()
     QCOMPARE(view->currentPage(), 2);
     const core::pdf::SizeF size{double(view->width()), double(view->height())};
     const core::pdf::RectF page2 = view->pageLayout().pageRect(1);
-    QVERIFY(near(view->viewport().visibleRect(size).y, page2.y + outline[2].y, 0.5));
+    QVERIFY(near(view->viewport().visibleRect(size).y, page2.y + 442, 0.5));
     QCOMPARE(view->viewport().zoom, zoom);
     // An entry without one: its page by the go-to-page rule.
     QTreeWidgetItem *appendix = panel->topLevelItem(2);
@@ -706,17 +774,24 @@ void TestPdfViewer::outlineButtonPanelAndEntries()
 
 void TestPdfViewer::documentWithoutOutlineHasNoButton()
 {
+    auto log = useFake(3);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    const QString path = m_dir.filePath(QStringLiteral("outline.pdf"));
-    QVERIFY(pdf_fixture::writeBytes(path, pdf_fixture::withOutline()));
-    PdfView *view = openShown(screen, path);
+    PdfView *view = openFake(screen, *log, QStringLiteral("outline.pdf"));
     QVERIFY(view);
+    core::pdf::OutlineEntry entry;
+    entry.title = "Only";
+    log->last()->answerOutline({entry});
     QTRY_VERIFY(screen->outlineButton()->isVisible());
     QTest::mouseClick(screen->outlineButton(), Qt::LeftButton);
-    // Another document without one: no button, no panel.
-    PdfView *next = openShown(screen, write(QStringLiteral("three.pdf"), 3));
+    QVERIFY(view->outlinePanel()->isVisible());
+    // Another document without one: no button, no panel, whatever the old source still says.
+    const QPointer<FakePdfSource> old = log->last();
+    PdfView *next = openFake(screen, *log, QStringLiteral("three.pdf"));
     QCOMPARE(next, view);
+    log->last()->answerOutline({});
+    if (old)
+        old->answerOutline({entry});
     QVERIFY(screen->outlineButton()->isHidden());
     QVERIFY(!screen->outlineButton()->isChecked());
     QVERIFY(!view->outlinePanel()->isVisible());
@@ -786,12 +861,10 @@ void TestPdfViewer::findCountsMatches()
 
 void TestPdfViewer::findStepsThroughMatchesInOrder()
 {
+    auto log = useFake(5);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    const QString path = m_dir.filePath(QStringLiteral("words.pdf"));
-    if (!QFile::exists(path))
-        QVERIFY(pdf_fixture::writeText(path, kWords));
-    PdfView *view = openShown(screen, path);
+    PdfView *view = openFake(screen, *log);
     QVERIFY(view);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
@@ -803,7 +876,13 @@ void TestPdfViewer::findStepsThroughMatchesInOrder()
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     PdfFindBar *bar = view->findBar();
     QTest::keyClicks(bar->field(), QStringLiteral("apple"));
-    QTRY_VERIFY_WITH_TIMEOUT(view->isSearchDone(), 10000);
+    FakePdfSource *source = log->last();
+    QCOMPARE(QString::fromStdString(source->finds.back().text), QStringLiteral("apple"));
+    QCOMPARE(source->finds.back().startPage, 3); // from the page in view
+    // Twice on page 1 (the second low on it), once on pages 3 and 5.
+    const auto at = [](int page, double y) { return core::pdf::TextMatch{page, {{60, y, 80, 16}}}; };
+    source->answerFind({at(0, 90), at(0, 700), at(2, 90), at(4, 90)}, true);
+    QVERIFY(view->isSearchDone());
     // The first match shown is the first from the page in view on: page 5's.
     QCOMPARE(bar->countText(), QStringLiteral("4 of 4"));
     const core::pdf::SizeF size{double(view->width()), double(view->height())};
@@ -836,32 +915,37 @@ void TestPdfViewer::findStepsThroughMatchesInOrder()
     QTest::keyClick(bar->field(), Qt::Key_Escape);
     QVERIFY(bar->isHidden());
     QVERIFY(view->matches().empty());
+    QCOMPARE(source->finds.back().text, std::string()); // the search is stopped
     QCOMPARE(app->stack()->top(), screen);
     QVERIFY(view->hasFocus());
 }
 
 void TestPdfViewer::findPlacesMatchesOnThePagesShown()
 {
-    // Ten matches on each of six pages: more than are placed ahead, so the last pages' matches
-    // are counted first and placed when shown.
-    QList<QStringList> pages;
-    for (int p = 1; p <= 6; ++p) {
-        QStringList lines;
-        for (int line = 1; line <= 10; ++line)
-            lines << QStringLiteral("Seed %1 on page %2").arg(line).arg(p);
-        pages << lines;
-    }
+    // Ten matches on each of six pages; only the first page's are placed by the first answer,
+    // as the engine places only those on the page a search starts from.
+    const auto pageMatches = [](int page, bool placed) {
+        std::vector<core::pdf::TextMatch> matches;
+        for (int line = 0; line < 10; ++line)
+            matches.push_back({page, placed ? std::vector<core::pdf::RectF>{{60, 60.0 + 40 * line, 120, 16}}
+                                            : std::vector<core::pdf::RectF>{}});
+        return matches;
+    };
+    auto log = useFake(6);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    const QString path = m_dir.filePath(QStringLiteral("seeds.pdf"));
-    QVERIFY(pdf_fixture::writeText(path, pages));
-    PdfView *view = openShown(screen, path);
+    PdfView *view = openFake(screen, *log);
     QVERIFY(view);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     PdfFindBar *bar = view->findBar();
     QTest::keyClicks(bar->field(), QStringLiteral("seed"));
-    QTRY_VERIFY_WITH_TIMEOUT(view->isSearchDone(), 10000);
+    FakePdfSource *source = log->last();
+    std::vector<core::pdf::TextMatch> all;
+    for (int page = 0; page < 6; ++page)
+        for (core::pdf::TextMatch &m : pageMatches(page, page == 0))
+            all.push_back(m);
+    source->answerFind(all, true, 6);
     QCOMPARE(bar->countText(), QStringLiteral("1 of 60"));
     const auto placed = [&](int page) {
         return std::all_of(view->matches().begin(), view->matches().end(),
@@ -870,12 +954,19 @@ void TestPdfViewer::findPlacesMatchesOnThePagesShown()
     QVERIFY(placed(0));
     QVERIFY(!placed(5));
 
-    // Back from the first match to the last: its page is shown and its matches get their places.
+    // Back from the first match to the last: its page is shown and the search is asked again
+    // from there, for its matches' places.
+    const size_t asked = source->finds.size();
     QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(bar->countText(), QStringLiteral("60 of 60"));
-    QTRY_VERIFY_WITH_TIMEOUT(placed(5), 10000);
     QVERIFY(settled(view));
     QCOMPARE(view->currentPage(), 6);
+    QCOMPARE(source->finds.size(), asked + 1); // once, however often the view moved
+    QCOMPARE(source->finds.back().startPage, 5);
+    QCOMPARE(source->finds.back().text, std::string("seed"));
+    source->answerFind(pageMatches(5, true), false, 1);
+    QVERIFY(placed(5));
+    QVERIFY(settled(view));
     const core::pdf::TextMatch &last = view->matches().back();
     const core::pdf::RectF page = view->pageLayout().pageRect(5);
     const core::pdf::RectF r{page.x + last.rects[0].x, page.y + last.rects[0].y, last.rects[0].width,
@@ -883,11 +974,15 @@ void TestPdfViewer::findPlacesMatchesOnThePagesShown()
     QVERIFY(r.intersected(view->viewport().visibleRect({double(view->width()), double(view->height())})) == r);
     QCOMPARE(bar->countText(), QStringLiteral("60 of 60"));
     QCOMPARE(view->matches().size(), size_t(60));
+    QVERIFY(view->isSearchDone()); // the count stays the whole document's
 
     // A page reached by scrolling gets its matches' places too.
     QVERIFY(!placed(4));
     QTest::keyClick(view, Qt::Key_PageUp);
-    QTRY_VERIFY_WITH_TIMEOUT(placed(4), 10000);
+    QVERIFY(settled(view));
+    QCOMPARE(source->finds.back().startPage, 4);
+    source->answerFind(pageMatches(4, true), false, 1);
+    QVERIFY(placed(4));
     QCOMPARE(view->matches().size(), size_t(60));
 }
 
@@ -944,14 +1039,13 @@ void TestPdfViewer::shiftDragSelectsTextAndCtrlCCopiesIt()
 
 void TestPdfViewer::shiftDragAcrossPagesSelectsInPageOrder()
 {
+    auto log = useFake(3);
     auto app = makeApp();
     PdfViewerScreen *screen = push(*app);
-    const QString path = m_dir.filePath(QStringLiteral("words.pdf"));
-    if (!QFile::exists(path))
-        QVERIFY(pdf_fixture::writeText(path, kWords));
-    PdfView *view = openShown(screen, path);
+    PdfView *view = openFake(screen, *log);
     QVERIFY(view);
     view->setFocus();
+    FakePdfSource *source = log->last();
     const auto onPage = [&](int index, double x, double y) {
         const core::pdf::RectF page = view->pageLayout().pageRect(index);
         const core::pdf::PointF at = view->viewport().toView({page.x + x, page.y + y});
@@ -966,44 +1060,191 @@ void TestPdfViewer::shiftDragAcrossPagesSelectsInPageOrder()
         QApplication::sendEvent(view, &event);
     };
     const auto moveTo = [&](QPoint at) { send(QEvent::MouseMove, at); };
-    const auto selected = [&] { return view->selectedText().simplified(); };
-    const auto matches = [&] {
-        const QString text = selected();
-        return text.startsWith(QStringLiteral("keeps the APPLE")) && text.endsWith(QStringLiteral("Pineapple"))
-            && text.contains(QStringLiteral("busy The quick brown fox jumps over the lazy dog Pineapple"));
+    // Each part's text tells its page and how it was asked for.
+    const auto answer = [&] {
+        source->answerSelections([](const core::engine::SelectText &r) {
+            return QStringLiteral("%1:%2").arg(r.page).arg(r.wholePage ? QStringLiteral("all")
+                                                                       : QStringLiteral("part"));
+        });
     };
-    // Down: from beside page 1's second line to the end of "Pineapple" on page 3, page 2 whole.
-    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 58, 135));
+    const auto pages = [&] {
+        QList<int> found;
+        for (const PdfTextSelection &part : view->selection())
+            found << part.page;
+        return found;
+    };
+
+    // Down from page 1 to page 3: while page 2's first part is awaited it is not asked again.
+    send(QEvent::MouseButtonPress, onPage(0, 58, 135));
     moveTo(onPage(1, 100, 100));
     moveTo(onPage(2, 127, 96));
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(2, 127, 96));
-    QTRY_VERIFY2_WITH_TIMEOUT(matches(), qPrintable(selected()), 10000);
-    QList<int> pages;
-    for (const PdfTextSelection &part : view->selection()) {
-        pages << part.page;
-        QVERIFY(!part.rects.empty());
-    }
-    QCOMPARE(pages, (QList<int>{0, 1, 2}));
+    send(QEvent::MouseButtonRelease, onPage(2, 127, 96));
+    QCOMPARE(source->selections.size(), size_t(3));
+    answer();
+    QCOMPARE(source->selections.size(), size_t(4)); // then page 2 whole
+    QCOMPARE(pages(), (QList<int>{0, 1, 2}));
+    QCOMPARE(view->selectedText(), QStringLiteral("0:part\n1:all\n2:part"));
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), view->selectedText());
 
-    // Up: the same span dragged from its end to its start gives the same text, in page order.
+    // Up: the same span dragged from its end to its start, in page order all the same.
     send(QEvent::MouseButtonPress, onPage(2, 127, 96));
     QVERIFY(view->selectedText().isEmpty());
     moveTo(onPage(1, 100, 100));
     moveTo(onPage(0, 58, 135));
     send(QEvent::MouseButtonRelease, onPage(0, 58, 135));
-    QTRY_VERIFY2_WITH_TIMEOUT(matches(), qPrintable(selected()), 10000);
+    answer();
+    QCOMPARE(pages(), (QList<int>{0, 1, 2}));
+    QCOMPARE(view->selectedText(), QStringLiteral("0:part\n1:all\n2:part"));
 
-    // Back onto the first page: only its part is left.
-    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 58, 95));
+    // Back onto the first page: only its part is left, and a late answer for a dropped part is not taken.
+    send(QEvent::MouseButtonPress, onPage(0, 58, 95));
     moveTo(onPage(2, 127, 96));
-    QTRY_VERIFY_WITH_TIMEOUT(view->selection().size() == 3, 10000);
+    const size_t dropped = source->selections.size() - 1; // page 3's
     moveTo(onPage(0, 200, 96));
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, onPage(0, 200, 96));
-    QTRY_VERIFY2_WITH_TIMEOUT(view->selection().size() == 1 && selected().contains(QStringLiteral("An apple a day"))
-                                  && !selected().contains(QStringLiteral("keeps")),
-                              qPrintable(selected()), 10000);
+    send(QEvent::MouseButtonRelease, onPage(0, 200, 96));
+    answer();
+    QCOMPARE(source->selections[dropped].page, 2);
+    QCOMPARE(pages(), (QList<int>{0}));
+    QCOMPARE(view->selectedText(), QStringLiteral("0:part"));
+}
+
+namespace {
+// A controller shown with the fake's pages, its source answered.
+FakePdfSource *openController(PdfDocumentController &controller, FakePdfSource::Log &log, const QString &path)
+{
+    controller.open(path, {}, 1);
+    FakePdfSource *source = log.last();
+    source->answerOpened();
+    return source;
+}
+std::vector<int> pagesOf(const std::vector<core::engine::RenderJob> &jobs)
+{
+    std::vector<int> pages;
+    for (const core::engine::RenderJob &job : jobs)
+        pages.push_back(job.page);
+    return pages;
+}
+} // namespace
+
+void TestPdfViewer::controllerWishesOnlyWhatIsMissing()
+{
+    auto log = useFake(6);
+    PdfDocumentController controller;
+    FakePdfSource *source = openController(controller, *log, QStringLiteral("/fake.pdf"));
+    QCOMPARE(controller.state(), PdfDocumentController::State::Shown);
+    QCOMPARE(source->outlineReads, 1);
+    const core::pdf::PageLayout &layout = controller.layout();
+    const core::pdf::RectF visible{0, 0, layout.documentSize().width, layout.pageRect(0).bottom()};
+    std::vector<int> planned;
+    for (const core::pdf::RenderRequest &r : core::pdf::planRenders(layout, visible, 1.0))
+        planned.push_back(r.page);
+    QVERIFY(planned.size() >= 2);
+
+    controller.requestRenders(visible, 1.0);
+    QCOMPARE(pagesOf(source->wanted()), planned);
+    QCOMPARE(source->wanted().front().inView, true);
+    const int rendered = source->renderWanted();
+    QCOMPARE(controller.cache().size(), rendered);
+    // Cached at that scale: nothing is asked again, and the engine hears what arrived.
+    controller.requestRenders(visible, 1.0);
+    QVERIFY(source->wanted().empty());
+    QCOMPARE(source->wishes.back().seen, quint64(rendered));
+    // At another scale all again, but a page that failed never.
+    source->failPage(planned[1]);
+    QVERIFY(controller.isPageFailed(planned[1]));
+    controller.requestRenders(visible, 2.0);
+    std::vector<int> again = planned;
+    again.erase(again.begin() + 1);
+    QCOMPARE(pagesOf(source->wanted()), again);
+    QCOMPARE(controller.plannedScale(), 2.0);
+}
+
+void TestPdfViewer::controllerMergesMatchesPerPage()
+{
+    auto log = useFake(4);
+    PdfDocumentController controller;
+    FakePdfSource *source = openController(controller, *log, QStringLiteral("/fake.pdf"));
+    controller.find(QStringLiteral("seed"), 1);
+    QCOMPARE(source->finds.back().startPage, 1);
+    const core::pdf::RectF a{1, 1, 5, 5}, b{1, 20, 5, 5}, c{1, 40, 5, 5};
+    source->answerFind({{1, {a}}, {1, {b}}, {2, {}}}, false);
+    QCOMPARE(controller.matches().size(), size_t(3));
+    QVERIFY(!controller.isSearchDone());
+    controller.setCurrentMatch(2); // page 3's
+    // Page 3 searched again, now with its match's place, and page 1 first: each page's matches
+    // replace its own, in document order, and the current one follows its match.
+    source->answerFind({{2, {c}}, {0, {}}}, true);
+    const PdfTextMatches &m = controller.matches();
+    QCOMPARE(m.size(), size_t(4));
+    QCOMPARE((std::vector<int>{m[0].page, m[1].page, m[2].page, m[3].page}), (std::vector<int>{0, 1, 1, 2}));
+    QCOMPARE(m[3].rects, std::vector<core::pdf::RectF>{c});
+    QCOMPARE(controller.currentMatch(), 3);
+    QVERIFY(controller.isSearchDone());
+
+    // A page whose matches have no places is searched again from there, once in a row.
+    const size_t asked = source->finds.size();
+    controller.locateMatchesOn(0);
+    controller.locateMatchesOn(0);
+    controller.locateMatchesOn(1); // placed already
+    QCOMPARE(source->finds.size(), asked + 1);
+    QCOMPARE(source->finds.back().startPage, 0);
+    QCOMPARE(source->finds.back().text, std::string("seed"));
+
+    // A new search drops the matches, and an answer to the one before is not taken.
+    const quint64 old = source->finds.back().request;
+    controller.find(QStringLiteral("other"), 0);
+    QVERIFY(controller.matches().empty());
+    emit source->textFound({0, old, 4, true, {{0, {a}}}});
+    QVERIFY(controller.matches().empty());
+    QVERIFY(!controller.isSearchDone());
+    // An empty text stops the search.
+    controller.find({}, 0);
+    QVERIFY(!controller.hasSearch());
+    QCOMPARE(source->finds.back().text, std::string());
+}
+
+void TestPdfViewer::controllerIgnoresAReplacedSource()
+{
+    auto log = useFake(3);
+    PdfDocumentController controller;
+    const QPointer<FakePdfSource> first = openController(controller, *log, QStringLiteral("/first.pdf"));
+    controller.requestRenders({0, 0, 700, 900}, 1.0);
+    controller.find(QStringLiteral("x"), 0);
+    controller.wantSelection({{0, true, {}, {}}});
+
+    controller.open(QStringLiteral("/second.pdf"), {}, 1);
+    QCOMPARE(log->sources.size(), size_t(2));
+    QVERIFY(first && first->isShutDown); // deleted later, as the engine's is: answers may still be on their way
+    QCOMPARE(controller.path(), QStringLiteral("/second.pdf"));
+    QCOMPARE(controller.state(), PdfDocumentController::State::Opening);
+    QSignalSpy state(&controller, &PdfDocumentController::stateChanged);
+    QSignalSpy rendered(&controller, &PdfDocumentController::pageRendered);
+    QSignalSpy found(&controller, &PdfDocumentController::matchesFound);
+    QSignalSpy outline(&controller, &PdfDocumentController::outlineChanged);
+    QSignalSpy selection(&controller, &PdfDocumentController::selectionChanged);
+    first->answerOpened();
+    first->answerFailed(QStringLiteral("late"), QStringLiteral("late"));
+    first->renderWanted();
+    first->failPage(0);
+    first->answerSizes(0, 3);
+    first->answerFind({{0, {}}}, true);
+    core::pdf::OutlineEntry entry;
+    entry.title = "old";
+    first->answerOutline({entry});
+    first->answerSelections([](const auto &) { return QStringLiteral("old"); });
+    QCOMPARE(controller.state(), PdfDocumentController::State::Opening);
+    QVERIFY(controller.layout().isEmpty());
+    QCOMPARE(controller.cache().size(), 0);
+    QVERIFY(!controller.isPageFailed(0));
+    QVERIFY(controller.matches().empty());
+    QVERIFY(controller.outline().empty());
+    QVERIFY(controller.selection().empty());
+    QVERIFY(state.isEmpty() && rendered.isEmpty() && found.isEmpty() && outline.isEmpty() && selection.isEmpty());
+
+    log->last()->answerOpened(); // the new source is heard
+    QCOMPARE(controller.state(), PdfDocumentController::State::Shown);
+    QCOMPARE(controller.layout().pageCount(), 3);
 }
 
 #include "tst_pdf_viewer.moc"
