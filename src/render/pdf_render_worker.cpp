@@ -236,7 +236,7 @@ void PdfRenderWorker::open(const core::engine::OpenDocument &request)
             m_textless.insert(page);
     m_readAheadFrom = 0;
     m_readAheadChecked = 0;
-    m_readAheadEnd = std::min(m_pageCount, kMaxPagesSized);
+    m_readAheadEnd = std::min(m_pageCount, kMaxPagesReadAhead);
     const QSizeF viewSize(request.viewSize.width, request.viewSize.height);
     if (!viewSize.isEmpty() && !first.isEmpty()) {
         // The first display shows page 1 at the cover scale, as the view will ask.
@@ -319,7 +319,7 @@ void PdfRenderWorker::find(const core::engine::FindText &find)
         // The find field has opened or emptied: the next search will want every page's text.
         m_readAheadFrom = start;
         m_readAheadChecked = 0;
-        m_readAheadEnd = std::min(m_pageCount, kMaxPagesSized);
+        m_readAheadEnd = std::min(m_pageCount, kMaxPagesReadAhead);
         post();
         return;
     }
@@ -506,7 +506,10 @@ void PdfRenderWorker::readFrames()
         return;
     // A unit of its own: should the reader stall, the next engine goes without frames.
     const UnitScope unit(*this, WorkKind::Frames);
-    m_frames = core::pdf::readPageFrames(m_path.toStdString(), std::size_t(m_pageCount), m_password.toStdString());
+    // Frames for as many pages as have their sizes read: past them, text stays where the
+    // renderer places it, and a claimed page count does not decide the work.
+    m_frames = core::pdf::readPageFrames(m_path.toStdString(), std::size_t(std::min(m_pageCount, kMaxPagesSized)),
+                                         m_password.toStdString());
 }
 
 const core::pdf::PageFrame *PdfRenderWorker::frameOf(int page)

@@ -67,9 +67,11 @@ public:
 
     // Page sizes read per unit of work, after the first.
     static constexpr int kSizeBatch = 100;
-    // Sizes read at most, and pages whose text is read ahead: a document's claimed page count
-    // must not decide how long the engine works or how much it keeps.
+    // Sizes read at most, and pages whose text is read ahead while nothing else waits (the
+    // renderer keeps something of every page it reads): a document's claimed page count must
+    // not decide how long the engine works or how much it keeps.
     static constexpr int kMaxPagesSized = 100000;
+    static constexpr int kMaxPagesReadAhead = 5000;
     // Documents up to this many pages have every page's size read before the first display, so
     // it shows the whole document's cover scale from the start.
     static constexpr int kSizesBeforeFirstDisplay = 200;

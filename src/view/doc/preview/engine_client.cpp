@@ -518,7 +518,8 @@ void EngineClient::checkHealth()
     case EngineHealth::Starting:
     case EngineHealth::Answering: armHealthCheck(); return;
     case EngineHealth::Stalled:
-        qWarning() << "Document engine stalled; it is replaced";
+        qWarning("Document engine stalled (work of kind %d, page %d); it is replaced", int(verdict.unit.kind),
+                 int(verdict.unit.page));
         ++m_restarts;
         emit engineLost(QStringLiteral("The document engine stalled."));
         charge(verdict.unit, EngineCharge::Stalled);
