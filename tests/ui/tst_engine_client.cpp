@@ -24,7 +24,7 @@ using core::engine::WorkKind;
 namespace {
 
 constexpr int kStallMs = 1000;
-constexpr int kSilenceMs = 2500;
+constexpr int kSilenceMs = 4000; // as in the product: a busy machine may delay a beat
 constexpr int kSlackMs = 1500;
 constexpr int kWaitMs = 10000;
 
