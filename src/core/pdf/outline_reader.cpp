@@ -1,6 +1,7 @@
 #include "core/pdf/outline_reader.h"
 
 #include "core/pdf/qpdf_file.h"
+#include "core/text/utf8_encode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,25 +79,6 @@ char32_t nextCodePoint(const std::string &text, std::size_t &at)
     return c;
 }
 
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // White space runs made one space, the ends trimmed, broken sequences replaced, and the result
 // cut to kMaxOutlineTitle bytes between characters.
 std::string simplifiedTitle(const std::string &text)
@@ -113,7 +95,7 @@ std::string simplifiedTitle(const std::string &text)
         encoded.clear();
         if (space)
             encoded += ' ';
-        appendUtf8(encoded, c);
+        core::appendUtf8(encoded, std::uint32_t(c));
         if (out.size() + encoded.size() > kMaxOutlineTitle)
             break;
         out += encoded;
