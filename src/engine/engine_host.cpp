@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kConnectMs = 5000;
 constexpr qint64 kProgressEveryMs = 100;
+// Units are announced this long after they start, unless an answer goes out sooner: well within
+// any stall limit, and most units end first and are never announced at all.
+constexpr int kAnnounceAfterMs = 50;
 
 std::string utf8(const QString &text) { return text.toStdString(); }
 
@@ -193,6 +196,12 @@ EngineHost::EngineHost(const QString &serverName, const QString &pixelFolder, bo
     m_spare = PdfRenderWorker::start();
     QMetaObject::invokeMethod(
         m_spare, [worker = m_spare, folder = pixelFolder] { worker->warmUp(folder); }, Qt::QueuedConnection);
+    m_announceTimer.setSingleShot(true);
+    m_announceTimer.setInterval(kAnnounceAfterMs);
+    connect(&m_announceTimer, &QTimer::timeout, this, [this] {
+        writeAnnouncements();
+        m_socket->flush();
+    });
     m_heartbeat.setInterval(kHeartbeatMs);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(Heartbeat{}); });
 }
@@ -289,8 +298,8 @@ void EngineHost::open(const OpenDocument &request)
     connect(worker, &PdfRenderWorker::textFound, this, sendAnswer);
     connect(worker, &PdfRenderWorker::textSelected, this, sendAnswer);
     connect(worker, &PdfRenderWorker::outlineRead, this, sendAnswer);
-    connect(worker, &PdfRenderWorker::workStarted, this, [this](const WorkUnit &unit) { send(WorkStarted{unit}); });
-    connect(worker, &PdfRenderWorker::workEnded, this, [this](const WorkUnit &unit) { send(WorkEnded{unit}); });
+    connect(worker, &PdfRenderWorker::workStarted, this, [this](const WorkUnit &unit) { announce(WorkStarted{unit}); });
+    connect(worker, &PdfRenderWorker::workEnded, this, [this](const WorkUnit &unit) { announce(WorkEnded{unit}); });
     // The pixels are written on the render thread, before its next unit of work, so the
     // rendering reaches the app without waiting for this thread.
     const QString folder = m_pixelFolder;
@@ -333,7 +342,10 @@ void EngineHost::close(quint64 document)
     PdfRenderWorker *worker = m_workers.take(document);
     if (!worker)
         return;
+    // Its answers are not wanted any more, but the end of the unit it may be doing is: until
+    // then the app keeps watching that unit.
     disconnect(worker, nullptr, this, nullptr);
+    connect(worker, &PdfRenderWorker::workEnded, this, [this](const WorkUnit &unit) { announce(WorkEnded{unit}); });
     QMetaObject::invokeMethod(
         worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
 }
@@ -353,7 +365,7 @@ void EngineHost::decode(const DecodePicture &request)
                 qApp,
                 [self, message = std::move(message)] {
                     if (self)
-                        self->send(message);
+                        self->announce(message);
                 },
                 Qt::QueuedConnection);
         };
@@ -398,7 +410,7 @@ void EngineHost::decode(const DecodePicture &request)
                     self->send(PictureFailed{id, result.ok() ? "the decoded picture could not be handed over"
                                                              : utf8(result.error)});
                 }
-                self->send(WorkEnded{unit});
+                self->announce(WorkEnded{unit});
             },
             Qt::QueuedConnection);
     });
@@ -415,8 +427,37 @@ void EngineHost::removePixelFolder()
 
 std::optional<Pixels> EngineHost::writePixels(const QImage &image) { return writePixelFile(m_pixelFolder, image); }
 
+void EngineHost::announce(const Message &message)
+{
+    // A unit that ends before its start went out is never told: most units are short, and each
+    // message wakes the app while the renderer works.
+    if (const auto *ended = std::get_if<WorkEnded>(&message)) {
+        const auto started = std::find_if(m_unannounced.begin(), m_unannounced.end(), [&](const Message &m) {
+            const auto *s = std::get_if<WorkStarted>(&m);
+            return s && s->unit == ended->unit;
+        });
+        if (started != m_unannounced.end()) {
+            m_unannounced.erase(started);
+            return;
+        }
+    }
+    m_unannounced.push_back(message);
+    if (!m_announceTimer.isActive())
+        m_announceTimer.start();
+}
+
+void EngineHost::writeAnnouncements()
+{
+    m_announceTimer.stop();
+    for (const Message &message : std::exchange(m_unannounced, {})) {
+        const std::vector<std::uint8_t> bytes = encode(message);
+        m_socket->write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    }
+}
+
 void EngineHost::send(const Message &message)
 {
+    writeAnnouncements(); // in order, before any answer
     const std::vector<std::uint8_t> bytes = encode(message);
     m_socket->write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
     m_socket->flush();
@@ -441,6 +482,7 @@ void EngineHost::runTestCommand(const TestCommand &command)
         return;
     }
     case TestAction::Stall:
+    case TestAction::Slow:
     case TestAction::CrashIn: PdfRenderWorker::trapUnits(command.action, command.argument); return;
     case TestAction::Garbage: {
         const QByteArray garbage(64, '\xEE');

@@ -34,6 +34,9 @@ private:
     void decode(const core::engine::DecodePicture &request);
     void runTestCommand(const core::engine::TestCommand &command);
     void send(const core::engine::Message &message);
+    // Work started, moving or ended: written with the next answer, or shortly after.
+    void announce(const core::engine::Message &message);
+    void writeAnnouncements();
     void prepareSpareSlot();
     void removePixelFolder();
     // Writes the image's rows to a new file in the pixel folder; nothing when that fails.
@@ -50,4 +53,6 @@ private:
     // Started and warmed up before the first document, which then finds its thread waiting.
     PdfRenderWorker *m_spare = nullptr;
     QTimer m_heartbeat;
+    QTimer m_announceTimer;
+    std::vector<core::engine::Message> m_unannounced;
 };

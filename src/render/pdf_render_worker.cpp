@@ -78,6 +78,7 @@ QRecursiveMutex &rendererLock()
 
 std::atomic<std::uint64_t> g_stall{0};
 std::atomic<std::uint64_t> g_crash{0};
+std::atomic<std::uint64_t> g_slow{0};
 
 core::engine::RenderJob takeFirst(std::vector<core::engine::RenderJob> &queue)
 {
@@ -133,15 +134,20 @@ private:
 
 void PdfRenderWorker::trapUnits(core::engine::TestAction action, std::uint64_t argument)
 {
-    (action == core::engine::TestAction::CrashIn ? g_crash : g_stall).store(argument);
+    (action == core::engine::TestAction::CrashIn ? g_crash
+     : action == core::engine::TestAction::Slow  ? g_slow
+                                                 : g_stall)
+        .store(argument);
 }
 
 void PdfRenderWorker::trapIfAsked(const WorkUnit &unit)
 {
     if (const std::uint64_t crash = g_crash.load(); crash != 0 && core::engine::stallMatches(crash, unit)) {
-        QThread::msleep(50); // some way into the unit, as a real fault
+        QThread::msleep(200); // some way into the unit, once it has been announced
         std::abort();
     }
+    if (const std::uint64_t slow = g_slow.load(); slow != 0 && core::engine::stallMatches(slow, unit))
+        QThread::msleep(core::engine::slowedMsOf(slow));
     if (const std::uint64_t stall = g_stall.load(); stall != 0 && core::engine::stallMatches(stall, unit))
         for (;;)
             QThread::sleep(1);
@@ -176,6 +182,8 @@ void PdfRenderWorker::open(const core::engine::OpenDocument &request)
     const bool readFrames = request.readFrames;
     m_generation = generation;
     m_queue.clear();
+    m_wishesKnown = false;
+    m_outlineWanted = false;
     m_search.reset();
     m_textBoxes.clear();
     m_readAheadFrom = -1;
@@ -282,6 +290,7 @@ void PdfRenderWorker::setWanted(const core::engine::SetWanted &request)
 {
     if (request.document != m_generation || !m_document)
         return;
+    m_wishesKnown = true;
     while (!m_sent.empty() && m_sent.front().sequence <= request.seen)
         m_sent.pop_front();
     m_queue.clear();
@@ -297,14 +306,24 @@ void PdfRenderWorker::setWanted(const core::engine::SetWanted &request)
 
 void PdfRenderWorker::readOutline(const core::engine::ReadOutline &request)
 {
-    const quint64 generation = request.document;
-    if (generation != m_generation || !m_document)
+    if (request.document != m_generation || !m_document)
         return;
-    const UnitScope unit(*this, WorkKind::Outline);
-    // Read from the file itself: the renderer's bookmark model loops for good on items that point
-    // back at each other. The password is kept with the document for this.
-    const PdfOutline outline = core::pdf::readOutline(m_path.toStdString(), m_pageCount, m_password.toStdString());
-    emit outlineRead({generation, outline});
+    // Read once the pages in view are: it parses the file again.
+    m_outlineWanted = true;
+    post();
+}
+
+void PdfRenderWorker::readOutlineNow()
+{
+    m_outlineWanted = false;
+    PdfOutline outline;
+    {
+        const UnitScope unit(*this, WorkKind::Outline);
+        // Read from the file itself: the renderer's bookmark model loops for good on items that
+        // point back at each other. The password is kept with the document for this.
+        outline = core::pdf::readOutline(m_path.toStdString(), m_pageCount, m_password.toStdString());
+    }
+    emit outlineRead({m_generation, std::move(outline)});
 }
 
 void PdfRenderWorker::find(const core::engine::FindText &find)
@@ -584,10 +603,14 @@ void PdfRenderWorker::step()
     m_posted = false;
     if (!m_document)
         return;
-    // Pages in view come first; then the remaining page sizes; then a slice of a search; then
-    // the pages near the view.
+    // Pages in view come first; then the remaining page sizes; then the outline; then a slice of
+    // a search; then the pages near the view.
     if (!m_queue.empty() && m_queue.front().inView) {
         render(takeFirst(m_queue));
+    } else if (!m_wishesKnown && !m_search) {
+        // Nothing is read ahead before the view has said what it shows: that comes first, and
+        // asks again for whatever waits here.
+        return;
     } else if (m_sizesRead < m_sizesWanted) {
         const int first = m_sizesRead;
         const int end = std::min(m_sizesWanted, first + kSizeBatch);
@@ -602,6 +625,8 @@ void PdfRenderWorker::step()
         }
         m_sizesRead = end;
         emit pageSizesRead(answer);
+    } else if (m_outlineWanted) {
+        readOutlineNow();
     } else if (m_search) {
         searchSlice();
     } else if (!m_queue.empty()) {
@@ -609,7 +634,7 @@ void PdfRenderWorker::step()
     } else if (m_readAheadFrom >= 0) {
         readAheadSlice();
     }
-    if (!m_queue.empty() || m_sizesRead < m_sizesWanted || m_search || m_readAheadFrom >= 0)
+    if (!m_queue.empty() || m_sizesRead < m_sizesWanted || m_outlineWanted || m_search || m_readAheadFrom >= 0)
         post();
 }
 

@@ -46,7 +46,8 @@ public:
     // after it are already on their way and are not rendered again.
     void setWanted(const core::engine::SetWanted &request);
     void shutdown();
-    // Reads the outline (empty for none) and answers with outlineRead.
+    // Reads the outline (empty for none) once the pages in view are rendered, and answers with
+    // outlineRead.
     void readOutline(const core::engine::ReadOutline &request);
     // Searches every page's text, case-insensitively, from the start page on and wrapping, a
     // slice of pages per unit of work; answers with textFound after each slice, each page's
@@ -105,6 +106,7 @@ private:
     void step();
     void render(const core::engine::RenderJob &job);
     void searchSlice();
+    void readOutlineNow();
     void readAheadSlice();
     // The page's case-folded text, read and kept on first use (kept only within kMaxTextChars).
     const std::u16string &pageText(int page);
@@ -129,6 +131,8 @@ private:
     int m_pageCount = 0;
     int m_sizesRead = 0;
     int m_sizesWanted = 0;
+    bool m_outlineWanted = false;
+    bool m_wishesKnown = false; // the view has sent its first wish list
     std::vector<core::engine::RenderJob> m_queue;
     bool m_posted = false;
     quint64 m_sequence = 0;

@@ -54,6 +54,7 @@ private slots:
         QTest::newRow("work ended") << Message(WorkEnded{{12, WorkKind::Picture, -1}});
         QTest::newRow("heartbeat") << Message(Heartbeat{});
         QTest::newRow("stall test") << Message(TestCommand{TestAction::Stall, stallArgument(WorkKind::Render, 499)});
+        QTest::newRow("slow test") << Message(TestCommand{TestAction::Slow, stallArgument(WorkKind::Text) | slowedMs(300)});
         QTest::newRow("wanted") << Message(SetWanted{7, 99, {{0, 1.25, true}, {1, 0.5, false}, {999, 8, false}}});
         QTest::newRow("nothing wanted") << Message(SetWanted{7, 0, {}});
         QTest::newRow("close") << Message(CloseDocument{7});

@@ -224,6 +224,7 @@ private slots:
         Source withOutline;
         withOutline.open(outlined);
         QTRY_COMPARE_WITH_TIMEOUT(withOutline.opened.count(), 1, kWaitMs);
+        withOutline.want(0); // read once the pages in view are
         withOutline.source->readOutline();
         QTRY_COMPARE_WITH_TIMEOUT(withOutline.outline.count(), 1, kWaitMs);
         const auto entries = withOutline.outline.at(0).at(0).value<core::engine::OutlineRead>().entries;
@@ -428,6 +429,25 @@ private slots:
         view.setPath(m_dir.filePath(QStringLiteral("other.pdf")));
         QTRY_VERIFY_WITH_TIMEOUT(view.isSharp(), kWaitMs);
         QCOMPARE(view.pageCount(), 2);
+    }
+
+    void documentClosedMidUnitCostsNoEngine()
+    {
+        // Closed while its page renders: the unit's end still reaches the watchdog, so it is not
+        // taken for a stall later on.
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        m_client->sendTestCommand(TestAction::Slow,
+                                  stallArgument(WorkKind::Render) | core::engine::slowedMs(kStallMs / 2));
+        {
+            Source doc;
+            doc.open(m_dir.filePath(QStringLiteral("three.pdf")));
+            QTRY_COMPARE_WITH_TIMEOUT(doc.opened.count(), 1, kWaitMs);
+            doc.want(0);
+            QTest::qWait(kStallMs / 4); // the rendering is under way
+        }
+        m_client->sendTestCommand(TestAction::Slow, 0);
+        QTest::qWait(kStallMs + kSlackMs);
+        QCOMPARE(lost.count(), 0);
     }
 
     void pixelSlotsAreReusedOnlyOnceLetGo()

@@ -405,7 +405,7 @@ std::optional<Message> decodePayload(std::uint16_t type, std::span<const std::ui
     case MessageType::TestCommand: {
         TestCommand m;
         const auto action = r.integer<std::uint8_t>();
-        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::Garbage))
+        if (action < std::uint8_t(TestAction::HangNow) || action > std::uint8_t(TestAction::Slow))
             return std::nullopt;
         m.action = static_cast<TestAction>(action);
         m.argument = r.integer<std::uint64_t>();

@@ -182,6 +182,7 @@ enum class TestAction : std::uint8_t {
     Stall = 5,        // argument: stallArgument(); that unit never ends once started
     CrashIn = 6,      // argument: stallArgument(); the engine crashes once that unit starts
     Garbage = 7,      // the engine sends bytes that are no message
+    Slow = 8,         // argument: stallArgument() plus slowedMs(); that unit takes that much longer
 };
 
 // A unit of this kind (on this page; -1 for any) stalls from now on.
@@ -189,9 +190,11 @@ enum class TestAction : std::uint8_t {
 {
     return std::uint64_t(kind) | (std::uint64_t(std::uint32_t(page + 1)) << 8);
 }
+[[nodiscard]] constexpr std::uint64_t slowedMs(std::uint32_t ms) { return std::uint64_t(ms & 0xFFFFFF) << 40; }
+[[nodiscard]] constexpr std::uint32_t slowedMsOf(std::uint64_t argument) { return std::uint32_t(argument >> 40); }
 [[nodiscard]] constexpr bool stallMatches(std::uint64_t argument, const WorkUnit &unit)
 {
-    const auto page = std::int32_t(std::uint32_t(argument >> 8)) - 1;
+    const auto page = std::int32_t(std::uint32_t((argument >> 8) & 0xFFFFFFFF)) - 1;
     return std::uint8_t(argument & 0xFF) == std::uint8_t(unit.kind) && (page == -1 || page == unit.page);
 }
 
