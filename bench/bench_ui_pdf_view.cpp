@@ -3,7 +3,8 @@
 // file and render that page at the same size; the memory of the app and its engine process
 // while every page scrolls through the view; and how long a stuck engine keeps the view
 // waiting before the banner or a page's note shows; and finding a word: the first match shown
-// after the keystroke, and every match counted.
+// after the keystroke, and every match counted; a file claiming millions of pages, and a good
+// document chosen while another stalls the engine.
 #include "ui_bench_main.h"
 #include "bench_data_path.h"
 
@@ -18,7 +19,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
@@ -244,6 +247,84 @@ void BM_StuckEngineToShown(benchmark::State &state, bool opening)
     state.counters["stall_limit_ms"] = EngineClient::stallLimitMs();
 }
 
+// A 2.6 KB file whose page tree claims 8,388,608 pages: from the chosen path to page 1 painted
+// sharp, and the engine's memory once it has read what it reads ahead of such a document.
+void BM_ClaimedMillionsOfPagesToPage1(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("claims.pdf"));
+    {
+        // Each node of the tree names the next one twice as its kids.
+        constexpr int kLevels = 23;
+        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+        for (int level = 0; level < kLevels; ++level) {
+            const QByteArray kid = QByteArray::number(level + 3) + " 0 R";
+            objects << "<< /Type /Pages /Kids [" + kid + " " + kid + "] /Count " + QByteArray::number(qint64(1) << (kLevels - level)) + " >>";
+        }
+        objects << "<< /Type /Page /MediaBox [0 0 595 842] >>";
+        QByteArray body = "%PDF-1.4\n";
+        QList<int> offsets;
+        for (const QByteArray &text : objects) {
+            offsets << int(body.size());
+            body += QByteArray::number(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
+        }
+        const int xref = int(body.size());
+        body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+        for (int offset : offsets)
+            body += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
+            state.SkipWithError("cannot write the file");
+    }
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        waitIdle(500);
+        const auto start = std::chrono::steady_clock::now();
+        v.screen->openFile(path);
+        if (!waitSharpPaint(v.screen->preview()->pdfView()))
+            state.SkipWithError("page 1 never painted sharp");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        waitIdle(3000);
+        state.counters["engine_peak_rss_MB"] = enginePeakRssMegabytes();
+    }
+}
+
+// A document whose opening stalls the engine, then a good one chosen in its place: from the new
+// engine being up to the good one's page 1 painted sharp.
+void BM_GoodDocumentAfterAStall(benchmark::State &state)
+{
+    Q_UNUSED(kEngineTestCommands)
+    for (auto _ : state) {
+        Viewer v = makeViewer();
+        EngineClient *client = EngineClient::instance();
+        client->warmUp();
+        waitIdle(300);
+        client->sendTestCommand(core::engine::TestAction::Stall, core::engine::stallArgument(core::engine::WorkKind::Open));
+        v.screen->openFile(documentPath());
+        waitIdle(1000);
+        std::chrono::steady_clock::time_point engineUp;
+        bool up = false;
+        auto connection = QObject::connect(client, &EngineClient::engineStarted, [&] {
+            engineUp = std::chrono::steady_clock::now();
+            up = true;
+        });
+        // The same path would change nothing: the good document is a copy.
+        static const QString copy = [] {
+            const QString file = QFileInfo(documentPath()).dir().filePath(QStringLiteral("copy.pdf"));
+            QFile::copy(documentPath(), file);
+            return file;
+        }();
+        v.screen->openFile(copy);
+        const bool shown = waitSharpPaint(v.screen->preview()->pdfView(), 20000);
+        QObject::disconnect(connection);
+        if (!shown || !up)
+            state.SkipWithError("the good document never showed after a new engine");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - engineUp).count());
+    }
+    state.counters["stall_limit_ms"] = EngineClient::stallLimitMs();
+}
+
 // From page 500 with the find field just opened, the word is set in one keystroke (keyMs 0) or
 // typed a key every keyMs. The iteration's time runs from the last keystroke until the first
 // match is current and the view heads for it; all_counted_ms until every page was searched.
@@ -324,6 +405,8 @@ BENCHMARK_CAPTURE(BM_FindFirstMatchAndCountAll, everyLine, QStringLiteral("ordin
 BENCHMARK_CAPTURE(BM_FindTypedFirstMatchAndCountAll, onePage, QStringLiteral("Page 777"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FindTypedFirstMatchAndCountAll, everyLine, QStringLiteral("ordinary"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FindAfterReadingFirstMatchAndCountAll, onePage, QStringLiteral("Page 777"))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClaimedMillionsOfPagesToPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoodDocumentAfterAStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, openingToBanner, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StuckEngineToShown, pageToNote, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
