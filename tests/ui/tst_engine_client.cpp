@@ -253,6 +253,21 @@ private slots:
         const auto selection = doc.selected.at(0).at(0).value<core::engine::TextSelected>();
         QCOMPARE(selection.page, 1);
         QVERIFY(QString::fromStdString(selection.text).contains(QStringLiteral("Page 2")));
+
+        // A page whose text stalls the engine: the selection asked there is answered, empty, by
+        // the next engine, and the other pages' text still comes.
+        QSignalSpy lost(m_client, &EngineClient::engineLost);
+        m_client->sendTestCommand(TestAction::Stall, stallArgument(WorkKind::Text, 2));
+        doc.source->selectText({0, 10, 2, {}, {}, true});
+        QTRY_COMPARE_WITH_TIMEOUT(doc.selected.count(), 2, kStallMs + kSlackMs + kWaitMs);
+        const auto stalled = doc.selected.at(1).at(0).value<core::engine::TextSelected>();
+        QCOMPARE(stalled.request, quint64(10));
+        QVERIFY(stalled.text.empty());
+        QCOMPARE(lost.count(), 1);
+        doc.source->selectText({0, 11, 0, {}, {}, true});
+        QTRY_COMPARE_WITH_TIMEOUT(doc.selected.count(), 3, kWaitMs);
+        QVERIFY(QString::fromStdString(doc.selected.at(2).at(0).value<core::engine::TextSelected>().text)
+                    .contains(QStringLiteral("Page 1")));
     }
 
     void stalledTextReadBlamesNoPage_data()

@@ -74,8 +74,10 @@ void EngineDocumentSource::selectText(const SelectText &request)
 {
     if (m_phase == DocumentPhase::Failed || !m_client || request.page < 0)
         return;
+    m_client->ensureEngine();
     SelectText message = request;
     message.document = m_id;
+    m_selections[message.request] = message;
     m_client->send(message);
 }
 
@@ -91,8 +93,8 @@ void EngineDocumentSource::shutdown()
 bool EngineDocumentSource::hasWork() const
 {
     return m_phase == DocumentPhase::Opening || m_phase == DocumentPhase::AwaitingSizes ||
-           (m_phase == DocumentPhase::Open &&
-            (!m_outstanding.empty() || m_outlineWanted || m_findRequest != 0 || m_sizesOutstanding));
+           (m_phase == DocumentPhase::Open && (!m_outstanding.empty() || m_outlineWanted || m_findRequest != 0 ||
+                                               m_sizesOutstanding || !m_selections.empty()));
 }
 
 void EngineDocumentSource::releaseOpening()
@@ -144,6 +146,7 @@ void EngineDocumentSource::onMessage(const Message &message)
                       [this](const core::pdf::TextMatch &match) { return match.page >= m_opened.pageCount; });
         emit textFound(answer);
     } else if (const auto *m = std::get_if<TextSelected>(&message)) {
+        m_selections.erase(m->request);
         if (m->page < m_opened.pageCount)
             emit textSelected(*m);
     } else if (const auto *m = std::get_if<OutlineRead>(&message)) {
@@ -234,6 +237,8 @@ void EngineDocumentSource::refuseWaiting()
         failPage(job.page);
     if (std::exchange(m_outlineWanted, false))
         emit outlineRead({m_id, {}});
+    for (const auto &[request, selection] : std::exchange(m_selections, {}))
+        emit textSelected({m_id, request, selection.page, {}, {}});
     if (const quint64 request = std::exchange(m_findRequest, 0))
         emit textFound({m_id, request, m_opened.pageCount, true, {}});
 }
@@ -266,6 +271,8 @@ void EngineDocumentSource::resend()
     }
     if (m_outlineWanted)
         m_client->send(ReadOutline{m_id});
+    for (const auto &[request, selection] : m_selections)
+        m_client->send(selection);
     // A search under way ends with what was found: starting it again would repeat its matches.
     if (const quint64 request = std::exchange(m_findRequest, 0))
         emit textFound({m_id, request, m_opened.pageCount, true, {}});

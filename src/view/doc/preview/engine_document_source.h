@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -58,12 +59,13 @@ private:
     bool m_asked = false;        // an engine has been asked to open it
     int m_unexplainedLosses = 0; // in a row, while waiting
     static constexpr int kUnexplainedLossesTolerated = 3;
-    core::engine::OpenDocument m_request;               // as sent, with what later engines must avoid
-    bool m_sizesOutstanding = false;                    // the engine still reads page sizes
-    bool m_outlineWanted = false;                       // asked for and not received yet
-    quint64 m_findRequest = 0;                          // a search under way; 0 for none
-    core::engine::Opened m_opened;                      // page count and the sizes held back while AwaitingSizes
-    std::vector<core::engine::RenderJob> m_outstanding; // wanted and not yet received, in the view's order
+    core::engine::OpenDocument m_request;                     // as sent, with what later engines must avoid
+    bool m_sizesOutstanding = false;                          // the engine still reads page sizes
+    bool m_outlineWanted = false;                             // asked for and not received yet
+    quint64 m_findRequest = 0;                                // a search under way; 0 for none
+    std::map<quint64, core::engine::SelectText> m_selections; // asked and not answered, by request
+    core::engine::Opened m_opened;                            // page count and the sizes held back while AwaitingSizes
+    std::vector<core::engine::RenderJob> m_outstanding;       // wanted and not yet received, in the view's order
     std::set<int> m_failedPages;
     quint64 m_sequenceBase = 0; // renderings received from earlier engines
     quint64 m_lastSequence = 0;
