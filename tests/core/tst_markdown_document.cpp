@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <array>
+
 using namespace core;
 
 namespace {
@@ -20,7 +22,12 @@ QStringList describe(const MarkdownDocument &document)
         case MarkdownBlockKind::Rule: line = "Rule"; break;
         case MarkdownBlockKind::Html: line = "Html"; break;
         case MarkdownBlockKind::TableCell:
-            line = QStringLiteral("Cell%1 %2,%3%4").arg(block.table).arg(block.row).arg(block.column).arg(block.headingCell ? "h" : "");
+            line = QStringLiteral("Cell%1 %2,%3%4%5")
+                       .arg(block.table)
+                       .arg(block.row)
+                       .arg(block.column)
+                       .arg(block.headingCell ? "h" : "")
+                       .arg(std::array{"", "l", "c", "r"}[std::size_t(block.cellAlignment)]);
             break;
         }
         if (block.quoteDepth)
@@ -62,7 +69,11 @@ private slots:
                                    << QStringList{"P l1 \u2610: todo", "P l1 \u2611: done"};
         QTest::newRow("table cells by row and column")
             << QByteArray("| Name | Age |\n|---|--:|\n| Ann | 31 |\n")
-            << QStringList{"Cell0 0,0h: Name", "Cell0 0,1h: Age", "Cell0 1,0: Ann", "Cell0 1,1: 31"};
+            << QStringList{"Cell0 0,0h: Name", "Cell0 0,1hr: Age", "Cell0 1,0: Ann", "Cell0 1,1r: 31"};
+        QTest::newRow("table column alignments")
+            << QByteArray("| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |\n")
+            << QStringList{"Cell0 0,0hl: a", "Cell0 0,1hc: b", "Cell0 0,2hr: c", "Cell0 0,3h: d",
+                           "Cell0 1,0l: 1", "Cell0 1,1c: 2", "Cell0 1,2r: 3", "Cell0 1,3: 4"};
         QTest::newRow("entities decoded") << QByteArray("a &amp; b &#233; &#x4E2D; &unknown;\n")
                                           << QStringList{QString::fromUtf8("P: a & b \xC3\xA9 \xE4\xB8\xAD &unknown;")};
         QTest::newRow("empty text") << QByteArray("") << QStringList{};

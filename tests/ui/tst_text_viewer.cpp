@@ -46,6 +46,7 @@ private slots:
     void wideCodeScrollsSideways();
     void htmlLinkToAnIdScrollsThere();
     void markdownPicturesByTheirAddress();
+    void markdownTableColumnsKeepTheirAlignment();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -478,6 +479,25 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     const std::size_t paragraph = afterTable.blocks.size() - 1;
     std::unique_ptr<QTextDocument> last = buildMarkdownBlocksDocument(afterTable, 1.0, paragraph, paragraph + 1);
     QCOMPARE(last->toPlainText(), QString(QChar::ObjectReplacementCharacter) + QStringLiteral(" after"));
+}
+
+void TestTextViewer::markdownTableColumnsKeepTheirAlignment()
+{
+    const core::MarkdownDocument markdown = core::parseMarkdown("| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |\n");
+    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size());
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document->rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable *>(frame)))
+            break;
+    QVERIFY(table);
+    const QList<Qt::Alignment> columns{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const Qt::Alignment shown =
+                table->cellAt(row, column).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+            // A column without a colon keeps the text's own direction: left here.
+            QCOMPARE(shown == Qt::Alignment() ? Qt::AlignLeft : shown, columns[column]);
+        }
 }
 
 QTEST_MAIN(TestTextViewer)

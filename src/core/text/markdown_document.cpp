@@ -93,6 +93,12 @@ public:
             cell.row = std::uint32_t(m_row);
             cell.column = std::uint32_t(m_column++);
             cell.headingCell = type == MD_BLOCK_TH;
+            switch (static_cast<MD_BLOCK_TD_DETAIL *>(detail)->align) {
+            case MD_ALIGN_LEFT: cell.cellAlignment = CellAlignment::Left; break;
+            case MD_ALIGN_CENTER: cell.cellAlignment = CellAlignment::Center; break;
+            case MD_ALIGN_RIGHT: cell.cellAlignment = CellAlignment::Right; break;
+            case MD_ALIGN_DEFAULT: break;
+            }
             break;
         }
         default: break;

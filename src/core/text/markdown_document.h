@@ -30,6 +30,8 @@ struct MarkdownImage {
 
 enum class MarkdownBlockKind : std::uint8_t { Paragraph, Heading, Code, Rule, Html, TableCell };
 enum class MarkdownMarker : std::uint8_t { None, Bullet, Number, Unchecked, Checked };
+// A table column's alignment, from its delimiter row (":---", ":---:", "---:").
+enum class CellAlignment : std::uint8_t { Default, Left, Center, Right };
 
 struct MarkdownBlock {
     MarkdownBlockKind kind = MarkdownBlockKind::Paragraph;
@@ -39,6 +41,7 @@ struct MarkdownBlock {
     // The marker of the list item this block begins, if it begins one.
     MarkdownMarker marker = MarkdownMarker::None;
     bool headingCell = false;
+    CellAlignment cellAlignment = CellAlignment::Default;
     std::uint32_t markerNumber = 0;
     // Table cells: which table, row and column; the first row is the heading row.
     std::int32_t table = -1;

@@ -262,6 +262,13 @@ private:
         for (std::size_t i = first; i < end; ++i) {
             const core::MarkdownBlock &cell = blocks[i];
             m_cursor = grid->cellAt(int(cell.row), int(cell.column)).firstCursorPosition();
+            if (cell.cellAlignment != core::CellAlignment::Default) {
+                QTextBlockFormat aligned = m_cursor.blockFormat();
+                aligned.setAlignment(cell.cellAlignment == core::CellAlignment::Center  ? Qt::AlignHCenter
+                                     : cell.cellAlignment == core::CellAlignment::Right ? Qt::AlignRight
+                                                                                        : Qt::AlignLeft);
+                m_cursor.setBlockFormat(aligned);
+            }
             QTextCharFormat base = baseFormat(cell);
             if (cell.headingCell)
                 base.setFontWeight(QFont::Bold);
