@@ -112,6 +112,25 @@ private slots:
         QCOMPARE(doubleTapScale(scale), after);
     }
 
+    void indentStopsDeep_data()
+    {
+        QTest::addColumn<int>("quotes");
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("top level") << 0 << 0 << 0;
+        QTest::newRow("a list in a quote") << 1 << 2 << 3;
+        QTest::newRow("at the cap") << 6 << 6 << kMaxIndentSteps;
+        // As deep as the parser counts (255 each): the text stays in view.
+        QTest::newRow("far past the cap") << 255 << 255 << kMaxIndentSteps;
+    }
+    void indentStopsDeep()
+    {
+        QFETCH(int, quotes);
+        QFETCH(int, lists);
+        QFETCH(int, steps);
+        QCOMPARE(indentSteps(quotes, lists), steps);
+    }
+
     void markdownImages_data()
     {
         QTest::addColumn<QString>("address");

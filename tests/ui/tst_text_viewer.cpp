@@ -47,6 +47,7 @@ private slots:
     void htmlLinkToAnIdScrollsThere();
     void markdownPicturesByTheirAddress();
     void markdownTableColumnsKeepTheirAlignment();
+    void deeplyNestedMarkdownStaysInView();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -498,6 +499,21 @@ void TestTextViewer::markdownTableColumnsKeepTheirAlignment()
             // A column without a colon keeps the text's own direction: left here.
             QCOMPARE(shown == Qt::Alignment() ? Qt::AlignLeft : shown, columns[column]);
         }
+}
+
+void TestTextViewer::deeplyNestedMarkdownStaysInView()
+{
+    // Two hundred quotes deep: the text moves right only so far.
+    std::string md;
+    for (int i = 0; i < 200; ++i)
+        md += "> ";
+    md += "deep\n";
+    const core::MarkdownDocument markdown = core::parseMarkdown(md);
+    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size());
+    const QTextBlock block = document->begin();
+    QCOMPARE(block.text(), QStringLiteral("deep"));
+    QVERIFY2(block.blockFormat().leftMargin() <= 300, qPrintable(QString::number(block.blockFormat().leftMargin())));
+    QVERIFY(block.blockFormat().leftMargin() > 0);
 }
 
 QTEST_MAIN(TestTextViewer)

@@ -27,6 +27,15 @@ inline constexpr double kTextMaxScale = 3.0;
 [[nodiscard]] double doubleTapScale(double scale);
 [[nodiscard]] constexpr double textPixels(double scale) { return kTextBasePixels * scale; }
 
+// Steps of indentation a block nested this deep in quotes and lists gets: deeper nesting stops
+// moving the text right, so it stays in view however deep a document goes.
+inline constexpr int kMaxIndentSteps = 12;
+[[nodiscard]] constexpr int indentSteps(int quoteDepth, int listDepth)
+{
+    const int depth = quoteDepth + listDepth;
+    return depth < 0 ? 0 : depth > kMaxIndentSteps ? kMaxIndentSteps : depth;
+}
+
 // Where a Markdown picture comes from, by its address.
 enum class MarkdownImageSource {
     Network,   // http or https

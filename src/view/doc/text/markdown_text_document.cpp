@@ -1,5 +1,7 @@
 #include "view/doc/text/markdown_text_document.h"
 
+#include "core/text/text_view_rules.h"
+
 #include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/text_body_style.h"
 #include "kit/theme_host.h"
@@ -106,7 +108,7 @@ private:
         // Lines 1.6 times the font size apart, and taller where a picture needs it.
         format.setLineHeight(size * text_style::kLineHeightPercent / 100, QTextBlockFormat::MinimumHeight);
         format.setBottomMargin(kBlockGap);
-        format.setLeftMargin(kIndentStep * (block.quoteDepth + block.listDepth));
+        format.setLeftMargin(kIndentStep * core::indentSteps(block.quoteDepth, block.listDepth));
         return format;
     }
 
@@ -198,7 +200,7 @@ private:
         frame.setPadding(kCodeMargin);
         // On the dark variant a light block would leave the light ink unreadable: a faint veil of the ink instead.
         frame.setBackground(kit::theme().ink == Qt::black ? QColor::fromRgba(kCodeBackground) : kit::theme().text(kCodeVeil));
-        frame.setLeftMargin(kIndentStep * (block.quoteDepth + block.listDepth));
+        frame.setLeftMargin(kIndentStep * core::indentSteps(block.quoteDepth, block.listDepth));
         // Alone in its document, the gap comes from the document's own margin, below any sideways bar.
         frame.setBottomMargin(first ? 0 : kBlockGap);
         m_cursor.insertFrame(frame);
