@@ -7,6 +7,7 @@
 // document chosen while another stalls the engine.
 #include "ui_bench_main.h"
 #include "bench_data_path.h"
+#include "../tests/ui/pdf_fixture.h"
 
 #include "my_app.h"
 #include "shell/navigation_stack.h"
@@ -253,30 +254,8 @@ void BM_ClaimedMillionsOfPagesToPage1(benchmark::State &state)
 {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("claims.pdf"));
-    {
-        // Each node of the tree names the next one twice as its kids.
-        constexpr int kLevels = 23;
-        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-        for (int level = 0; level < kLevels; ++level) {
-            const QByteArray kid = QByteArray::number(level + 3) + " 0 R";
-            objects << "<< /Type /Pages /Kids [" + kid + " " + kid + "] /Count " + QByteArray::number(qint64(1) << (kLevels - level)) + " >>";
-        }
-        objects << "<< /Type /Page /MediaBox [0 0 595 842] >>";
-        QByteArray body = "%PDF-1.4\n";
-        QList<int> offsets;
-        for (const QByteArray &text : objects) {
-            offsets << int(body.size());
-            body += QByteArray::number(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
-        }
-        const int xref = int(body.size());
-        body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-        for (int offset : offsets)
-            body += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
-            state.SkipWithError("cannot write the file");
-    }
+    if (!pdf_fixture::writeBytes(path, pdf_fixture::claimedPages(23)))
+        state.SkipWithError("cannot write the file");
     for (auto _ : state) {
         Viewer v = makeViewer();
         waitIdle(500);
