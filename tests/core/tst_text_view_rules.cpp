@@ -175,9 +175,16 @@ private slots:
             << "<html><head><style>body{B;font-size:30px;B}</style></head><body style=\"B\"><p>x</p></body></html>";
         QTest::newRow("style sheet rules whose subject is body or code")
             << "<style>/* body { */ html > BODY.x:hover, p{color:red} @media screen { code{font:serif} } "
-               "div body p{a:'}'} @font-face{x:y} body, code{}</style><body>"
+               "div body p{a:'}'} @font-face{x:y} body, code{}</style><body class=x>"
             << "<style>/* body { */ html > BODY.x:hover, p{B;color:red;B} @media screen { code{C;font:serif;C} } "
-               "div body p{a:'}'} @font-face{x:y} body, code{B;C;;B;C}</style><body style=\"B\">";
+               "div body p{a:'}'} @font-face{x:y} body, code{B;C;;B;C}</style><body style=\"B\" class=x>";
+        QTest::newRow("any selector that reaches the body")
+            << "<style>#b{x:1} .c{x:2} [id=b]{x:3} [class~=\"c\"]{x:4} *{x:5} #z{x:6} .z{x:7} p{x:8} body::before{x:9} "
+               "div > p{x:10} [data-k='a b' i]{x:11} body:not(.z) > p{x:12} [data-k^=A]{x:13} :root{x:14}</style>"
+               "<body id=b class=\"c d\" data-k=\"A B\">"
+            << "<style>#b{B;x:1;B} .c{B;x:2;B} [id=b]{B;x:3;B} [class~=\"c\"]{B;x:4;B} *{B;x:5;B} #z{x:6} .z{x:7} p{x:8} "
+               "body::before{x:9} div > p{x:10} [data-k='a b' i]{B;x:11;B} body:not(.z) > p{x:12} [data-k^=A]{B;x:13;B} "
+               ":root{B;x:14;B}</style><body style=\"B\" id=b class=\"c d\" data-k=\"A B\">";
         QTest::newRow("unclosed rule is left alone") << "<style>body{color:red</style>x"
                                                      << "<style>body{color:red</style><body style=\"B\">x";
         QTest::newRow("body's own style comes first") << "<body style=\"font-size:30px\">x</body>"

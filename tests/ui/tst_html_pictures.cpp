@@ -3,7 +3,9 @@
 #include "app_fixture.h"
 
 #include "view/doc/text/data_address.h"
-#include "view/doc/text/html_text_body.h"
+#include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/text/html_block_source.h"
+#include "view/doc/text/text_blocks_view.h"
 #include "view/doc/text/network_pictures.h"
 
 #include <QBuffer>
@@ -155,20 +157,18 @@ void TestHtmlPictures::picturesOfTheDocumentOrTheirAltText()
                        "<img src=\"asset:assets/icons/none.png\" alt=\"no asset\"> H <img src=\"%2\" alt=\"by path\"> "
                        "<img src=\"%3\" alt=\"file address\"></p></body>")
             .arg(dataPng(QSize(4, 3)), file, QUrl::fromLocalFile(file).toString());
-    HtmlTextBody body;
-    body.setHtml(html, 1.0);
+    const std::shared_ptr<HtmlBlockSource> source = HtmlBlockSource::prepare(html.toStdString());
+    QCOMPARE(source->count(), std::size_t(1));
     const QSize asset = QImage(QStringLiteral(":/assets/icons/Pdf.png")).size();
     QVERIFY(!asset.isEmpty());
     const QList<Picture> expected{{QSizeF(40, 30), QSize(4, 3)}, {QSizeF(8, 6), QSize(4, 3)}, {QSizeF(0, 0), asset}};
-    QCOMPARE(picturesOf(body.document()), expected);
-    QCOMPARE(textOf(body.document()), QStringLiteral("A B svg C gopher D broken E F G no asset H by path file address"));
-    // A zoom step rebuilds at the new size with the same pictures, and lets the old document go.
-    const QPointer<QTextDocument> before = body.document();
-    body.setScale(2.0);
-    QVERIFY(before.isNull());
-    QCOMPARE(picturesOf(body.document()), expected);
-    QCOMPARE(body.document()->begin().begin().fragment().charFormat().intProperty(QTextFormat::FontPixelSize), 28);
-    QVERIFY(!(body.textInteractionFlags() & Qt::TextSelectableByMouse));
+    const std::unique_ptr<QTextDocument> document = source->document(0, 1.0);
+    QCOMPARE(picturesOf(document.get()), expected);
+    QCOMPARE(textOf(document.get()), QStringLiteral("A B svg C gopher D broken E F G no asset H by path file address"));
+    // A zoom step builds it at the new size with the same pictures.
+    const std::unique_ptr<QTextDocument> zoomed = source->document(0, 2.0);
+    QCOMPARE(picturesOf(zoomed.get()), expected);
+    QCOMPARE(zoomed->begin().begin().fragment().charFormat().intProperty(QTextFormat::FontPixelSize), 28);
 }
 
 void TestHtmlPictures::networkPictureSettles_data()
@@ -228,25 +228,28 @@ void TestHtmlPictures::networkPicturesAppearWhenReady()
 {
     TinyHttpServer server;
     QString html = QStringLiteral("<body>");
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 3000; ++i)
         html += QStringLiteral("<p>filler %1</p>").arg(i);
     html += QStringLiteral("<p><img src=\"%1\" alt=\"red\" width=\"40\" height=\"30\"> and "
                            "<img src=\"%2\" alt=\"lost\"></p></body>")
                 .arg(server.url(QStringLiteral("/red.png")).toString(), server.url(QStringLiteral("/missing.png")).toString());
-    HtmlTextBody body;
-    body.resize(400, 300);
-    body.show();
-    body.setHtml(html, 1.0);
-    QVERIFY(textOf(body.document()).endsWith(QStringLiteral("red and lost")));
-    QVERIFY(picturesOf(body.document()).isEmpty());
-    QTRY_VERIFY(body.verticalScrollBar()->maximum() > 0);
-    body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum() / 2);
-    const int scroll = body.verticalScrollBar()->value();
-    QTRY_COMPARE_WITH_TIMEOUT(picturesOf(body.document()), (QList<Picture>{{QSizeF(40, 30), QSize(4, 3)}}), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(body.networkPictures()->state(server.url(QStringLiteral("/missing.png"))),
-                              NetworkPictures::State::Failed, 20000);
-    QVERIFY(textOf(body.document()).endsWith(QStringLiteral("and lost")));
-    QCOMPARE(body.verticalScrollBar()->value(), scroll);
+    auto app = makeApp(400, 300);
+    app->stack()->pushScreen<TextFileViewerScreen>([] { return new TextFileViewerScreen; });
+    auto *screen = qobject_cast<TextFileViewerScreen *>(app->stack()->top());
+    screen->openFile(writeFile(m_dir, QStringLiteral("pictures.html"), html.toStdString()));
+    QTRY_VERIFY(screen->bodyWidget());
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    const std::size_t last = blocks->source()->count() - 1;
+    QVERIFY(last > 0);
+    QVERIFY(textOf(blocks->blockDocument(last)).endsWith(QStringLiteral("red and lost")));
+    QVERIFY(picturesOf(blocks->blockDocument(last)).isEmpty());
+    // The other blocks are not built again when a picture arrives.
+    const QPointer<QTextDocument> first = blocks->blockDocument(0);
+    QTRY_COMPARE_WITH_TIMEOUT(picturesOf(blocks->blockDocument(last)), (QList<Picture>{{QSizeF(40, 30), QSize(4, 3)}}), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(textOf(blocks->blockDocument(last)).endsWith(QStringLiteral("and lost")), 20000);
+    QCOMPARE(blocks->topBlock(), std::size_t(0));
+    QVERIFY(!first.isNull());
+    QCOMPARE(blocks->blockDocument(0), first.data());
 }
 
 QTEST_MAIN(TestHtmlPictures)

@@ -4,7 +4,7 @@
 #include "kit/theme_host.h"
 #include "view/doc/doc_viewer/text_viewer.h"
 #include "view/doc/text/markdown_text_document.h"
-#include "view/doc/text/html_text_body.h"
+#include "view/doc/text/html_block_source.h"
 #include "view/doc/text/text_blocks_view.h"
 #include "view/home/home_screen.h"
 
@@ -91,12 +91,13 @@ void TestTextViewer::bodyFollowsTheExtension()
     QCOMPARE(screen->body(), body);
     QCOMPARE(screen->frame()->fileNameLineText(), name);
     QCOMPARE(screen->fileContent(), QStringLiteral("# Title\n\nText &amp; more\n")); // the mark is dropped
-    if (body == core::TextBody::Html) {
-        QVERIFY(qobject_cast<HtmlTextBody *>(screen->bodyWidget()));
-        return;
-    }
     auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
     QVERIFY(blocks);
+    QCOMPARE(blocks->isSelectable(), body != core::TextBody::Html); // rendered HTML is not selectable
+    if (body == core::TextBody::Html) {
+        QCOMPARE(blocks->blockDocument(0)->toPlainText().trimmed(), QStringLiteral("# Title Text & more"));
+        return;
+    }
     const QString first = blocks->blockDocument(0)->toPlainText();
     QCOMPARE(first, body == core::TextBody::Markdown ? QStringLiteral("Title") : QStringLiteral("# Title\n\nText &amp; more"));
     // Assistive technology reads the whole text.
@@ -184,6 +185,10 @@ void TestTextViewer::htmlBodyKeepsTheScreensSize_data()
     QTest::newRow("style element") << QByteArray("body { font-size: 30px; color: red; line-height: 3 } code { font-family: serif }")
                                    << QByteArray();
     QTest::newRow("both") << QByteArray("html body { font-size: 30px }") << QByteArray(" style=\"font-size: 31px\"");
+    QTest::newRow("by id") << QByteArray("#b { font-size: 30px; color: red }") << QByteArray(" id=\"b\"");
+    QTest::newRow("by class") << QByteArray(".c { font-size: 30px; color: red }") << QByteArray(" class=\"x c\"");
+    QTest::newRow("by attribute") << QByteArray("[id=b] { font-size: 30px; color: red }") << QByteArray(" id=\"b\"");
+    QTest::newRow("by id from a wrapper") << QByteArray("html > #b { font-size: 30px; line-height: 5 }") << QByteArray(" id=\"b\"");
 }
 
 void TestTextViewer::htmlBodyKeepsTheScreensSize()
@@ -198,23 +203,24 @@ void TestTextViewer::htmlBodyKeepsTheScreensSize()
                                                       "><h1>Big</h1><p>Hello <b>bold</b></p>"
                                                       "<p><code>mono</code></p><p style=\"line-height: 300%\">own</p></body></html>"));
     QTRY_VERIFY(screen->bodyWidget());
-    auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget());
-    QVERIFY(rich->toPlainText().contains(QStringLiteral("Hello bold")));
-    auto formatOf = [rich](int block) { return rich->document()->findBlockByNumber(block).begin().fragment().charFormat(); };
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(blocks->blockDocument(0)->toPlainText().contains(QStringLiteral("Hello bold")));
+    auto formatOf = [blocks](int block) {
+        return blocks->blockDocument(0)->findBlockByNumber(block).begin().fragment().charFormat();
+    };
     QCOMPARE(formatOf(0).intProperty(QTextFormat::FontPixelSize), 40); // the document may style other elements
     QCOMPARE(formatOf(1).intProperty(QTextFormat::FontPixelSize), 14);
     QCOMPARE(formatOf(1).foreground().color().rgba(), 0xDE000000u);
     // The body's line height reaches the paragraphs: 1.6 x 14.
-    const QTextBlockFormat lines = rich->document()->findBlockByNumber(1).blockFormat();
+    const QTextBlockFormat lines = blocks->blockDocument(0)->findBlockByNumber(1).blockFormat();
     QCOMPARE(lines.lineHeightType(), int(QTextBlockFormat::MinimumHeight));
     QCOMPARE(lines.lineHeight(), 14 * 1.6);
     // A paragraph that sets its own keeps it.
-    QCOMPARE(rich->document()->findBlockByNumber(3).blockFormat().lineHeight(), 300.0);
+    QCOMPARE(blocks->blockDocument(0)->findBlockByNumber(3).blockFormat().lineHeight(), 300.0);
     QVERIFY(formatOf(2).font().family().contains(QStringLiteral("mono"), Qt::CaseInsensitive) ||
             formatOf(2).fontFamilies().toStringList().contains(QStringLiteral("monospace")));
     screen->doubleTapped();
     QCOMPARE(formatOf(1).intProperty(QTextFormat::FontPixelSize), 28);
-    QVERIFY(!(rich->textInteractionFlags() & Qt::TextSelectableByMouse));
 }
 
 void TestTextViewer::bodiesTakeTheVariantsInk_data()
@@ -241,18 +247,19 @@ void TestTextViewer::bodiesTakeTheVariantsInk()
                                      ? "<html><body><p>Body</p><p style=\"color: #c62828\">Own</p></body></html>"
                                      : "Body\n\n    code\n"));
     QTRY_VERIFY(screen->bodyWidget());
-    if (auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget())) {
-        QTRY_VERIFY(rich->toPlainText().contains(QStringLiteral("Own")));
-        auto colourOf = [rich](int block) {
-            return rich->document()->findBlockByNumber(block).begin().fragment().charFormat().foreground().color().rgba();
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(blocks);
+    QCOMPARE(blocks->textColor().rgba(), ink);
+    if (name.endsWith(QLatin1String(".html"))) {
+        QTextDocument *document = blocks->blockDocument(0);
+        QVERIFY(document->toPlainText().contains(QStringLiteral("Own")));
+        auto colourOf = [document](int block) {
+            return document->findBlockByNumber(block).begin().fragment().charFormat().foreground().color().rgba();
         };
         QCOMPARE(colourOf(0), ink);
         QCOMPARE(colourOf(1), 0xFFC62828u); // a colour the document gives an element stays
         return;
     }
-    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
-    QVERIFY(blocks);
-    QCOMPARE(blocks->textColor().rgba(), ink);
     if (name.endsWith(QLatin1String(".md"))) {
         QTRY_VERIFY(blocks->blockDocument(1));
         const QTextCharFormat body = blocks->blockDocument(0)->begin().begin().fragment().charFormat();
@@ -297,9 +304,7 @@ void TestTextViewer::linksReadOnTheVariantsBackground()
     screen->openFile(write(name, text.toStdString()));
     QTRY_VERIFY(screen->bodyWidget());
     QTextDocument *document = nullptr;
-    if (auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget()))
-        document = rich->document();
-    else if (auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget()))
+    if (auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget()))
         QTRY_VERIFY((document = blocks->blockDocument(0)));
     QVERIFY(document);
     QColor link;
@@ -411,21 +416,36 @@ void TestTextViewer::htmlLinkToAnIdScrollsThere()
     auto app = makeApp(800, 600);
     TextFileViewerScreen *screen = push(*app);
     std::string html = "<html><body><p><a href=\"#part2\">to part 2</a> <a href=\"https://example.org\">away</a></p>";
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 3000; ++i)
         html += "<p>filler " + std::to_string(i) + "</p>";
     html += "<h2 id=\"part2\">Part 2</h2><p>end</p></body></html>";
     screen->openFile(write(QStringLiteral("links.html"), html));
     QTRY_VERIFY(screen->bodyWidget());
     QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-    auto *rich = qobject_cast<HtmlTextBody *>(screen->bodyWidget());
-    QCOMPARE(rich->verticalScrollBar()->value(), 0);
-    emit rich->anchorClicked(QUrl(QStringLiteral("https://example.org")));
-    QCOMPARE(rich->verticalScrollBar()->value(), 0);
-    emit rich->anchorClicked(QUrl(QStringLiteral("#part2")));
-    QTRY_VERIFY(rich->verticalScrollBar()->value() > 0);
-    const QTextBlock target = rich->document()->find(QStringLiteral("Part 2"), 0, QTextDocument::FindCaseSensitively).block();
-    const double top = rich->document()->documentLayout()->blockBoundingRect(target).top() - rich->verticalScrollBar()->value();
-    QVERIFY2(top >= 0 && top < rich->viewport()->height(), qPrintable(QString::number(top)));
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(blocks->source()->count() > 2); // the target is in a later piece
+    // Clicks on the links themselves, where they are drawn.
+    auto clickOn = [blocks](const QString &text) {
+        QTextDocument *document = blocks->blockDocument(0);
+        const QTextCursor found = document->find(text);
+        const QTextBlock block = found.block();
+        const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+        const QPointF at(line.cursorToX(found.selectionStart() - block.position() + 2),
+                         document->documentLayout()->blockBoundingRect(block).top() + line.y() + line.height() / 2);
+        QTest::mouseClick(blocks->viewport(), Qt::LeftButton, {}, at.toPoint());
+    };
+    QCOMPARE(blocks->verticalScrollBar()->value(), 0);
+    clickOn(QStringLiteral("away"));
+    QCOMPARE(blocks->verticalScrollBar()->value(), 0);
+    clickOn(QStringLiteral("to part 2"));
+    QTRY_VERIFY(blocks->verticalScrollBar()->value() > 0);
+    const auto source = dynamic_cast<const HtmlBlockSource *>(blocks->source());
+    const std::size_t piece = *source->blockOfAnchor(QStringLiteral("part2"));
+    QTextDocument *document = blocks->blockDocument(piece);
+    const QTextBlock target = document->find(QStringLiteral("Part 2"), 0, QTextDocument::FindCaseSensitively).block();
+    const double top = blocks->blockTop(piece) + document->documentLayout()->blockBoundingRect(target).top() -
+                       blocks->verticalScrollBar()->value();
+    QVERIFY2(top >= 0 && top < blocks->viewport()->height(), qPrintable(QString::number(top)));
 }
 
 void TestTextViewer::markdownPicturesByTheirAddress()

@@ -44,16 +44,217 @@ std::string subjectOf(std::string_view selector)
     return name;
 }
 
-// Finds the rules of a style sheet whose selectors end in "body" or "code", so that the
+// What a selector can see of an element: its name and attributes (names lower-cased).
+struct ElementFacts {
+    std::string tag;
+    std::vector<std::pair<std::string, std::string>> attributes;
+
+    const std::string *attribute(std::string_view name) const
+    {
+        for (const auto &[key, value] : attributes)
+            if (key == name)
+                return &value;
+        return nullptr;
+    }
+};
+
+bool isIdentChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string identAt(std::string_view text, std::size_t &at)
+{
+    std::string ident;
+    while (at < text.size() && (isIdentChar(text[at]) || text[at] == '\\')) {
+        if (text[at] == '\\' && at + 1 < text.size())
+            ++at;
+        ident += text[at++];
+    }
+    return ident;
+}
+
+bool containsWord(std::string_view list, std::string_view word)
+{
+    std::size_t at = 0;
+    while (at < list.size()) {
+        while (at < list.size() && isCssSpace(list[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < list.size() && !isCssSpace(list[end]))
+            ++end;
+        if (end > at && list.substr(at, end - at) == word)
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+// An attribute selector's inside ("name", "name=value", "name~=\"v\" i") against the element.
+bool attributeMatches(std::string_view inside, const ElementFacts &element)
+{
+    std::size_t at = 0;
+    while (at < inside.size() && isCssSpace(inside[at]))
+        ++at;
+    std::string name = identAt(inside, at);
+    for (char &c : name)
+        c = lowered(c);
+    const std::string *value = element.attribute(name);
+    if (name.empty() || !value)
+        return false;
+    while (at < inside.size() && isCssSpace(inside[at]))
+        ++at;
+    if (at >= inside.size())
+        return true;
+    char op = inside[at];
+    if (op == '=')
+        op = ' ';
+    else if (at + 1 < inside.size() && inside[at + 1] == '=')
+        ++at;
+    else
+        return false;
+    ++at;
+    while (at < inside.size() && isCssSpace(inside[at]))
+        ++at;
+    std::string wanted;
+    if (at < inside.size() && (inside[at] == '"' || inside[at] == '\'')) {
+        const char quote = inside[at++];
+        while (at < inside.size() && inside[at] != quote) {
+            if (inside[at] == '\\' && at + 1 < inside.size())
+                ++at;
+            wanted += inside[at++];
+        }
+        ++at;
+    } else {
+        wanted = identAt(inside, at);
+    }
+    while (at < inside.size() && isCssSpace(inside[at]))
+        ++at;
+    std::string have = *value;
+    if (at < inside.size() && lowered(inside[at]) == 'i') {
+        for (char &c : have)
+            c = lowered(c);
+        for (char &c : wanted)
+            c = lowered(c);
+    }
+    switch (op) {
+    case ' ': return have == wanted;
+    case '~': return containsWord(have, wanted);
+    case '|': return have == wanted || (have.size() > wanted.size() && have.compare(0, wanted.size(), wanted) == 0 &&
+                                       have[wanted.size()] == '-');
+    case '^': return !wanted.empty() && have.compare(0, wanted.size(), wanted) == 0;
+    case '$': return !wanted.empty() && have.size() >= wanted.size() &&
+                     have.compare(have.size() - wanted.size(), wanted.size(), wanted) == 0;
+    case '*': return !wanted.empty() && have.find(wanted) != std::string::npos;
+    default: return false;
+    }
+}
+
+// The last compound of a selector ("div > #b.x:hover" gives "#b.x:hover"), with brackets,
+// parentheses and strings inside it kept whole.
+std::string_view subjectCompound(std::string_view selector)
+{
+    std::size_t begin = 0, depth = 0;
+    for (std::size_t i = 0; i < selector.size(); ++i) {
+        const char c = selector[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t close = selector.find(c, i + 1);
+            i = close == std::string_view::npos ? selector.size() : close;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '[' || c == '(') {
+            ++depth;
+        } else if ((c == ']' || c == ')') && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (isCssSpace(c) || c == '>' || c == '+' || c == '~')) {
+            begin = i + 1;
+        }
+    }
+    std::string_view compound = selector.substr(std::min(begin, selector.size()));
+    while (!compound.empty() && isCssSpace(compound.back()))
+        compound.remove_suffix(1);
+    if (compound.empty()) { // trailing spaces: the compound before them
+        std::string_view rest = selector;
+        while (!rest.empty() && isCssSpace(rest.back()))
+            rest.remove_suffix(1);
+        return rest.size() < selector.size() ? subjectCompound(rest) : compound;
+    }
+    return compound;
+}
+
+// Whether a selector can reach this element: its last compound matches the element by name,
+// id, class and attributes. Pseudo-classes are taken to match; pseudo-elements never do.
+bool subjectMatches(std::string_view selector, const ElementFacts &element)
+{
+    const std::string_view compound = subjectCompound(selector);
+    if (compound.empty())
+        return false;
+    std::size_t at = 0;
+    if (compound[0] == '*') {
+        ++at;
+    } else if (isIdentChar(compound[0])) {
+        std::string tag = identAt(compound, at);
+        for (char &c : tag)
+            c = lowered(c);
+        if (tag != element.tag)
+            return false;
+    }
+    if (at < compound.size() && compound[at] == '|') // a namespace prefix before it
+        return false;
+    while (at < compound.size()) {
+        const char c = compound[at++];
+        if (c == '#') {
+            const std::string *id = element.attribute("id");
+            if (!id || identAt(compound, at) != *id)
+                return false;
+        } else if (c == '.') {
+            const std::string *classes = element.attribute("class");
+            if (!classes || !containsWord(*classes, identAt(compound, at)))
+                return false;
+        } else if (c == '[') {
+            std::size_t end = at;
+            while (end < compound.size() && compound[end] != ']') {
+                if (compound[end] == '"' || compound[end] == '\'') {
+                    const std::size_t close = compound.find(compound[end], end + 1);
+                    end = close == std::string_view::npos ? compound.size() : close;
+                }
+                ++end;
+            }
+            if (!attributeMatches(compound.substr(at, end - at), element))
+                return false;
+            at = end + 1;
+        } else if (c == ':') {
+            if (at < compound.size() && compound[at] == ':')
+                return false;
+            (void)identAt(compound, at);
+            if (at < compound.size() && compound[at] == '(') {
+                int depth = 0;
+                for (; at < compound.size(); ++at) {
+                    if (compound[at] == '(')
+                        ++depth;
+                    else if (compound[at] == ')' && --depth == 0)
+                        break;
+                }
+                ++at;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Finds the rules of a style sheet whose selectors reach the body or end in "code", so that the
 // screen's declarations can be added at the end of their blocks, where they win over the
 // sheet's own. Comments, strings and nested blocks are skipped; a sheet cut off anywhere
 // is read as far as it goes.
 class StyleSheetRules
 {
 public:
-    StyleSheetRules(std::string_view css, std::size_t offset, std::string_view body, std::string_view code,
-                    std::vector<Insertion> &out)
-        : m_css(css), m_offset(offset), m_body(body), m_code(code), m_out(out) {}
+    StyleSheetRules(std::string_view css, std::size_t offset, const ElementFacts &bodyElement, std::string_view body,
+                    std::string_view code, std::vector<Insertion> &out)
+        : m_css(css), m_offset(offset), m_bodyElement(bodyElement), m_body(body), m_code(code), m_out(out) {}
 
     void run()
     {
@@ -107,7 +308,8 @@ private:
             while (at < m_css.size() && m_css[at] != '{' && m_css[at] != ';' && m_css[at] != '}') {
                 const std::size_t skipped = skipQuoted(at);
                 if (skipped != at) {
-                    prelude += ' ';
+                    // A string stays, for attribute selectors; a comment is a space.
+                    prelude += m_css[at] == '/' ? std::string_view(" ") : m_css.substr(at, skipped - at);
                     at = skipped;
                     continue;
                 }
@@ -156,9 +358,9 @@ private:
             std::size_t comma = selectors.find(',', start);
             if (comma == std::string_view::npos)
                 comma = selectors.size();
-            const std::string subject = subjectOf(selectors.substr(start, comma - start));
-            body = body || subject == "body";
-            code = code || subject == "code";
+            const std::string_view selector = selectors.substr(start, comma - start);
+            body = body || subjectMatches(selector, m_bodyElement);
+            code = code || subjectOf(selector) == "code";
             start = comma + 1;
         }
         std::string text;
@@ -176,6 +378,7 @@ private:
 
     std::string_view m_css;
     std::size_t m_offset;
+    const ElementFacts &m_bodyElement;
     std::string_view m_body, m_code;
     std::vector<Insertion> &m_out;
 };
@@ -348,6 +551,29 @@ public:
 
     std::vector<Insertion> insertions;
 
+    // The body's name and attributes, for the style sheets' selectors that may reach it.
+    void readBody(const GumboNode *root)
+    {
+        m_bodyElement.tag = "body";
+        if (root->type != GUMBO_NODE_DOCUMENT)
+            return;
+        for (unsigned i = 0; i < root->v.document.children.length; ++i) {
+            const auto *html = static_cast<const GumboNode *>(root->v.document.children.data[i]);
+            if (html->type != GUMBO_NODE_ELEMENT || html->v.element.tag != GUMBO_TAG_HTML)
+                continue;
+            for (unsigned j = 0; j < html->v.element.children.length; ++j) {
+                const auto *body = static_cast<const GumboNode *>(html->v.element.children.data[j]);
+                if (body->type != GUMBO_NODE_ELEMENT || body->v.element.tag != GUMBO_TAG_BODY)
+                    continue;
+                for (unsigned k = 0; k < body->v.element.attributes.length; ++k) {
+                    const auto *attribute = static_cast<const GumboAttribute *>(body->v.element.attributes.data[k]);
+                    m_bodyElement.attributes.emplace_back(attribute->name, attribute->value);
+                }
+                return;
+            }
+        }
+    }
+
     void visit(const GumboNode *root)
     {
         // Iterative, so that deeply nested documents cannot exhaust the stack.
@@ -424,7 +650,9 @@ private:
             const GumboStringPiece &css = child->v.text.original_text;
             if (css.length == 0 || !inText(css.data) || !inText(css.data + css.length))
                 continue;
-            StyleSheetRules(std::string_view(css.data, css.length), offsetOf(css.data), m_body, m_code, insertions).run();
+            StyleSheetRules(std::string_view(css.data, css.length), offsetOf(css.data), m_bodyElement, m_body, m_code,
+                            insertions)
+                .run();
         }
     }
 
@@ -466,6 +694,7 @@ private:
 
     std::string_view m_html, m_body, m_code;
     const PictureFilter &m_showPicture;
+    ElementFacts m_bodyElement;
 };
 
 } // namespace
@@ -479,8 +708,10 @@ std::string withScreenStyleRules(std::string_view html, std::string_view bodyDec
         gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()),
         [](GumboOutput *out) { gumbo_destroy_output(&kGumboDefaultOptions, out); });
     RuleWriter writer(html, bodyDeclarations, codeDeclarations, showPicture);
-    if (output)
+    if (output) {
+        writer.readBody(output->document);
         writer.visit(output->root);
+    }
     std::stable_sort(writer.insertions.begin(), writer.insertions.end(),
               [](const Insertion &a, const Insertion &b) { return a.at < b.at; });
     std::string out;

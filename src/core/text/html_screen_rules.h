@@ -1,7 +1,9 @@
 #pragma once
-// Puts the text viewer's own style rules for "body" and "code" into an HTML text where, by
-// the rules of CSS, they outrank the document's style sheets and its own style attributes on those
-// elements: each is added at the end of the element's style attribute.
+// Puts the text viewer's own style rules for "body" and "code" into an HTML text where they
+// outrank the document's style sheets and its own style attributes on those elements: each is
+// added at the end of the element's style attribute, and at both ends of every style sheet rule
+// whose selector reaches the body (by name, id, class, attribute or "*") or ends in "code", since
+// the renderer lets a sheet outrank the body's style attribute and keeps the first size it meets.
 //
 // Each img element is written anew: one whose picture is not shown becomes its alternative text
 // (escaped; nothing without one); one that is shown keeps the attributes the HTML parser saw, so

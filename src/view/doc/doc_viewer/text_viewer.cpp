@@ -4,10 +4,10 @@
 #include "core/text/text_file.h"
 #include "kit/theme_host.h"
 #include "shell/pick_procedure.h"
+#include "view/doc/text/html_block_source.h"
 #include "view/doc/text/markdown_block_source.h"
 #include "view/doc/text/network_pictures.h"
 #include "view/doc/text/plain_text_source.h"
-#include "view/doc/text/html_text_body.h"
 #include "view/doc/text/text_blocks_view.h"
 #include "view/doc/text/text_body_style.h"
 #include "view/doc/text/text_zoom_gestures.h"
@@ -21,7 +21,7 @@
 struct TextFileViewerScreen::Loaded {
     QString text;
     QString error;
-    std::shared_ptr<TextBlockSource> blocks; // plain text and Markdown
+    std::shared_ptr<TextBlockSource> blocks;
 };
 
 TextFileViewerScreen::TextFileViewerScreen(QWidget *parent)
@@ -29,11 +29,13 @@ TextFileViewerScreen::TextFileViewerScreen(QWidget *parent)
 {
     m_picturesArrived->setSingleShot(true);
     m_picturesArrived->setInterval(100);
-    connect(m_pictures, &NetworkPictures::settled, m_picturesArrived, qOverload<>(&QTimer::start));
-    connect(m_picturesArrived, &QTimer::timeout, this, [this] {
-        if (auto *blocks = qobject_cast<TextBlocksView *>(m_bodyWidget); blocks && m_body == core::TextBody::Markdown)
-            blocks->reload();
+    // Not restarted by each arrival, so that a steady stream still shows its pictures.
+    connect(m_pictures, &NetworkPictures::settled, this, [this](const QUrl &url) {
+        m_arrived.append(url);
+        if (!m_picturesArrived->isActive())
+            m_picturesArrived->start();
     });
+    connect(m_picturesArrived, &QTimer::timeout, this, &TextFileViewerScreen::showArrivedPictures);
 }
 
 void TextFileViewerScreen::pickFile()
@@ -70,7 +72,9 @@ void TextFileViewerScreen::load(const QString &path)
         if (body == core::TextBody::Markdown)
             loaded.blocks = std::make_shared<MarkdownBlockSource>(
                 std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(read.text)));
-        else if (body == core::TextBody::Plain)
+        else if (body == core::TextBody::Html)
+            loaded.blocks = HtmlBlockSource::prepare(read.text);
+        else
             loaded.blocks = std::make_shared<PlainTextSource>(loaded.text);
         return loaded;
     }));
@@ -88,14 +92,18 @@ void TextFileViewerScreen::apply(const QString &path, Loaded loaded)
     _fileContent = std::move(loaded.text);
     _scale = 1.0;
     m_blocks = std::move(loaded.blocks);
+    m_arrived.clear();
+    const NetworkPictureLookup network = [pictures = QPointer<NetworkPictures>(m_pictures)](const QString &address) {
+        if (!pictures)
+            return QImage();
+        const QUrl url(address);
+        pictures->request(url);
+        return pictures->image(url);
+    };
     if (auto markdown = std::dynamic_pointer_cast<MarkdownBlockSource>(m_blocks))
-        markdown->setNetworkPictures([pictures = QPointer<NetworkPictures>(m_pictures)](const QString &address) {
-            if (!pictures)
-                return QImage();
-            const QUrl url(address);
-            pictures->request(url);
-            return pictures->image(url);
-        });
+        markdown->setNetworkPictures(network);
+    if (auto html = std::dynamic_pointer_cast<HtmlBlockSource>(m_blocks))
+        html->setNetworkPictures(network);
     build();
     emit fileLoadFinished(true);
 }
@@ -106,35 +114,50 @@ void TextFileViewerScreen::build()
     if (_selectedFile.isEmpty())
         return;
     m_body = core::textBodyFor(_selectedFile.toStdString());
-    QWidget *widget = nullptr;
+    auto *blocks = new TextBlocksView;
+    blocks->setAccessibleName(m_body == core::TextBody::Plain ? tr("Text") : tr("Document"));
+    blocks->setTextColor(kit::theme().text(text_style::kTextColor));
+    watchGestures(blocks->viewport());
     if (m_body == core::TextBody::Html) {
-        // Rendered HTML is not selectable.
-        auto *rich = new HtmlTextBody;
-        watchGestures(rich->viewport());
-        widget = rich;
-    } else {
-        auto *blocks = new TextBlocksView;
-        blocks->setAccessibleName(m_body == core::TextBody::Plain ? tr("Text") : tr("Document"));
-        blocks->setTextColor(kit::theme().text(text_style::kTextColor));
-        watchGestures(blocks->viewport());
-        widget = blocks;
+        // Rendered HTML is not selectable; links within the document scroll there, others do nothing.
+        blocks->setSelectable(false);
+        connect(blocks, &TextBlocksView::linkActivated, this, [this, blocks](const QString &address) {
+            const auto html = std::dynamic_pointer_cast<const HtmlBlockSource>(m_blocks);
+            if (!html || !address.startsWith(QLatin1Char('#')))
+                return;
+            const QString name = address.mid(1);
+            if (const std::optional<std::size_t> block = html->blockOfAnchor(name))
+                blocks->scrollToAnchor(*block, name);
+        });
     }
-    frame()->setBody(widget);
-    m_bodyWidget = widget;
-    if (auto *blocks = qobject_cast<TextBlocksView *>(widget))
-        blocks->setSource(m_blocks, _scale);
-    else
-        relayout();
+    frame()->setBody(blocks);
+    m_bodyWidget = blocks;
+    blocks->setSource(m_blocks, _scale);
 }
 
 void TextFileViewerScreen::relayout()
 {
-    if (auto *blocks = qobject_cast<TextBlocksView *>(m_bodyWidget)) {
+    if (auto *blocks = qobject_cast<TextBlocksView *>(m_bodyWidget))
         blocks->setScale(_scale);
+}
+
+void TextFileViewerScreen::showArrivedPictures()
+{
+    auto *blocks = qobject_cast<TextBlocksView *>(m_bodyWidget);
+    const QList<QUrl> arrived = std::exchange(m_arrived, {});
+    if (!blocks)
         return;
+    // Only the blocks that show an arrived picture are built again.
+    if (const auto html = std::dynamic_pointer_cast<const HtmlBlockSource>(m_blocks)) {
+        std::vector<std::size_t> changed;
+        for (const QUrl &url : arrived) {
+            const std::vector<std::size_t> showing = html->blocksShowing(url);
+            changed.insert(changed.end(), showing.begin(), showing.end());
+        }
+        blocks->reloadBlocks(changed);
+    } else if (m_body == core::TextBody::Markdown) {
+        blocks->reload();
     }
-    if (auto *html = qobject_cast<HtmlTextBody *>(m_bodyWidget))
-        html->setHtml(_fileContent, _scale);
 }
 
 void TextFileViewerScreen::watchGestures(QWidget *viewport)

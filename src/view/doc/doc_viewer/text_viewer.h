@@ -7,6 +7,9 @@
 #include "core/text/text_view_rules.h"
 #include "shell/viewer_screen.h"
 
+#include <QList>
+#include <QUrl>
+
 #include <memory>
 
 class QTimer;
@@ -50,6 +53,7 @@ private:
     void apply(const QString &path, Loaded loaded);
     void build();
     void relayout();
+    void showArrivedPictures();
     void watchGestures(QWidget *viewport);
 
     QString _selectedFile;
@@ -57,9 +61,10 @@ private:
     double _scale = 1.0;
     double _baseScale = 1.0;
 
-    std::shared_ptr<TextBlockSource> m_blocks; // plain text and Markdown, made with the file's read
+    std::shared_ptr<TextBlockSource> m_blocks; // made with the file's read
     NetworkPictures *m_pictures = nullptr;      // Markdown pictures from the web, fetched once each
     QTimer *m_picturesArrived = nullptr;        // arrivals close together rebuild once
+    QList<QUrl> m_arrived;                      // pictures settled since the last rebuild
     core::TextBody m_body = core::TextBody::Plain;
     QWidget *m_bodyWidget = nullptr;
     int m_loads = 0; // the newest read wins

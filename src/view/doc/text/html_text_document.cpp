@@ -16,6 +16,17 @@
 
 namespace {
 
+// Loads nothing by itself: every picture it shows was given to it, and a style sheet or picture
+// named by the text is never read from disk or anywhere else.
+class ClosedTextDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
 QImage loadAsset(const QString &address)
 {
     QString name = address.mid(address.indexOf(QLatin1Char(':')) + 1);
@@ -65,7 +76,7 @@ QImage loadHtmlDocumentPicture(const QString &source)
 QTextDocument *buildHtmlTextDocument(const QString &html, double scale, const HtmlPictureLookup &pictures,
                                      QObject *parent)
 {
-    auto *document = new QTextDocument(parent);
+    auto *document = new ClosedTextDocument(parent);
     document->setUndoRedoEnabled(false);
     document->setDocumentMargin(0);
     QFont font = document->defaultFont();

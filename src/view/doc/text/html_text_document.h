@@ -14,7 +14,7 @@ class QObject;
 using HtmlPictureLookup = std::function<QImage(const QString &source)>;
 
 // Each picture the lookup gives is part of the document under its source address; the
-// document loads none by itself.
+// document loads nothing by itself, from disk or anywhere else.
 [[nodiscard]] QTextDocument *buildHtmlTextDocument(const QString &html, double scale, const HtmlPictureLookup &pictures,
                                                    QObject *parent = nullptr);
 // With the document's own pictures only (loadHtmlDocumentPicture).
@@ -22,5 +22,5 @@ using HtmlPictureLookup = std::function<QImage(const QString &source)>;
 
 // The picture of a Base64 image data address or of an application asset ("asset:" and the
 // name of a resource), decoded here; a null image for other addresses and for bytes that
-// are no picture.
+// are no picture. Any thread.
 [[nodiscard]] QImage loadHtmlDocumentPicture(const QString &source);

@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 namespace {
 constexpr qint64 kMeasureSliceMs = 8;  // the window waits no longer than this for the measuring
@@ -39,6 +41,7 @@ TextBlocksView::TextBlocksView(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setAccessibleName(tr("Scroll up and down"));
     horizontalScrollBar()->setAccessibleName(tr("Scroll sideways"));
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     setPalette(pal);
@@ -58,6 +61,71 @@ void TextBlocksView::setSource(std::shared_ptr<const TextBlockSource> source, do
     m_sideways.clear();
     m_selectionAnchor = m_selectionHead = {};
     restart();
+}
+
+void TextBlocksView::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    m_selectionAnchor = m_selectionHead = {};
+    viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+void TextBlocksView::reloadBlocks(const std::vector<std::size_t> &blocks)
+{
+    for (const std::size_t block : blocks) {
+        if (block >= m_measured.size())
+            continue;
+        m_laidOut.erase(block);
+        if (m_measured[block]) {
+            m_measured[block] = false;
+            ++m_unmeasured;
+        }
+    }
+    if (m_unmeasured)
+        m_measureTimer.start();
+    prepareVisible();
+}
+
+void TextBlocksView::scrollToAnchor(std::size_t block, const QString &name)
+{
+    QTextDocument *document = blockDocument(block);
+    if (!document)
+        return;
+    double y = 0;
+    for (QTextBlock text = document->begin(); text.isValid(); text = text.next()) {
+        for (auto fragment = text.begin(); !fragment.atEnd(); ++fragment) {
+            if (!fragment.fragment().charFormat().anchorNames().contains(name))
+                continue;
+            const QTextLine line = text.layout()->lineForTextPosition(fragment.fragment().position() - text.position());
+            y = document->documentLayout()->blockBoundingRect(text).top() + (line.isValid() ? line.y() : 0);
+            setTop(m_heights.top(block) + y);
+            return;
+        }
+    }
+    setTop(m_heights.top(block));
+}
+
+QString TextBlocksView::linkAt(QPoint point)
+{
+    if (!m_source || m_source->count() == 0)
+        return {};
+    const double y = top() + point.y();
+    const std::size_t block = m_heights.blockAt(y);
+    if (m_laidOut.find(block) == m_laidOut.end())
+        return {};
+    const auto sideways = m_sideways.find(block);
+    const double x = point.x() + (sideways == m_sideways.end() ? 0 : sideways->second);
+    return laidOut(block).document->documentLayout()->anchorAt(QPointF(x, y - m_heights.top(block)));
+}
+
+void TextBlocksView::showPointerFor(QPoint point)
+{
+    const Qt::CursorShape shape = !linkAt(point).isEmpty() ? Qt::PointingHandCursor
+                                  : m_selectable             ? Qt::IBeamCursor
+                                                             : Qt::ArrowCursor;
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
 }
 
 void TextBlocksView::setScale(double scale)
@@ -349,6 +417,9 @@ void TextBlocksView::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    m_pressedAt = event->position().toPoint();
+    if (!m_selectable)
+        return;
     Spot spot;
     if (!spotAt(event->position().toPoint(), spot))
         return;
@@ -359,8 +430,10 @@ void TextBlocksView::mousePressEvent(QMouseEvent *event)
 
 void TextBlocksView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_selecting)
+    if (!m_selecting) {
+        showPointerFor(event->position().toPoint());
         return;
+    }
     const QPoint point = event->position().toPoint();
     // Dragging past an edge scrolls that way.
     if (point.y() < 0)
@@ -379,7 +452,19 @@ void TextBlocksView::mouseMoveEvent(QMouseEvent *event)
 
 void TextBlocksView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_selecting)
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A click, not a drag, on a link opens it.
+    const QPoint releasedAt = event->position().toPoint();
+    if ((releasedAt - m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        const QString address = linkAt(releasedAt);
+        if (!address.isEmpty()) {
+            m_selecting = false;
+            emit linkActivated(address);
+            return;
+        }
+    }
+    if (!m_selecting)
         return;
     m_selecting = false;
     QClipboard *clipboard = QApplication::clipboard();
@@ -412,7 +497,7 @@ QString TextBlocksView::selectedText() const
 
 void TextBlocksView::selectAll()
 {
-    if (!m_source || m_source->count() == 0)
+    if (!m_source || m_source->count() == 0 || !m_selectable)
         return;
     if (m_source->selectionCrossesBlocks()) {
         const std::size_t last = m_source->count() - 1;
@@ -452,6 +537,8 @@ void TextBlocksView::keyPressEvent(QKeyEvent *event)
 
 void TextBlocksView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (!m_selectable)
+        return;
     QMenu menu(this);
     QAction *copyAction = menu.addAction(tr("Copy"), this, &TextBlocksView::copy);
     copyAction->setShortcut(QKeySequence::Copy);

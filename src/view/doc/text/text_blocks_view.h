@@ -32,6 +32,13 @@ public:
     void setScale(double scale);
     // Builds the blocks again (pictures arrived, say), keeping the block at the top in place.
     void reload() { restart(); }
+    // Builds these blocks again and measures them anew; the others stay as they are.
+    void reloadBlocks(const std::vector<std::size_t> &blocks);
+    // Rendered documents that are not selectable answer only links.
+    void setSelectable(bool selectable);
+    [[nodiscard]] bool isSelectable() const { return m_selectable; }
+    // Scrolls to the anchor of this name in the block, or to the block's top when it has none.
+    void scrollToAnchor(std::size_t block, const QString &name);
     void setTextColor(QColor color) { m_textColor = color; }
     [[nodiscard]] QColor textColor() const { return m_textColor; }
 
@@ -56,6 +63,8 @@ public:
 signals:
     // Every block has been measured at the current scale and width.
     void measured();
+    // A click on a link, with its address as written.
+    void linkActivated(const QString &address);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -96,6 +105,8 @@ private:
     [[nodiscard]] int endOf(std::size_t block);
     [[nodiscard]] std::pair<Spot, Spot> selection() const;
     [[nodiscard]] bool hasSelection() const { return m_selectionAnchor != m_selectionHead; }
+    [[nodiscard]] QString linkAt(QPoint point);
+    void showPointerFor(QPoint point);
 
     std::shared_ptr<const TextBlockSource> m_source;
     double m_scale = 1.0;
@@ -114,4 +125,6 @@ private:
     bool m_settingScroll = false;
     Spot m_selectionAnchor, m_selectionHead;
     bool m_selecting = false;
+    bool m_selectable = true;
+    QPoint m_pressedAt{-1, -1}; // where a click that may open a link began
 };
