@@ -1,0 +1,146 @@
+// The text viewer's HTML body on hostile documents, through the real screen at 1280x720
+// offscreen: from openFile (read, cut into pieces and pictures decoded on a worker) to the
+// first painted screen; the longest single step of the event loop from openFile until every
+// piece is measured, and through three zoom steps after; the peak memory of the process
+// while it shows the file.
+#include "ui_bench_main.h"
+#include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/text/text_blocks_view.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace {
+
+std::string repeated(const std::string &part, int times)
+{
+    std::string out;
+    out.reserve(part.size() * std::size_t(times));
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+std::string document(int shape)
+{
+    switch (shape) {
+    case 0: return repeated("<div>a\n", 100'000) + repeated("</div>", 100'000);       // 1.1 MB
+    case 1: return repeated("<table><tr><td>cell ", 3'000) + repeated("</td></tr></table>", 3'000);
+    case 2: return repeated("<ul><li>item\n", 20'000) + repeated("</li></ul>", 20'000);
+    default: {
+        std::string rows = "<table border=1>";
+        for (int r = 0; r < 20'000; ++r) {
+            rows += "<tr>";
+            for (int c = 0; c < 20; ++c)
+                rows += "<td>r" + std::to_string(r) + "c" + std::to_string(c) + "</td>";
+            rows += "</tr>\n";
+        }
+        return rows + "</table>";
+    }
+    }
+}
+
+const char *const kShapeNames[] = {"100k nested divs", "3k nested tables", "20k nested lists", "table 20k x 20"};
+
+double msSince(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// The process's peak resident memory in MiB since the last reset.
+double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void paint(QWidget &widget)
+{
+    QImage frame(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    widget.render(&painter);
+}
+
+// Runs the event loop until `done`, timing each step; the longest.
+double longestStepUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QTimer heartbeat;
+    heartbeat.start(5);
+    QElapsedTimer all;
+    all.start();
+    double longest = 0;
+    while (!done() && all.elapsed() < timeoutMs) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        longest = std::max(longest, msSince(step));
+    }
+    return longest;
+}
+
+void BM_HostileHtml(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.html"));
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << document(int(state.range(0)));
+    }
+    state.SetLabel(kShapeNames[state.range(0)]);
+    for (auto _ : state) {
+        resetPeak();
+        TextFileViewerScreen screen;
+        screen.resize(1280, 720);
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        screen.show();
+        bool finished = false;
+        QObject::connect(&screen, &TextFileViewerScreen::fileLoadFinished, [&finished] { finished = true; });
+        QElapsedTimer clock;
+        clock.start();
+        screen.openFile(path);
+        double longest = longestStepUntil([&] { return finished; }, 60'000);
+        auto *view = qobject_cast<TextBlocksView *>(screen.bodyWidget());
+        if (!view) {
+            state.SkipWithError("not shown");
+            return;
+        }
+        paint(*view);
+        const double firstScreen = msSince(clock);
+        longest = std::max(longest, longestStepUntil([&] { return !view->isMeasuring(); }, 120'000));
+        const double measured = msSince(clock);
+        double zoomLongest = 0;
+        for (const double target : {1.5, 2.0, 1.0}) {
+            screen.pinchStarted();
+            QElapsedTimer step;
+            step.start();
+            screen.pinchChanged(target / screen.scale());
+            paint(*view);
+            zoomLongest = std::max(zoomLongest, msSince(step));
+            zoomLongest = std::max(zoomLongest, longestStepUntil([&] { return !view->isMeasuring(); }, 120'000));
+        }
+        state.SetIterationTime(firstScreen / 1e3);
+        state.counters["pieces"] = double(view->source()->count());
+        state.counters["longest_step_ms"] = longest;
+        state.counters["all_measured_ms"] = measured;
+        state.counters["zoom_longest_step_ms"] = zoomLongest;
+        state.counters["peak_MiB"] = peakMiB();
+    }
+}
+BENCHMARK(BM_HostileHtml)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) { return runUiBenchmarks(argc, argv); }
