@@ -96,6 +96,30 @@ private slots:
                                     "16:link", "0: ", "16:https://auto.org"}));
     }
 
+    // Raw HTML in a paragraph is read for what it shows; other tags and comments are dropped.
+    void rawHtmlInText()
+    {
+        const MarkdownDocument document = parseMarkdown(
+            "H<sub>2</sub>O x<sup>2</sup> <kbd>Ctrl</kbd> <b>bold</b> <u>under</u> a<br>b <!-- note --> "
+            "<span class=x>plain</span> <details><summary>more</summary> <img src=\"https://h/a.png\" width=\"40\" alt=\"logo\"> "
+            "<i>open\n\nnext\n");
+        QStringList runs;
+        for (const MarkdownRun &run : document.runs)
+            runs << QStringLiteral("%1:%2").arg(run.style).arg(QString::fromStdString(document.text.substr(run.begin, run.length)));
+        QCOMPARE(runs, (QStringList{"0:H", "64:2", "0:O x", "128:2", "0: ", "4:Ctrl", "0: ", "2:bold", "0: ", "32:under",
+                                    "0: a\nb  plain more  ", "1:open", "0:next"}));
+        QCOMPARE(document.images.size(), size_t(1));
+        const MarkdownImage &image = document.images[0];
+        QVERIFY(image.html);
+        QCOMPARE(QString::fromStdString(image.address), "https://h/a.png");
+        QCOMPARE(QString::fromStdString(image.alt), "logo");
+        QCOMPARE(image.width, 40.0);
+        QCOMPARE(image.height, 0.0);
+        // A block of raw HTML keeps its source, for the HTML body's rules.
+        const MarkdownDocument block = parseMarkdown("<p align=\"center\">\n<img src=\"x.png\">\n</p>\n\ntext\n");
+        QCOMPARE(describe(block), (QStringList{"Html: <p align=\"center\">\n<img src=\"x.png\">\n</p>\n", "P: text"}));
+    }
+
     void imagesKeepTheirAddressAndAlternativeText()
     {
         const MarkdownDocument document = parseMarkdown("See ![a *cat*](img/cat.png#20x10) here\n");

@@ -495,6 +495,11 @@ HtmlPieces splitHtml(std::string_view html)
         [](GumboOutput *out) { gumbo_destroy_output(&kGumboDefaultOptions, out); });
     if (output)
         PieceWriter(pieces).write(output->document);
+    // An anchor after the last content is found at the end.
+    if (pieces.pieces.empty())
+        pieces.anchors.clear();
+    for (auto &anchor : pieces.anchors)
+        anchor.second = std::min(anchor.second, std::uint32_t(pieces.pieces.size() - 1));
     std::stable_sort(pieces.anchors.begin(), pieces.anchors.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     return pieces;

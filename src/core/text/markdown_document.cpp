@@ -1,5 +1,6 @@
 #include "core/text/markdown_document.h"
 
+#include "core/text/inline_html.h"
 #include "core/text/utf8_encode.h"
 
 #include <md4c.h>
@@ -166,6 +167,8 @@ public:
 
     int text(MD_TEXTTYPE type, std::string_view text)
     {
+        if (type == MD_TEXT_HTML && !(m_open && m_block.kind == MarkdownBlockKind::Html) && m_imageDepth == 0)
+            return inlineHtml(text);
         // The text inside an image is its alternative text, not part of the flow.
         std::string decoded;
         std::string_view piece = text;
@@ -184,10 +187,45 @@ public:
         const std::uint32_t begin = std::uint32_t(document.text.size());
         document.text += piece;
         MarkdownRun &last = document.runs.empty() ? m_none : document.runs.back();
-        if (document.runs.size() > m_block.runBegin && last.style == m_style && last.begin + last.length == begin)
+        const std::uint16_t style = m_style | m_htmlStyle;
+        if (document.runs.size() > m_block.runBegin && last.style == style && last.begin + last.length == begin)
             last.length += std::uint32_t(piece.size());
         else
-            document.runs.push_back({begin, std::uint32_t(piece.size()), m_style});
+            document.runs.push_back({begin, std::uint32_t(piece.size()), style});
+        return 0;
+    }
+
+    // A tag of raw HTML in the text: what it means for the text, or nothing.
+    int inlineHtml(std::string_view raw)
+    {
+        const InlineHtmlTag tag = readInlineHtmlTag(raw);
+        if (tag.kind == InlineHtmlTag::Kind::Other)
+            return 0;
+        const bool start = tag.kind == InlineHtmlTag::Kind::Start;
+        if (tag.name == "br")
+            return start ? text(MD_TEXT_BR, "\n") : 0;
+        if (tag.name == "img") {
+            if (!start)
+                return 0;
+            ensureBlock();
+            const std::string *source = tag.attribute("src");
+            const std::string *alt = tag.attribute("alt");
+            document.images.push_back({std::uint32_t(document.text.size()), std::uint32_t(document.blocks.size()),
+                                       source ? *source : std::string(), alt ? *alt : std::string(), true,
+                                       htmlPixels(tag.attribute("width")), htmlPixels(tag.attribute("height"))});
+            return 0;
+        }
+        static constexpr std::pair<std::string_view, std::uint16_t> kStyles[] = {
+            {"b", kMarkdownStrong},      {"strong", kMarkdownStrong},  {"i", kMarkdownEmphasis},
+            {"em", kMarkdownEmphasis},   {"cite", kMarkdownEmphasis},  {"var", kMarkdownEmphasis},
+            {"code", kMarkdownCode},     {"kbd", kMarkdownCode},       {"samp", kMarkdownCode},
+            {"tt", kMarkdownCode},       {"s", kMarkdownStrike},       {"del", kMarkdownStrike},
+            {"strike", kMarkdownStrike}, {"u", kMarkdownUnderline},    {"ins", kMarkdownUnderline},
+            {"sub", kMarkdownSubscript}, {"sup", kMarkdownSuperscript}, {"a", kMarkdownLink},
+        };
+        for (const auto &[name, style] : kStyles)
+            if (tag.name == name)
+                m_htmlStyle = start ? std::uint16_t(m_htmlStyle | style) : std::uint16_t(m_htmlStyle & ~style);
         return 0;
     }
 
@@ -257,6 +295,7 @@ private:
         m_block.runEnd = std::uint32_t(document.runs.size());
         document.blocks.push_back(std::move(m_block));
         m_open = false;
+        m_htmlStyle = 0; // a tag left open ends with its block
     }
 
     MarkdownBlock m_block;
@@ -267,6 +306,7 @@ private:
     std::uint32_t m_pendingNumber = 0;
     int m_table = -1, m_row = 0, m_column = 0;
     std::uint16_t m_style = 0;
+    std::uint16_t m_htmlStyle = 0; // from raw HTML tags, which need not be balanced
     int m_linkDepth = 0;
     int m_imageDepth = 0;
     MarkdownRun m_none;

@@ -14,6 +14,10 @@ enum MarkdownStyle : std::uint16_t {
     kMarkdownCode = 1 << 2,   // inline code
     kMarkdownStrike = 1 << 3,
     kMarkdownLink = 1 << 4,   // drawn as a link; does nothing
+    // From raw HTML tags in the text.
+    kMarkdownUnderline = 1 << 5,
+    kMarkdownSubscript = 1 << 6,
+    kMarkdownSuperscript = 1 << 7,
 };
 
 struct MarkdownRun {
@@ -26,6 +30,9 @@ struct MarkdownImage {
     std::uint32_t block = 0; // the block it stands in: blocks may meet at the same offset
     std::string address;   // as written, with any "#WxH" suffix
     std::string alt;
+    // An img element of raw HTML: shown by the HTML body's rules, at the size its attributes give (0: its own).
+    bool html = false;
+    double width = 0, height = 0;
 };
 
 enum class MarkdownBlockKind : std::uint8_t { Paragraph, Heading, Code, Rule, Html, TableCell };
@@ -67,7 +74,9 @@ struct MarkdownDocument {
 };
 
 // Every text is valid Markdown: this never fails. A soft line break becomes a space; code
-// blocks keep their line breaks; entities are decoded. A string, not a view: md4c 0.4.8 reads
+// blocks keep their line breaks; entities are decoded. Raw HTML inside a paragraph is read for
+// what a plain text can show (line breaks, emphasis, code, sub- and superscript, links,
+// pictures); other tags and comments are dropped. Blocks of raw HTML keep their source. A string, not a view: md4c 0.4.8 reads
 // the byte after the end of some texts, and only a string's terminator makes that byte ours.
 [[nodiscard]] MarkdownDocument parseMarkdown(const std::string &utf8);
 

@@ -2,6 +2,7 @@
 
 #include "core/text/text_view_rules.h"
 
+#include "view/doc/text/html_text_document.h"
 #include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/text_body_style.h"
 #include "kit/theme_host.h"
@@ -44,6 +45,12 @@ QTextCharFormat runFormat(const QTextCharFormat &base, std::uint16_t style, cons
         format.setForeground(kit::theme().linkColor);
         format.setFontUnderline(true);
     }
+    if (style & core::kMarkdownUnderline)
+        format.setFontUnderline(true);
+    if (style & core::kMarkdownSubscript)
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    else if (style & core::kMarkdownSuperscript)
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     return format;
 }
 
@@ -150,8 +157,36 @@ private:
             insertPicture(images[m_nextImage], base);
     }
 
+    // An img element of raw HTML, by the HTML body's rules: its picture, or its alternative text.
+    void insertHtmlPicture(const core::MarkdownImage &image, const QTextCharFormat &base)
+    {
+        const QString source = QString::fromStdString(image.address);
+        QImage picture;
+        if (core::readHtmlImageSource(image.address) == core::HtmlImageSource::Network)
+            picture = m_network ? m_network(source) : QImage();
+        else
+            picture = loadHtmlDocumentPicture(source);
+        if (picture.isNull()) {
+            m_cursor.insertText(QString::fromStdString(image.alt), base);
+            return;
+        }
+        const QString name = QStringLiteral("markdown-picture:%1").arg(m_pictures++);
+        m_document->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        QTextImageFormat format;
+        format.setName(name);
+        // One given size keeps the picture's proportions, as in a browser.
+        const double scale = image.width > 0 ? image.width / picture.width() : image.height > 0 ? image.height / picture.height() : 1;
+        format.setWidth(image.width > 0 ? image.width : picture.width() * scale);
+        format.setHeight(image.height > 0 ? image.height : picture.height() * scale);
+        m_cursor.insertImage(format);
+    }
+
     void insertPicture(const core::MarkdownImage &image, const QTextCharFormat &base)
     {
+        if (image.html) {
+            insertHtmlPicture(image, base);
+            return;
+        }
         const core::MarkdownImageAddress address = core::readMarkdownImage(image.address);
         std::optional<MarkdownPicture> picture = loadMarkdownPicture(address);
         if (address.source == core::MarkdownImageSource::Network && m_network) {
