@@ -3,6 +3,7 @@
 
 #include "kit/theme_host.h"
 #include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/text/markdown_block_source.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/html_block_source.h"
 #include "view/doc/text/text_blocks_view.h"
@@ -48,6 +49,7 @@ private slots:
     void markdownPicturesByTheirAddress();
     void markdownTableColumnsKeepTheirAlignment();
     void deeplyNestedMarkdownStaysInView();
+    void markdownRawHtmlIsRendered();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -534,6 +536,33 @@ void TestTextViewer::deeplyNestedMarkdownStaysInView()
     QCOMPARE(block.text(), QStringLiteral("deep"));
     QVERIFY2(block.blockFormat().leftMargin() <= 300, qPrintable(QString::number(block.blockFormat().leftMargin())));
     QVERIFY(block.blockFormat().leftMargin() > 0);
+}
+
+// Blocks of raw HTML, as README files use them, render by the HTML body's rules; what shows
+// nothing takes no space, and no tag is printed as text.
+void TestTextViewer::markdownRawHtmlIsRendered()
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const std::string md = "<p align=\"center\">\n  <img src=\"data:image/png;base64," + png.toBase64().toStdString() +
+                           "\" width=\"40\" height=\"30\"><br><sub>Logo</sub>\n</p>\n\n"
+                           "<!-- a comment -->\n\n<details><summary>More</summary>\n\nHidden *text*\n\n</details>\n\n"
+                           "Press <kbd>Ctrl</kbd>+<kbd>F</kbd>\n";
+    MarkdownBlockSource source(std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(md)));
+    QStringList texts;
+    for (std::size_t i = 0; i < source.count(); ++i)
+        texts << source.document(i, 1.0)->toPlainText().trimmed();
+    QCOMPARE(texts, (QStringList{QStringLiteral("\uFFFC\nLogo"), "More", "Hidden text", "Press Ctrl+F"}));
+    const std::unique_ptr<QTextDocument> first = source.document(0, 1.0);
+    const QTextBlock centred = first->begin();
+    QCOMPARE(centred.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    const QTextImageFormat image = centred.begin().fragment().charFormat().toImageFormat();
+    QCOMPARE(QSizeF(image.width(), image.height()), QSizeF(40, 30));
+    QVERIFY(first->resource(QTextDocument::ImageResource, QUrl(image.name())).isValid());
 }
 
 QTEST_MAIN(TestTextViewer)

@@ -2,11 +2,18 @@
 // A parsed Markdown document as blocks for the long text view: each paragraph, heading,
 // code block, rule or whole table is one block and one small document, so that a 20 MB
 // document shows its first screen at once, each table costs the same however many come
-// before it, and a selection stays within one block.
+// before it, and a selection stays within one block. A block of raw HTML is rendered by the
+// HTML body's rules, cut into pieces as an HTML document is; one that shows nothing takes no
+// space. Made on a worker: the HTML is cut and its own pictures decoded here.
+#include "core/text/html_pieces.h"
 #include "core/text/markdown_document.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/text_block_source.h"
 
+#include <QHash>
+#include <QImage>
+
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,7 +33,15 @@ public:
     [[nodiscard]] QString text(std::size_t block) const override;
 
 private:
+    struct Piece {
+        std::size_t first = 0, end = 0; // parsed blocks
+        int html = -1;                  // for a block of raw HTML, the piece of it
+    };
+    [[nodiscard]] QImage htmlPicture(const QString &source) const;
+
     std::shared_ptr<const core::MarkdownDocument> m_markdown;
-    std::vector<std::pair<std::size_t, std::size_t>> m_pieces; // parsed blocks, first and end
+    std::vector<Piece> m_pieces;
+    std::unordered_map<std::size_t, core::HtmlPieces> m_html; // by parsed block
+    QHash<QString, QImage> m_htmlPictures;                     // data and asset pictures of the raw HTML
     NetworkPictureLookup m_network;
 };
