@@ -243,7 +243,10 @@ void TestHtmlPictures::networkPicturesAppearWhenReady()
     QVERIFY(last > 0);
     QVERIFY(textOf(blocks->blockDocument(last)).endsWith(QStringLiteral("red and lost")));
     QVERIFY(picturesOf(blocks->blockDocument(last)).isEmpty());
-    // The other blocks are not built again when a picture arrives.
+    // The other blocks are not built again when a picture arrives (once the view has settled:
+    // a scroll bar coming or going changes the width, which builds all of them again).
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    QTRY_VERIFY(!blocks->isMeasuring());
     const QPointer<QTextDocument> first = blocks->blockDocument(0);
     QTRY_COMPARE_WITH_TIMEOUT(picturesOf(blocks->blockDocument(last)), (QList<Picture>{{QSizeF(40, 30), QSize(4, 3)}}), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(textOf(blocks->blockDocument(last)).endsWith(QStringLiteral("and lost")), 20000);
