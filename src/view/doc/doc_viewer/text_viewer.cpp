@@ -121,6 +121,10 @@ void TextFileViewerScreen::build()
     }
     frame()->setBody(widget);
     m_bodyWidget = widget;
+    // The keys scroll the text at once, without a click into it first; a hidden widget
+    // would not take the focus, and the layout shows it only from the event loop.
+    widget->show();
+    widget->setFocus(Qt::OtherFocusReason);
     if (auto *blocks = qobject_cast<TextBlocksView *>(widget))
         blocks->setSource(m_blocks, _scale);
     else
