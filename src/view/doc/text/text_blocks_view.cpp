@@ -1,5 +1,6 @@
 #include "view/doc/text/text_blocks_view.h"
 
+#include "kit/theme_host.h"
 #include "view/doc/text/text_blocks_accessible.h"
 #include "view/doc/text/text_body_style.h"
 
@@ -57,7 +58,10 @@ void TextBlocksView::setSource(std::shared_ptr<const TextBlockSource> source, do
     m_anchorOffset = 0;
     m_sideways.clear();
     m_selectionAnchor = m_selectionHead = {};
+    m_matches.clear();
+    m_currentMatch.reset();
     restart();
+    emit sourceChanged();
 }
 
 void TextBlocksView::setScale(double scale)
@@ -199,6 +203,7 @@ void TextBlocksView::prepareVisible()
         });
     }
     placeSidewaysBars();
+    placeMarks();
     updateScrollBar();
     viewport()->update();
 }
@@ -310,6 +315,7 @@ void TextBlocksView::paintEvent(QPaintEvent *)
         context.palette = palette();
         context.palette.setColor(QPalette::Text, m_textColor);
         context.clip = QRectF(x, -y, viewWidth(), viewport()->height());
+        appendMarks(context, found->second);
         if (selected && i >= first.block && i <= last.block) {
             QAbstractTextDocumentLayout::Selection range;
             range.cursor = QTextCursor(document);
@@ -475,4 +481,126 @@ void TextBlocksView::wheelEvent(QWheelEvent *event)
         }
     }
     QAbstractScrollArea::wheelEvent(event);
+}
+
+std::span<const core::TextMatch> TextBlocksView::matchesOf(std::size_t block) const
+{
+    const auto [first, last] = std::ranges::equal_range(m_matches, block, {}, &core::TextMatch::block);
+    return {first, last};
+}
+
+void TextBlocksView::addMatches(std::span<const core::TextMatch> matches)
+{
+    // Matches of blocks this source has, in order after those before: a stale batch adds nothing.
+    const std::size_t count = m_source ? m_source->count() : 0;
+    const std::size_t before = m_matches.size();
+    for (const core::TextMatch &match : matches)
+        if (match.block < count && (m_matches.empty() || match.block >= m_matches.back().block))
+            m_matches.push_back(match);
+    if (m_matches.size() == before)
+        return;
+    dropMarks(m_matches[before].block, m_matches.back().block);
+    placeMarks();
+    viewport()->update();
+}
+
+void TextBlocksView::clearMatches()
+{
+    m_matches.clear();
+    m_currentMatch.reset();
+    for (auto &[block, entry] : m_laidOut)
+        entry.marks.reset();
+    viewport()->update();
+}
+
+void TextBlocksView::setCurrentMatch(std::optional<std::size_t> index)
+{
+    if (index && *index >= m_matches.size())
+        index.reset();
+    if (m_currentMatch)
+        dropMarks(m_matches[*m_currentMatch].block, m_matches[*m_currentMatch].block);
+    m_currentMatch = index;
+    if (index) {
+        dropMarks(m_matches[*index].block, m_matches[*index].block);
+        revealMatch(*index);
+    }
+    placeMarks();
+    viewport()->update();
+}
+
+QRectF TextBlocksView::matchRect(std::size_t index)
+{
+    if (index >= m_matches.size())
+        return {};
+    const core::TextMatch &match = m_matches[index];
+    const TextMatchMarks &marks = marksOf(match.block);
+    QRectF area;
+    for (const QRectF &rect : marks.rectsOf(*laidOut(match.block).document, match))
+        area |= rect;
+    if (area.isNull()) // not found in the laid-out text: the whole block stands for it
+        area = QRectF(0, 0, viewWidth(), m_heights.height(match.block));
+    const auto sideways = m_sideways.find(match.block);
+    return area.translated(sideways == m_sideways.end() ? 0 : -sideways->second, blockTop(match.block) - top());
+}
+
+TextMatchMarks &TextBlocksView::marksOf(std::size_t block)
+{
+    LaidOut &entry = laidOut(block);
+    if (!entry.marks) {
+        const std::span<const core::TextMatch> inBlock = matchesOf(block);
+        std::optional<std::size_t> current;
+        if (m_currentMatch && m_matches[*m_currentMatch].block == block)
+            current = *m_currentMatch - std::size_t(inBlock.data() - m_matches.data());
+        const kit::SoftTheme &theme = kit::theme();
+        entry.marks = std::make_unique<TextMatchMarks>(*entry.document, m_source->text(block), inBlock, current,
+                                                       TextMatchMarks::Colors{theme.findMatch, theme.findCurrentMatch});
+    }
+    return *entry.marks;
+}
+
+void TextBlocksView::placeMarks()
+{
+    if (m_matches.empty())
+        return;
+    const std::size_t count = m_source ? m_source->count() : 0;
+    double y = -m_anchorOffset;
+    for (std::size_t i = m_anchor; i < count && y < viewport()->height(); y += m_heights.height(i), ++i) {
+        const auto found = m_laidOut.find(i);
+        if (found != m_laidOut.end() && !found->second.marks && !matchesOf(i).empty())
+            marksOf(i);
+    }
+}
+
+void TextBlocksView::dropMarks(std::size_t first, std::size_t last)
+{
+    for (auto &[block, entry] : m_laidOut)
+        if (block >= first && block <= last)
+            entry.marks.reset();
+}
+
+void TextBlocksView::revealMatch(std::size_t index)
+{
+    // A third of the way down. Blocks that come into sight are measured on the way and may
+    // move the match a little, so it is looked at again.
+    const double height = viewport()->height();
+    for (int pass = 0; pass < 3; ++pass) {
+        const QRectF area = matchRect(index);
+        if (area.top() >= 0 && area.bottom() <= height)
+            break;
+        setTop(top() + area.top() - height / 3);
+    }
+    const std::size_t block = m_matches[index].block;
+    const double wide = laidOut(block).contentWidth;
+    const QRectF area = matchRect(index);
+    if (wide > viewWidth() && (area.left() < 0 || area.right() > viewWidth())) {
+        const double sideways = m_sideways[block] + area.left() - viewWidth() / 3;
+        m_sideways[block] = int(std::clamp(sideways, 0.0, wide - viewWidth()));
+        placeSidewaysBars();
+    }
+}
+
+void TextBlocksView::appendMarks(QAbstractTextDocumentLayout::PaintContext &context, const LaidOut &laidOut)
+{
+    if (laidOut.marks)
+        context.selections += laidOut.marks->marks();
 }
