@@ -10,6 +10,7 @@
 #include "view/doc/text/html_text_body.h"
 #include "view/doc/text/text_blocks_view.h"
 #include "view/doc/text/text_body_style.h"
+#include "view/doc/text/text_find.h"
 #include "view/doc/text/text_zoom_gestures.h"
 
 #include <QFileInfo>
@@ -117,6 +118,7 @@ void TextFileViewerScreen::build()
         blocks->setAccessibleName(m_body == core::TextBody::Plain ? tr("Text") : tr("Document"));
         blocks->setTextColor(kit::theme().text(text_style::kTextColor));
         watchGestures(blocks->viewport());
+        new TextFind(blocks); // Ctrl+F
         widget = blocks;
     }
     frame()->setBody(widget);

@@ -2,7 +2,8 @@
 // What a long text view needs from its content: the content as a column of blocks, each
 // of which becomes a small text document on demand. The view lays out only the blocks in
 // sight and measures the rest a few at a time, so no block may depend on another.
-// Interface thread.
+// Interface thread, but for text(), which find also calls from a worker while the view
+// shows the source: it reads only what stays as it is once the source is made.
 #include <QString>
 
 #include <cstddef>
@@ -25,7 +26,7 @@ public:
     [[nodiscard]] virtual bool keepsLines(std::size_t) const { return false; }
     // Whether a selection may run on from one block into the next.
     [[nodiscard]] virtual bool selectionCrossesBlocks() const = 0;
-    // A block's whole text, as copied.
+    // A block's whole text, as copied, and as searched: any thread.
     [[nodiscard]] virtual QString text(std::size_t block) const = 0;
     // What stands between a block's copied text and the next one's.
     [[nodiscard]] virtual QString separatorAfter(std::size_t) const { return QStringLiteral("\n"); }
