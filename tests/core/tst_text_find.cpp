@@ -102,12 +102,25 @@ void TestTextFind::foldingKeepsEveryUnitsPlace()
 void TestTextFind::stepsAndCounts()
 {
     using Index = std::optional<std::size_t>;
-    const std::vector<core::TextMatch> sorted{{2, 0, 1}, {2, 5, 1}, {5, 0, 1}, {9, 3, 1}};
-    QCOMPARE(core::firstMatchFrom(sorted, 0), Index(0));
-    QCOMPARE(core::firstMatchFrom(sorted, 3), Index(2));
-    QCOMPARE(core::firstMatchFrom(sorted, 9), Index(3));
-    QCOMPARE(core::firstMatchFrom(sorted, 10), Index(0)); // past the last: wraps to the first
-    QCOMPARE(core::firstMatchFrom({}, 0), Index());
+    using Batch = std::vector<core::TextMatch>;
+    core::TextMatches matches;
+    QCOMPARE(matches.firstFrom(0), Index());
+    QVERIFY(matches.append(std::make_shared<const Batch>(Batch{{2, 0, 1}, {2, 5, 1}, {5, 0, 1}})));
+    QVERIFY(matches.append(std::make_shared<const Batch>(Batch{{9, 3, 1}})));
+    // A batch must begin after the last block so far: a stale one is refused whole.
+    QVERIFY(!matches.append(std::make_shared<const Batch>(Batch{{9, 8, 1}, {12, 0, 1}})));
+    QVERIFY(!matches.append(std::make_shared<const Batch>(Batch{{1, 0, 1}})));
+    QCOMPARE(matches.size(), 4u);
+    QCOMPARE(matches[1], (core::TextMatch{2, 5, 1}));
+    QCOMPARE(matches[3], (core::TextMatch{9, 3, 1}));
+    QCOMPARE(matches.inBlock(2).first, 0u);
+    QCOMPARE(matches.inBlock(2).matches.size(), 2u);
+    QCOMPARE(matches.inBlock(9).first, 3u);
+    QVERIFY(matches.inBlock(4).matches.empty());
+    QCOMPARE(matches.firstFrom(0), Index(0));
+    QCOMPARE(matches.firstFrom(3), Index(2));
+    QCOMPARE(matches.firstFrom(9), Index(3));
+    QCOMPARE(matches.firstFrom(10), Index(0)); // past the last: wraps to the first
 
     QCOMPARE(core::steppedMatch(1, 4, true), Index(2));
     QCOMPARE(core::steppedMatch(3, 4, true), Index(0));

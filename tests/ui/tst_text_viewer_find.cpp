@@ -83,8 +83,8 @@ void TestTextViewerFind::findStepsThroughEveryMatch()
     QTest::keyClicks(bar->field(), QStringLiteral("NEEDLE"));
     QVERIFY(finished(find));
     QCOMPARE(view->matches().size(), lines.size());
-    for (const core::TextMatch &match : view->matches())
-        QCOMPARE(matchedText(view, match), QStringLiteral("Needle"));
+    for (std::size_t i = 0; i < view->matches().size(); ++i)
+        QCOMPARE(matchedText(view, view->matches()[i]), QStringLiteral("Needle"));
     QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 of 5"));
     QCOMPARE(bar->countLabel()->accessibleDescription(), QStringLiteral("1 of 5")); // what a screen reader reads
     QVERIFY(inSight(view, 0));
@@ -190,17 +190,17 @@ void TestTextViewerFind::newerQueryReplacesTheSearch()
     TextFind *find = findOf(view);
     auto *searcher = find->findChild<TextSearcher *>();
     std::vector<std::size_t> batches;
-    connect(searcher, &TextSearcher::found, this, [&batches](const std::vector<core::TextMatch> &m) { batches.push_back(m.size()); });
+    connect(searcher, &TextSearcher::found, this, [&batches](const core::TextMatches::Batch &m) { batches.push_back(m->size()); });
     find->open();
     // A hundred thousand matches asked for, then something else before they are in.
     find->bar()->field()->setText(QStringLiteral("alpha"));
     find->bar()->field()->setText(QStringLiteral("needle"));
     QVERIFY(finished(find));
     QCOMPARE(view->matches().size(), 100u);
-    for (const core::TextMatch &match : view->matches())
-        QCOMPARE(matchedText(view, match), QStringLiteral("needle"));
-    QVERIFY(std::is_sorted(view->matches().begin(), view->matches().end(),
-                           [](const core::TextMatch &a, const core::TextMatch &b) { return a.block < b.block; }));
+    for (std::size_t i = 0; i < view->matches().size(); ++i) {
+        QCOMPARE(matchedText(view, view->matches()[i]), QStringLiteral("needle"));
+        QVERIFY(i == 0 || view->matches()[i - 1].block < view->matches()[i].block); // in order, one a line
+    }
     // The first match came by itself, ahead of the rest.
     QVERIFY(batches.size() >= 2);
     QCOMPARE(batches.front(), 1u);

@@ -58,13 +58,55 @@ std::vector<TextMatch> TextQuery::findIn(std::u16string_view text, std::size_t b
     return found;
 }
 
-std::optional<std::size_t> firstMatchFrom(std::span<const TextMatch> sorted, std::size_t block)
+bool TextMatches::append(Batch batch)
 {
-    if (sorted.empty())
+    if (!batch || batch->empty())
+        return true;
+    if (!m_batches.empty() && batch->front().block <= m_batches.back()->back().block)
+        return false;
+    m_starts.push_back(m_size);
+    m_size += batch->size();
+    m_batches.push_back(std::move(batch));
+    return true;
+}
+
+void TextMatches::clear()
+{
+    m_batches.clear();
+    m_starts.clear();
+    m_size = 0;
+}
+
+const TextMatch &TextMatches::operator[](std::size_t index) const
+{
+    const std::size_t batch =
+        std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), index) - m_starts.begin()) - 1;
+    return (*m_batches[batch])[index - m_starts[batch]];
+}
+
+std::size_t TextMatches::batchFrom(std::size_t block) const
+{
+    return std::size_t(std::partition_point(m_batches.begin(), m_batches.end(),
+                                            [block](const Batch &batch) { return batch->back().block < block; }) -
+                       m_batches.begin());
+}
+
+TextMatches::InBlock TextMatches::inBlock(std::size_t block) const
+{
+    const std::size_t batch = batchFrom(block);
+    if (batch == m_batches.size())
+        return {m_size, {}};
+    const std::vector<TextMatch> &matches = *m_batches[batch];
+    const auto [first, last] = std::ranges::equal_range(matches, block, {}, &TextMatch::block);
+    return {m_starts[batch] + std::size_t(first - matches.begin()), {first, last}};
+}
+
+std::optional<std::size_t> TextMatches::firstFrom(std::size_t block) const
+{
+    if (empty())
         return std::nullopt;
-    const auto it = std::lower_bound(sorted.begin(), sorted.end(), block,
-                                     [](const TextMatch &match, std::size_t b) { return match.block < b; });
-    return it == sorted.end() ? 0 : std::size_t(it - sorted.begin());
+    const InBlock from = inBlock(block);
+    return from.first == m_size ? 0 : from.first;
 }
 
 std::optional<std::size_t> steppedMatch(std::optional<std::size_t> current, std::size_t count, bool forward)

@@ -6,6 +6,7 @@
 // thread's.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,8 +49,37 @@ private:
     std::vector<std::size_t> m_fallback; // longest proper border of each prefix, so no unit is read twice
 };
 
-// The first match in block `block` or after it, wrapping to the first; none when there are none.
-[[nodiscard]] std::optional<std::size_t> firstMatchFrom(std::span<const TextMatch> sorted, std::size_t block);
+// The matches of one search as they arrive: batches in block order, each kept as it came,
+// so that a list of millions grows without being copied, read as one list. All the matches
+// of a block come in one batch.
+class TextMatches
+{
+public:
+    using Batch = std::shared_ptr<const std::vector<TextMatch>>;
+    struct InBlock {
+        std::size_t first = 0; // the index of the block's first match
+        std::span<const TextMatch> matches;
+    };
+
+    // False, keeping nothing, for a batch that does not begin after the last block so far.
+    bool append(Batch batch);
+    void clear();
+
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+    [[nodiscard]] const TextMatch &operator[](std::size_t index) const;
+    [[nodiscard]] InBlock inBlock(std::size_t block) const;
+    // The first match in block `block` or after it, wrapping to the first; none when there are none.
+    [[nodiscard]] std::optional<std::size_t> firstFrom(std::size_t block) const;
+
+private:
+    // The first batch whose last match is in `block` or after it.
+    [[nodiscard]] std::size_t batchFrom(std::size_t block) const;
+
+    std::vector<Batch> m_batches;
+    std::vector<std::size_t> m_starts; // the index of each batch's first match
+    std::size_t m_size = 0;
+};
 // The next or previous match after `current`, wrapping around; the first or last when there is
 // no current one; none when there are no matches.
 [[nodiscard]] std::optional<std::size_t> steppedMatch(std::optional<std::size_t> current, std::size_t count,

@@ -483,25 +483,18 @@ void TextBlocksView::wheelEvent(QWheelEvent *event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
-std::span<const core::TextMatch> TextBlocksView::matchesOf(std::size_t block) const
+void TextBlocksView::addMatches(core::TextMatches::Batch matches)
 {
-    const auto [first, last] = std::ranges::equal_range(m_matches, block, {}, &core::TextMatch::block);
-    return {first, last};
-}
-
-void TextBlocksView::addMatches(std::span<const core::TextMatch> matches)
-{
-    // Matches of blocks this source has, in order after those before: a stale batch adds nothing.
-    const std::size_t count = m_source ? m_source->count() : 0;
-    const std::size_t before = m_matches.size();
-    for (const core::TextMatch &match : matches)
-        if (match.block < count && (m_matches.empty() || match.block >= m_matches.back().block))
-            m_matches.push_back(match);
-    if (m_matches.size() == before)
+    // Kept as it comes, not copied: a search may find millions.
+    if (!matches || matches->empty() || !m_source || matches->back().block >= m_source->count())
         return;
-    dropMarks(m_matches[before].block, m_matches.back().block);
-    placeMarks();
-    viewport()->update();
+    const std::size_t first = matches->front().block, last = matches->back().block;
+    if (!m_matches.append(std::move(matches)))
+        return;
+    // Most batches are of blocks out of sight: nothing to draw again.
+    const bool dropped = dropMarks(first, last);
+    if (placeMarks() || dropped)
+        viewport()->update();
 }
 
 void TextBlocksView::clearMatches()
@@ -547,35 +540,43 @@ TextMatchMarks &TextBlocksView::marksOf(std::size_t block)
 {
     LaidOut &entry = laidOut(block);
     if (!entry.marks) {
-        const std::span<const core::TextMatch> inBlock = matchesOf(block);
+        const core::TextMatches::InBlock inBlock = m_matches.inBlock(block);
         std::optional<std::size_t> current;
         if (m_currentMatch && m_matches[*m_currentMatch].block == block)
-            current = *m_currentMatch - std::size_t(inBlock.data() - m_matches.data());
+            current = *m_currentMatch - inBlock.first;
         const kit::SoftTheme &theme = kit::theme();
-        entry.marks = std::make_unique<TextMatchMarks>(*entry.document, m_source->text(block), inBlock, current,
+        entry.marks = std::make_unique<TextMatchMarks>(*entry.document, m_source->text(block), inBlock.matches, current,
                                                        TextMatchMarks::Colors{theme.findMatch, theme.findCurrentMatch});
     }
     return *entry.marks;
 }
 
-void TextBlocksView::placeMarks()
+bool TextBlocksView::placeMarks()
 {
     if (m_matches.empty())
-        return;
+        return false;
+    bool placed = false;
     const std::size_t count = m_source ? m_source->count() : 0;
     double y = -m_anchorOffset;
     for (std::size_t i = m_anchor; i < count && y < viewport()->height(); y += m_heights.height(i), ++i) {
         const auto found = m_laidOut.find(i);
-        if (found != m_laidOut.end() && !found->second.marks && !matchesOf(i).empty())
+        if (found != m_laidOut.end() && !found->second.marks && !m_matches.inBlock(i).matches.empty()) {
             marksOf(i);
+            placed = true;
+        }
     }
+    return placed;
 }
 
-void TextBlocksView::dropMarks(std::size_t first, std::size_t last)
+bool TextBlocksView::dropMarks(std::size_t first, std::size_t last)
 {
+    bool dropped = false;
     for (auto &[block, entry] : m_laidOut)
-        if (block >= first && block <= last)
+        if (block >= first && block <= last && entry.marks) {
             entry.marks.reset();
+            dropped = true;
+        }
+    return dropped;
 }
 
 void TextBlocksView::revealMatch(std::size_t index)

@@ -21,7 +21,6 @@
 
 #include <memory>
 #include <optional>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -62,11 +61,11 @@ public:
 
     // The source as the view holds it, for work that must keep it alive.
     [[nodiscard]] std::shared_ptr<const TextBlockSource> sharedSource() const { return m_source; }
-    // Matches of a search, in block order, each call's after those before; a new source
-    // drops them.
-    void addMatches(std::span<const core::TextMatch> matches);
+    // Matches of a search, in block order, each batch after those before (a batch that is
+    // not, or is not of this source, is left out); a new source drops them.
+    void addMatches(core::TextMatches::Batch matches);
     void clearMatches();
-    [[nodiscard]] const std::vector<core::TextMatch> &matches() const { return m_matches; }
+    [[nodiscard]] const core::TextMatches &matches() const { return m_matches; }
     // Marks the match stronger and scrolls it into sight; none for none.
     void setCurrentMatch(std::optional<std::size_t> index);
     [[nodiscard]] std::optional<std::size_t> currentMatch() const { return m_currentMatch; }
@@ -120,10 +119,10 @@ private:
     [[nodiscard]] int endOf(std::size_t block);
     [[nodiscard]] std::pair<Spot, Spot> selection() const;
     [[nodiscard]] bool hasSelection() const { return m_selectionAnchor != m_selectionHead; }
-    [[nodiscard]] std::span<const core::TextMatch> matchesOf(std::size_t block) const;
     TextMatchMarks &marksOf(std::size_t block);
-    void placeMarks();
-    void dropMarks(std::size_t first, std::size_t last);
+    // Whether they placed or dropped any.
+    bool placeMarks();
+    bool dropMarks(std::size_t first, std::size_t last);
     void revealMatch(std::size_t index);
     static void appendMarks(QAbstractTextDocumentLayout::PaintContext &context, const LaidOut &laidOut);
 
@@ -144,6 +143,6 @@ private:
     bool m_settingScroll = false;
     Spot m_selectionAnchor, m_selectionHead;
     bool m_selecting = false;
-    std::vector<core::TextMatch> m_matches;
+    core::TextMatches m_matches;
     std::optional<std::size_t> m_currentMatch;
 };

@@ -62,12 +62,13 @@ void TextFind::search(const QString &text)
     refreshCount();
 }
 
-void TextFind::takeMatches(const std::vector<core::TextMatch> &matches)
+void TextFind::takeMatches(const core::TextMatches::Batch &matches)
 {
+    const std::size_t last = matches->back().block;
     m_view->addMatches(matches);
     // The first match at or below where the view stood becomes current once it is in.
-    if (!m_view->currentMatch() && !matches.empty() && matches.back().block >= m_startBlock)
-        m_view->setCurrentMatch(core::firstMatchFrom(m_view->matches(), m_startBlock));
+    if (!m_view->currentMatch() && last >= m_startBlock)
+        m_view->setCurrentMatch(m_view->matches().firstFrom(m_startBlock));
     refreshCount();
 }
 

@@ -35,7 +35,7 @@ protected:
 
 private:
     void search(const QString &text);
-    void takeMatches(const std::vector<core::TextMatch> &matches);
+    void takeMatches(const core::TextMatches::Batch &matches);
     void finish();
     void step(bool forward);
     void setPhase(Phase phase);

@@ -21,13 +21,14 @@ struct TextSearcher::Run {
     std::mutex mutex;
     TextSearcher *receiver = nullptr;
 
-    static void post(const std::shared_ptr<Run> &run, std::vector<core::TextMatch> matches, bool last)
+    static void post(const std::shared_ptr<Run> &run, std::vector<core::TextMatch> found, bool last)
     {
+        found.shrink_to_fit(); // kept as it is by the view
+        const auto matches = std::make_shared<const std::vector<core::TextMatch>>(std::move(found));
         const std::lock_guard lock(run->mutex);
         if (TextSearcher *receiver = run->receiver)
             QMetaObject::invokeMethod(
-                receiver,
-                [receiver, run, matches = std::move(matches), last] { receiver->deliver(run, matches, last); },
+                receiver, [receiver, run, matches, last] { receiver->deliver(run, matches, last); },
                 Qt::QueuedConnection);
     }
 
@@ -88,11 +89,11 @@ void TextSearcher::stop()
     m_run.reset();
 }
 
-void TextSearcher::deliver(const std::shared_ptr<Run> &run, const std::vector<core::TextMatch> &matches, bool last)
+void TextSearcher::deliver(const std::shared_ptr<Run> &run, const core::TextMatches::Batch &matches, bool last)
 {
     if (run != m_run)
         return; // a search given up since
-    if (!matches.empty())
+    if (!matches->empty())
         emit found(matches);
     // Whoever took the matches may have started another search.
     if (last && run == m_run) {

@@ -11,7 +11,6 @@
 #include <QObject>
 
 #include <memory>
-#include <vector>
 
 class TextBlockSource;
 
@@ -27,14 +26,14 @@ public:
     [[nodiscard]] bool isSearching() const { return m_run != nullptr; }
 
 signals:
-    // Matches in block order, after those of the batch before.
-    void found(const std::vector<core::TextMatch> &matches);
+    // Matches in block order, after those of the batch before; all of a block's in one.
+    void found(core::TextMatches::Batch matches);
     // The whole source has been searched.
     void finished();
 
 private:
     struct Run;
-    void deliver(const std::shared_ptr<Run> &run, const std::vector<core::TextMatch> &matches, bool last);
+    void deliver(const std::shared_ptr<Run> &run, const core::TextMatches::Batch &matches, bool last);
 
     std::shared_ptr<Run> m_run;
 };
