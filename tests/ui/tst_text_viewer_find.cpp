@@ -206,6 +206,14 @@ void TestTextViewerFind::newerQueryReplacesTheSearch()
     QCOMPARE(batches.front(), 1u);
     QCOMPARE(find->bar()->countLabel()->text(), QStringLiteral("1 of 100"));
 
+    // A hundred thousand: the count still reads whole beside the field.
+    find->bar()->field()->setText(QStringLiteral("alpha"));
+    QVERIFY(finished(find));
+    const QLabel *count = find->bar()->countLabel();
+    QVERIFY2(count->text().endsWith(QStringLiteral(" of 100000")), qPrintable(count->text())); // from where the view is
+    QTRY_VERIFY(count->width() >= count->sizeHint().width());
+    QVERIFY(find->bar()->geometry().right() < view->width());
+
     // A search given up when the field closes: nothing of it arrives later.
     find->bar()->field()->setText(QStringLiteral("alpha"));
     find->close();

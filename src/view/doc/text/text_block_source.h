@@ -2,8 +2,8 @@
 // What a long text view needs from its content: the content as a column of blocks, each
 // of which becomes a small text document on demand. The view lays out only the blocks in
 // sight and measures the rest a few at a time, so no block may depend on another.
-// Interface thread, but for text(), which find also calls from a worker while the view
-// shows the source: it reads only what stays as it is once the source is made.
+// Interface thread, but for count() and text(), which find also calls from a worker while
+// the view shows the source: they read only what stays as it is once the source is made.
 #include <QString>
 
 #include <cstddef>
@@ -16,6 +16,7 @@ class TextBlockSource
 public:
     virtual ~TextBlockSource() = default;
 
+    // Any thread.
     [[nodiscard]] virtual std::size_t count() const = 0;
     // Block `block` at 14 x scale pixels, not yet laid out.
     [[nodiscard]] virtual std::unique_ptr<QTextDocument> document(std::size_t block, double scale) const = 0;

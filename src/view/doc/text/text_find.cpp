@@ -105,6 +105,7 @@ void TextFind::refreshCount()
     const auto progress = m_phase == Phase::Searching ? core::FindProgress::Searching : core::FindProgress::Finished;
     m_bar->setCountText(
         QString::fromStdString(core::matchCountText(m_view->currentMatch(), m_view->matches().size(), progress)));
+    placeBar(); // as wide as the count needs
 }
 
 void TextFind::placeBar()

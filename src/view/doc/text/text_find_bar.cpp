@@ -48,6 +48,9 @@ void TextFindBar::setCountText(const QString &text)
 {
     m_count->setText(text);
     m_count->setAccessibleDescription(text);
+    // "1 of 250000" needs more room than the bar opened with; it does not shrink back while open.
+    if (sizeHint().width() > width())
+        adjustSize();
 }
 
 void TextFindBar::paintEvent(QPaintEvent *)
