@@ -1,4 +1,4 @@
-// The text viewer: frame, body by extension, one-step loading, failures and the shared zoom.
+// The text viewer: frame, body by extension, one-step loading, failures, the shared zoom and the keys.
 #include "app_fixture.h"
 
 #include "kit/theme_host.h"
