@@ -21,6 +21,8 @@ const SoftTheme &SoftTheme::light()
         .linkColor = QColor::fromRgba(0xFF1565C0),
         .scrollThumb = QColor::fromRgba(0x4D000000),
         .scrollThumbActive = QColor::fromRgba(0x80000000),
+        .findMatch = QColor::fromRgba(0x66FFEB3B),        // translucent yellow
+        .findCurrentMatch = QColor::fromRgba(0x99FF9800), // stronger orange
     };
     return theme;
 }
@@ -44,6 +46,8 @@ const SoftTheme &SoftTheme::dark()
         .linkColor = QColor::fromRgba(0xFF90CAF9),
         .scrollThumb = QColor::fromRgba(0x4DFFFFFF),
         .scrollThumbActive = QColor::fromRgba(0x80FFFFFF),
+        .findMatch = QColor::fromRgba(0x8C8D6E00),        // dim gold
+        .findCurrentMatch = QColor::fromRgba(0x99E65100), // deep orange
     };
     return theme;
 }

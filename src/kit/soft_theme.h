@@ -35,6 +35,10 @@ struct SoftTheme {
     QColor scrollThumbActive;
     int scrollBarExtent = 8;
     int scrollThumbWidth = 6;
+    // Found text, laid behind the ink: every match, and the current one stronger. The ink
+    // keeps at least 4.5:1 contrast on either over the base colour.
+    QColor findMatch;
+    QColor findCurrentMatch;
 
     [[nodiscard]] QColor text(QRgb lightVariantColor) const
     {

@@ -1,4 +1,4 @@
-// The text viewer: frame, body by extension, one-step loading, failures and the shared zoom.
+// The text viewer: frame, body by extension, one-step loading, failures, the shared zoom and the keys.
 #include "app_fixture.h"
 
 #include "kit/theme_host.h"
@@ -23,6 +23,12 @@
 #include <QTextTable>
 
 Q_DECLARE_METATYPE(core::TextBody)
+
+namespace {
+// Where a key leaves the view, from its scroll bar's steps.
+enum class Lands { Top, Bottom, PageDown, PageUp, LineDown, LineUp };
+} // namespace
+Q_DECLARE_METATYPE(Lands)
 
 class TestTextViewer : public QObject
 {
@@ -50,6 +56,8 @@ private slots:
     void markdownTableColumnsKeepTheirAlignment();
     void deeplyNestedMarkdownStaysInView();
     void markdownRawHtmlIsRendered();
+    void keysScrollAtOnce_data();
+    void keysScrollAtOnce();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -563,6 +571,56 @@ void TestTextViewer::markdownRawHtmlIsRendered()
     const QTextImageFormat image = centred.begin().fragment().charFormat().toImageFormat();
     QCOMPARE(QSizeF(image.width(), image.height()), QSizeF(40, 30));
     QVERIFY(first->resource(QTextDocument::ImageResource, QUrl(image.name())).isValid());
+}
+
+void TestTextViewer::keysScrollAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Lands>("lands");
+    const Qt::KeyboardModifiers none, ctrl(Qt::ControlModifier);
+    QTest::newRow("Page Down") << "long.txt" << int(Qt::Key_PageDown) << none << Lands::PageDown;
+    QTest::newRow("Page Up") << "long.txt" << int(Qt::Key_PageUp) << none << Lands::PageUp;
+    QTest::newRow("Down") << "long.txt" << int(Qt::Key_Down) << none << Lands::LineDown;
+    QTest::newRow("Up") << "long.txt" << int(Qt::Key_Up) << none << Lands::LineUp;
+    QTest::newRow("Home") << "long.txt" << int(Qt::Key_Home) << none << Lands::Top;
+    QTest::newRow("End") << "long.txt" << int(Qt::Key_End) << none << Lands::Bottom;
+    QTest::newRow("Ctrl+Home") << "long.txt" << int(Qt::Key_Home) << ctrl << Lands::Top;
+    QTest::newRow("Ctrl+End") << "long.txt" << int(Qt::Key_End) << ctrl << Lands::Bottom;
+    QTest::newRow("Markdown too") << "long.md" << int(Qt::Key_PageDown) << none << Lands::PageDown;
+}
+
+void TestTextViewer::keysScrollAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Lands, lands);
+    auto app = makeApp(800, 600);
+    TextFileViewerScreen *screen = push(*app);
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "Paragraph " + std::to_string(i) + "\n\n";
+    screen->openFile(write(name, text));
+    QTRY_VERIFY(screen->bodyWidget());
+    auto *blocks = qobject_cast<TextBlocksView *>(screen->bodyWidget());
+    QVERIFY(blocks);
+    // The shown text takes the keys: no click into it first.
+    QTRY_COMPARE(QApplication::focusWidget(), blocks);
+    QSignalSpy measured(blocks, &TextBlocksView::measured);
+    QVERIFY(!blocks->isMeasuring() || measured.wait(10000));
+    QScrollBar *bar = blocks->verticalScrollBar();
+    const int middle = bar->maximum() / 2;
+    bar->setValue(middle);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    const int expected = lands == Lands::Top        ? 0
+                         : lands == Lands::Bottom   ? bar->maximum()
+                         : lands == Lands::PageDown ? middle + bar->pageStep()
+                         : lands == Lands::PageUp   ? middle - bar->pageStep()
+                         : lands == Lands::LineDown ? middle + bar->singleStep()
+                                                    : middle - bar->singleStep();
+    QCOMPARE(bar->value(), expected);
 }
 
 QTEST_MAIN(TestTextViewer)

@@ -10,6 +10,7 @@
 #include "view/doc/text/plain_text_source.h"
 #include "view/doc/text/text_blocks_view.h"
 #include "view/doc/text/text_body_style.h"
+#include "view/doc/text/text_find.h"
 #include "view/doc/text/text_zoom_gestures.h"
 
 #include <QFileInfo>
@@ -130,8 +131,13 @@ void TextFileViewerScreen::build()
                 blocks->scrollToAnchor(*block, name);
         });
     }
+    new TextFind(blocks); // Ctrl+F
     frame()->setBody(blocks);
     m_bodyWidget = blocks;
+    // The keys scroll the text at once, without a click into it first; a hidden widget
+    // would not take the focus, and the layout shows it only from the event loop.
+    blocks->show();
+    blocks->setFocus(Qt::OtherFocusReason);
     blocks->setSource(m_blocks, _scale);
 }
 

@@ -2,7 +2,8 @@
 // What a long text view needs from its content: the content as a column of blocks, each
 // of which becomes a small text document on demand. The view lays out only the blocks in
 // sight and measures the rest a few at a time, so no block may depend on another.
-// Interface thread.
+// Interface thread, but for count() and text(), which find also calls from a worker while
+// the view shows the source: they read only what stays as it is once the source is made.
 #include <QString>
 
 #include <cstddef>
@@ -15,6 +16,7 @@ class TextBlockSource
 public:
     virtual ~TextBlockSource() = default;
 
+    // Any thread.
     [[nodiscard]] virtual std::size_t count() const = 0;
     // Block `block` at 14 x scale pixels, not yet laid out.
     [[nodiscard]] virtual std::unique_ptr<QTextDocument> document(std::size_t block, double scale) const = 0;
@@ -25,7 +27,7 @@ public:
     [[nodiscard]] virtual bool keepsLines(std::size_t) const { return false; }
     // Whether a selection may run on from one block into the next.
     [[nodiscard]] virtual bool selectionCrossesBlocks() const = 0;
-    // A block's whole text, as copied.
+    // A block's whole text, as copied, and as searched: any thread.
     [[nodiscard]] virtual QString text(std::size_t block) const = 0;
     // What stands between a block's copied text and the next one's.
     [[nodiscard]] virtual QString separatorAfter(std::size_t) const { return QStringLiteral("\n"); }

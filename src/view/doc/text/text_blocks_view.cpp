@@ -1,5 +1,6 @@
 #include "view/doc/text/text_blocks_view.h"
 
+#include "kit/theme_host.h"
 #include "view/doc/text/text_blocks_accessible.h"
 #include "view/doc/text/text_body_style.h"
 
@@ -60,7 +61,10 @@ void TextBlocksView::setSource(std::shared_ptr<const TextBlockSource> source, do
     m_anchorOffset = 0;
     m_sideways.clear();
     m_selectionAnchor = m_selectionHead = {};
+    m_matches.clear();
+    m_currentMatch.reset();
     restart();
+    emit sourceChanged();
 }
 
 void TextBlocksView::setSelectable(bool selectable)
@@ -267,6 +271,7 @@ void TextBlocksView::prepareVisible()
         });
     }
     placeSidewaysBars();
+    placeMarks();
     updateScrollBar();
     viewport()->update();
 }
@@ -378,6 +383,7 @@ void TextBlocksView::paintEvent(QPaintEvent *)
         context.palette = palette();
         context.palette.setColor(QPalette::Text, m_textColor);
         context.clip = QRectF(x, -y, viewWidth(), viewport()->height());
+        appendMarks(context, found->second);
         if (selected && i >= first.block && i <= last.block) {
             QAbstractTextDocumentLayout::Selection range;
             range.cursor = QTextCursor(document);
@@ -562,4 +568,127 @@ void TextBlocksView::wheelEvent(QWheelEvent *event)
         }
     }
     QAbstractScrollArea::wheelEvent(event);
+}
+
+void TextBlocksView::addMatches(core::TextMatches::Batch matches)
+{
+    // Kept as it comes, not copied: a search may find millions.
+    if (!matches || matches->empty() || !m_source || matches->back().block >= m_source->count())
+        return;
+    const std::size_t first = matches->front().block, last = matches->back().block;
+    if (!m_matches.append(std::move(matches)))
+        return;
+    // Most batches are of blocks out of sight: nothing to draw again.
+    const bool dropped = dropMarks(first, last);
+    if (placeMarks() || dropped)
+        viewport()->update();
+}
+
+void TextBlocksView::clearMatches()
+{
+    m_matches.clear();
+    m_currentMatch.reset();
+    for (auto &[block, entry] : m_laidOut)
+        entry.marks.reset();
+    viewport()->update();
+}
+
+void TextBlocksView::setCurrentMatch(std::optional<std::size_t> index)
+{
+    if (index && *index >= m_matches.size())
+        index.reset();
+    if (m_currentMatch)
+        dropMarks(m_matches[*m_currentMatch].block, m_matches[*m_currentMatch].block);
+    m_currentMatch = index;
+    if (index) {
+        dropMarks(m_matches[*index].block, m_matches[*index].block);
+        revealMatch(*index);
+    }
+    placeMarks();
+    viewport()->update();
+}
+
+QRectF TextBlocksView::matchRect(std::size_t index)
+{
+    if (index >= m_matches.size())
+        return {};
+    const core::TextMatch &match = m_matches[index];
+    const TextMatchMarks &marks = marksOf(match.block);
+    QRectF area;
+    for (const QRectF &rect : marks.rectsOf(*laidOut(match.block).document, match))
+        area |= rect;
+    if (area.isNull()) // not found in the laid-out text: the whole block stands for it
+        area = QRectF(0, 0, viewWidth(), m_heights.height(match.block));
+    const auto sideways = m_sideways.find(match.block);
+    return area.translated(sideways == m_sideways.end() ? 0 : -sideways->second, blockTop(match.block) - top());
+}
+
+TextMatchMarks &TextBlocksView::marksOf(std::size_t block)
+{
+    LaidOut &entry = laidOut(block);
+    if (!entry.marks) {
+        const core::TextMatches::InBlock inBlock = m_matches.inBlock(block);
+        std::optional<std::size_t> current;
+        if (m_currentMatch && m_matches[*m_currentMatch].block == block)
+            current = *m_currentMatch - inBlock.first;
+        const kit::SoftTheme &theme = kit::theme();
+        entry.marks = std::make_unique<TextMatchMarks>(*entry.document, m_source->text(block), inBlock.matches, current,
+                                                       TextMatchMarks::Colors{theme.findMatch, theme.findCurrentMatch});
+    }
+    return *entry.marks;
+}
+
+bool TextBlocksView::placeMarks()
+{
+    if (m_matches.empty())
+        return false;
+    bool placed = false;
+    const std::size_t count = m_source ? m_source->count() : 0;
+    double y = -m_anchorOffset;
+    for (std::size_t i = m_anchor; i < count && y < viewport()->height(); y += m_heights.height(i), ++i) {
+        const auto found = m_laidOut.find(i);
+        if (found != m_laidOut.end() && !found->second.marks && !m_matches.inBlock(i).matches.empty()) {
+            marksOf(i);
+            placed = true;
+        }
+    }
+    return placed;
+}
+
+bool TextBlocksView::dropMarks(std::size_t first, std::size_t last)
+{
+    bool dropped = false;
+    for (auto &[block, entry] : m_laidOut)
+        if (block >= first && block <= last && entry.marks) {
+            entry.marks.reset();
+            dropped = true;
+        }
+    return dropped;
+}
+
+void TextBlocksView::revealMatch(std::size_t index)
+{
+    // A third of the way down. Blocks that come into sight are measured on the way and may
+    // move the match a little, so it is looked at again.
+    const double height = viewport()->height();
+    for (int pass = 0; pass < 3; ++pass) {
+        const QRectF area = matchRect(index);
+        if (area.top() >= 0 && area.bottom() <= height)
+            break;
+        setTop(top() + area.top() - height / 3);
+    }
+    const std::size_t block = m_matches[index].block;
+    const double wide = laidOut(block).contentWidth;
+    const QRectF area = matchRect(index);
+    if (wide > viewWidth() && (area.left() < 0 || area.right() > viewWidth())) {
+        const double sideways = m_sideways[block] + area.left() - viewWidth() / 3;
+        m_sideways[block] = int(std::clamp(sideways, 0.0, wide - viewWidth()));
+        placeSidewaysBars();
+    }
+}
+
+void TextBlocksView::appendMarks(QAbstractTextDocumentLayout::PaintContext &context, const LaidOut &laidOut)
+{
+    if (laidOut.marks)
+        context.selections += laidOut.marks->marks();
 }

@@ -7,14 +7,20 @@
 //
 // Text is selected with the mouse; the selection may cross blocks or stay in one, as the
 // source says. Copy and Select All are in the context menu and on the usual keys.
+//
+// Found text is marked behind the glyphs, the current match stronger, under the selection;
+// the marks are placed for the blocks in sight only, once per layout.
 #include "core/text/block_heights.h"
+#include "core/text/text_find.h"
 #include "view/doc/text/text_block_source.h"
+#include "view/doc/text/text_match_marks.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -60,11 +66,26 @@ public:
     void copy() const;
     void scrollToBlock(std::size_t block);
 
+    // The source as the view holds it, for work that must keep it alive.
+    [[nodiscard]] std::shared_ptr<const TextBlockSource> sharedSource() const { return m_source; }
+    // Matches of a search, in block order, each batch after those before (a batch that is
+    // not, or is not of this source, is left out); a new source drops them.
+    void addMatches(core::TextMatches::Batch matches);
+    void clearMatches();
+    [[nodiscard]] const core::TextMatches &matches() const { return m_matches; }
+    // Marks the match stronger and scrolls it into sight; none for none.
+    void setCurrentMatch(std::optional<std::size_t> index);
+    [[nodiscard]] std::optional<std::size_t> currentMatch() const { return m_currentMatch; }
+    // Where match `index` shows, in the viewport's coordinates (its block laid out if needed).
+    [[nodiscard]] QRectF matchRect(std::size_t index);
+
 signals:
     // Every block has been measured at the current scale and width.
     void measured();
     // A click on a link, with its address as written.
     void linkActivated(const QString &address);
+    // A new source is shown.
+    void sourceChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -86,6 +107,8 @@ private:
     struct LaidOut {
         std::unique_ptr<QTextDocument> document;
         double contentWidth = 0; // wider than the view for long code lines
+        // Found text: placed when in sight with matches, dropped when they change.
+        std::unique_ptr<TextMatchMarks> marks;
     };
 
     void restart();
@@ -107,6 +130,12 @@ private:
     [[nodiscard]] bool hasSelection() const { return m_selectionAnchor != m_selectionHead; }
     [[nodiscard]] QString linkAt(QPoint point);
     void showPointerFor(QPoint point);
+    TextMatchMarks &marksOf(std::size_t block);
+    // Whether they placed or dropped any.
+    bool placeMarks();
+    bool dropMarks(std::size_t first, std::size_t last);
+    void revealMatch(std::size_t index);
+    static void appendMarks(QAbstractTextDocumentLayout::PaintContext &context, const LaidOut &laidOut);
 
     std::shared_ptr<const TextBlockSource> m_source;
     double m_scale = 1.0;
@@ -127,4 +156,6 @@ private:
     bool m_selecting = false;
     bool m_selectable = true;
     QPoint m_pressedAt{-1, -1}; // where a click that may open a link began
+    core::TextMatches m_matches;
+    std::optional<std::size_t> m_currentMatch;
 };

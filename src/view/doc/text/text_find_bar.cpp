@@ -1,0 +1,64 @@
+#include "view/doc/text/text_find_bar.h"
+
+#include "kit/soft_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+constexpr int kFieldWidth = 200;
+constexpr int kCountWidth = 80;
+constexpr qreal kRadius = 6;
+} // namespace
+
+TextFindBar::TextFindBar(QWidget *parent)
+    : QWidget(parent), m_field(new kit::CommandField(this)), m_count(new QLabel(this))
+{
+    setCursor(Qt::ArrowCursor); // not the text's I-beam
+    m_field->setAccessibleName(tr("Find in text"));
+    m_field->setPlaceholderText(tr("Find"));
+    m_field->setFixedWidth(kFieldWidth);
+    m_field->setClearButtonEnabled(true);
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setAccessibleName(tr("Matches"));
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setMinimumWidth(kCountWidth);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addWidget(m_field);
+    layout->addWidget(m_count);
+    connect(m_field, &QLineEdit::textChanged, this, &TextFindBar::textChanged);
+    connect(m_field, &kit::CommandField::accepted, this, &TextFindBar::next);
+    connect(m_field, &kit::CommandField::steppedBack, this, &TextFindBar::previous);
+    connect(m_field, &kit::CommandField::closeRequested, this, &TextFindBar::closeRequested);
+    hide();
+}
+
+void TextFindBar::open()
+{
+    adjustSize();
+    show();
+    raise();
+    m_field->selectAll();
+    m_field->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TextFindBar::setCountText(const QString &text)
+{
+    m_count->setText(text);
+    m_count->setAccessibleDescription(text);
+    // "1 of 250000" needs more room than the bar opened with; it does not shrink back while open.
+    if (sizeHint().width() > width())
+        adjustSize();
+}
+
+void TextFindBar::paintEvent(QPaintEvent *)
+{
+    // The window keeps a light palette in either variant: the field and the count read on this.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(kit::colors::kGrey100));
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
