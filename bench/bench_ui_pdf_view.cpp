@@ -14,7 +14,7 @@
 #include "view/doc/doc_viewer/pdf_viewer.h"
 #include "view/doc/preview/engine_client.h"
 #include "view/doc/preview/file_preview.h"
-#include "view/doc/preview/pdf_find_bar.h"
+#include "kit/find_bar.h"
 #include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_view.h"
 

@@ -13,7 +13,7 @@
 #include "view/doc/text/plain_text_source.h"
 #include "view/doc/text/text_blocks_view.h"
 #include "view/doc/text/text_find.h"
-#include "view/doc/text/text_find_bar.h"
+#include "kit/find_bar.h"
 
 #include <QElapsedTimer>
 #include <QImage>

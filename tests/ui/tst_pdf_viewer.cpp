@@ -12,7 +12,7 @@
 #include "view/doc/preview/file_preview.h"
 #include "view/doc/preview/pdf_document_controller.h"
 #include "view/doc/preview/pdf_error_banner.h"
-#include "view/doc/preview/pdf_find_bar.h"
+#include "kit/find_bar.h"
 #include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_label.h"
@@ -831,7 +831,7 @@ void TestPdfViewer::findCountsMatches()
     QVERIFY(view);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    PdfFindBar *bar = view->findBar();
+    kit::FindBar *bar = view->findBar();
     QVERIFY(bar->isVisible());
     QVERIFY(bar->field()->hasFocus());
     QCOMPARE(bar->field()->accessibleName(), QStringLiteral("Find"));
@@ -874,7 +874,7 @@ void TestPdfViewer::findStepsThroughMatchesInOrder()
     const double zoom = view->viewport().zoom;
 
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    PdfFindBar *bar = view->findBar();
+    kit::FindBar *bar = view->findBar();
     QTest::keyClicks(bar->field(), QStringLiteral("apple"));
     FakePdfSource *source = log->last();
     QCOMPARE(QString::fromStdString(source->finds.back().text), QStringLiteral("apple"));
@@ -938,7 +938,7 @@ void TestPdfViewer::findPlacesMatchesOnThePagesShown()
     QVERIFY(view);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    PdfFindBar *bar = view->findBar();
+    kit::FindBar *bar = view->findBar();
     QTest::keyClicks(bar->field(), QStringLiteral("seed"));
     FakePdfSource *source = log->last();
     std::vector<core::pdf::TextMatch> all;

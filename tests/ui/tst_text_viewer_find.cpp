@@ -6,7 +6,7 @@
 #include "view/doc/doc_viewer/text_viewer.h"
 #include "view/doc/text/text_blocks_view.h"
 #include "view/doc/text/text_find.h"
-#include "view/doc/text/text_find_bar.h"
+#include "kit/find_bar.h"
 #include "view/doc/text/text_searcher.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -70,7 +70,7 @@ void TestTextViewerFind::findStepsThroughEveryMatch()
     QVERIFY(view);
     QTRY_COMPARE(QApplication::focusWidget(), view);
     TextFind *find = findOf(view);
-    TextFindBar *bar = find->bar();
+    kit::FindBar *bar = find->bar();
     QVERIFY(!bar->isVisible());
 
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);

@@ -5,7 +5,7 @@
 #include "kit/soft_theme.h"
 #include "view/doc/preview/page_shadow.h"
 #include "view/doc/preview/pdf_error_banner.h"
-#include "view/doc/preview/pdf_find_bar.h"
+#include "kit/find_bar.h"
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_page_label.h"
@@ -74,11 +74,12 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
     connect(m_pageField, &PdfPageField::closed, this, &PdfView::refreshPageLabel);
     m_outlinePanel = new PdfOutlinePanel(this);
     connect(m_outlinePanel, &PdfOutlinePanel::entryChosen, this, &PdfView::goToOutlineEntry);
-    m_findBar = new PdfFindBar(this);
-    connect(m_findBar, &PdfFindBar::textChanged, this, &PdfView::search);
-    connect(m_findBar, &PdfFindBar::next, this, [this] { stepMatch(true); });
-    connect(m_findBar, &PdfFindBar::previous, this, [this] { stepMatch(false); });
-    connect(m_findBar, &PdfFindBar::closed, this, &PdfView::closeFind);
+    m_findBar = new kit::FindBar(QStringLiteral("Find"), this);
+    m_findBar->setCountText(QStringLiteral("0 of 0"));
+    connect(m_findBar, &kit::FindBar::textChanged, this, &PdfView::search);
+    connect(m_findBar, &kit::FindBar::next, this, [this] { stepMatch(true); });
+    connect(m_findBar, &kit::FindBar::previous, this, [this] { stepMatch(false); });
+    connect(m_findBar, &kit::FindBar::closeRequested, this, &PdfView::closeFind);
 
     PdfDocumentController *c = &m_controller;
     connect(c, &PdfDocumentController::stateChanged, this, &PdfView::onStateChanged);
@@ -341,7 +342,7 @@ void PdfView::stepMatch(bool forward)
 
 void PdfView::refreshFindCount()
 {
-    m_findBar->setCount(currentMatch() + 1, int(matches().size()));
+    m_findBar->setCountText(QStringLiteral("%1 of %2").arg(currentMatch() + 1).arg(matches().size()));
 }
 
 void PdfView::showMatch(int index)
@@ -571,7 +572,7 @@ void PdfView::refreshPageLabel()
 void PdfView::placeOverlays()
 {
     m_outlinePanel->setGeometry(0, 0, std::min(PdfOutlinePanel::kWidth, width()), height());
-    m_findBar->move(width() - m_findBar->width() - PdfFindBar::kMargin, PdfFindBar::kMargin);
+    m_findBar->move(width() - m_findBar->width() - kit::FindBar::kMargin, kit::FindBar::kMargin);
     for (QWidget *overlay : {static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_pageField)}) {
         const QSize size = overlay->size();
         overlay->move((width() - size.width()) / 2, height() - kLabelBottomGap - size.height());

@@ -16,7 +16,9 @@
 #include <vector>
 
 class PdfErrorBanner;
-class PdfFindBar;
+namespace kit {
+class FindBar;
+}
 class PdfOutlinePanel;
 class PdfPageField;
 class PdfPageLabel;
@@ -68,7 +70,7 @@ public:
     // Find (Ctrl+F): the bar, the matches found so far in document order, the current one.
     void openFind();
     void closeFind();
-    [[nodiscard]] PdfFindBar *findBar() const { return m_findBar; }
+    [[nodiscard]] kit::FindBar *findBar() const { return m_findBar; }
     [[nodiscard]] const PdfTextMatches &matches() const { return m_controller.matches(); }
     [[nodiscard]] int currentMatch() const { return m_controller.currentMatch(); } // -1 for none
     [[nodiscard]] bool isSearchDone() const { return m_controller.isSearchDone(); }
@@ -169,7 +171,7 @@ private:
     PdfPageLabel *m_pageLabel = nullptr;
     PdfPageField *m_pageField = nullptr;
     PdfOutlinePanel *m_outlinePanel = nullptr;
-    PdfFindBar *m_findBar = nullptr;
+    kit::FindBar *m_findBar = nullptr;
     bool m_showWhenLocated = false; // the current match is shown once its place is known
     bool m_selecting = false; // a Shift+drag is under way
     int m_selectPage = 0;

@@ -1,7 +1,7 @@
 #include "view/doc/text/text_find.h"
 
 #include "view/doc/text/text_blocks_view.h"
-#include "view/doc/text/text_find_bar.h"
+#include "kit/find_bar.h"
 #include "view/doc/text/text_searcher.h"
 
 #include <QEvent>
@@ -9,14 +9,14 @@
 #include <QShortcut>
 
 TextFind::TextFind(TextBlocksView *view)
-    : QObject(view), m_view(view), m_bar(new TextFindBar(view)), m_searcher(new TextSearcher(this))
+    : QObject(view), m_view(view), m_bar(new kit::FindBar(tr("Find in text"), view)), m_searcher(new TextSearcher(this))
 {
     // From the text or the field alike.
     new QShortcut(QKeySequence::Find, view, this, &TextFind::open, Qt::WidgetWithChildrenShortcut);
-    connect(m_bar, &TextFindBar::textChanged, this, &TextFind::search);
-    connect(m_bar, &TextFindBar::next, this, [this] { step(true); });
-    connect(m_bar, &TextFindBar::previous, this, [this] { step(false); });
-    connect(m_bar, &TextFindBar::closeRequested, this, &TextFind::close);
+    connect(m_bar, &kit::FindBar::textChanged, this, &TextFind::search);
+    connect(m_bar, &kit::FindBar::next, this, [this] { step(true); });
+    connect(m_bar, &kit::FindBar::previous, this, [this] { step(false); });
+    connect(m_bar, &kit::FindBar::closeRequested, this, &TextFind::close);
     connect(m_searcher, &TextSearcher::found, this, &TextFind::takeMatches);
     connect(m_searcher, &TextSearcher::finished, this, &TextFind::finish);
     // Another text in the view: the field asks it again.
@@ -111,8 +111,8 @@ void TextFind::refreshCount()
 void TextFind::placeBar()
 {
     const QScrollBar *bar = m_view->verticalScrollBar();
-    const int right = m_view->width() - (bar->isVisible() ? bar->width() : 0) - TextFindBar::kMargin;
-    m_bar->move(right - m_bar->width(), TextFindBar::kMargin);
+    const int right = m_view->width() - (bar->isVisible() ? bar->width() : 0) - kit::FindBar::kMargin;
+    m_bar->move(right - m_bar->width(), kit::FindBar::kMargin);
 }
 
 bool TextFind::eventFilter(QObject *watched, QEvent *event)

@@ -11,7 +11,9 @@
 #include <QObject>
 
 class TextBlocksView;
-class TextFindBar;
+namespace kit {
+class FindBar;
+}
 class TextSearcher;
 
 class TextFind : public QObject
@@ -25,7 +27,7 @@ public:
     void open();
     void close();
     [[nodiscard]] Phase phase() const { return m_phase; }
-    [[nodiscard]] TextFindBar *bar() const { return m_bar; }
+    [[nodiscard]] kit::FindBar *bar() const { return m_bar; }
 
 signals:
     void phaseChanged(TextFind::Phase phase);
@@ -43,7 +45,7 @@ private:
     void placeBar();
 
     TextBlocksView *m_view;
-    TextFindBar *m_bar;
+    kit::FindBar *m_bar;
     TextSearcher *m_searcher;
     Phase m_phase = Phase::Closed;
     std::size_t m_startBlock = 0; // the block at the top of the view when the search began

@@ -1,24 +1,27 @@
 #pragma once
-// The text view's find field, at its top right, with the "k of n" count beside it, which
-// a screen reader reads as the count label's description. Typing hands over the text at
-// once; Enter and Shift+Enter ask for the next and previous match; Esc asks to close.
+// A viewer's find field, at its top right, with the "k of n" count beside it, which a screen
+// reader reads as the count label's description. Typing hands over the text at once; Enter
+// and Shift+Enter ask for the next and previous match; Esc asks to close.
 #include "kit/command_field.h"
 
 #include <QWidget>
 
 class QLabel;
 
-class TextFindBar : public QWidget
+namespace kit {
+
+class FindBar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TextFindBar(QWidget *parent);
+    FindBar(const QString &fieldName, QWidget *parent);
 
     // Shows the bar with its text selected and takes the focus.
     void open();
     void setCountText(const QString &text);
-    [[nodiscard]] kit::CommandField *field() const { return m_field; }
+    [[nodiscard]] CommandField *field() const { return m_field; }
     [[nodiscard]] QLabel *countLabel() const { return m_count; }
+    [[nodiscard]] QString countText() const;
 
     static constexpr int kMargin = 12;
 
@@ -32,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    kit::CommandField *m_field;
+    CommandField *m_field;
     QLabel *m_count;
 };
+
+} // namespace kit

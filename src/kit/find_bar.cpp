@@ -1,4 +1,4 @@
-#include "view/doc/text/text_find_bar.h"
+#include "kit/find_bar.h"
 
 #include "kit/soft_theme.h"
 
@@ -6,17 +6,18 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace kit {
 namespace {
 constexpr int kFieldWidth = 200;
 constexpr int kCountWidth = 80;
 constexpr qreal kRadius = 6;
 } // namespace
 
-TextFindBar::TextFindBar(QWidget *parent)
-    : QWidget(parent), m_field(new kit::CommandField(this)), m_count(new QLabel(this))
+FindBar::FindBar(const QString &fieldName, QWidget *parent)
+    : QWidget(parent), m_field(new CommandField(this)), m_count(new QLabel(this))
 {
-    setCursor(Qt::ArrowCursor); // not the text's I-beam
-    m_field->setAccessibleName(tr("Find in text"));
+    setCursor(Qt::ArrowCursor); // not a text's I-beam
+    m_field->setAccessibleName(fieldName);
     m_field->setPlaceholderText(tr("Find"));
     m_field->setFixedWidth(kFieldWidth);
     m_field->setClearButtonEnabled(true);
@@ -28,14 +29,14 @@ TextFindBar::TextFindBar(QWidget *parent)
     layout->setContentsMargins(8, 6, 8, 6);
     layout->addWidget(m_field);
     layout->addWidget(m_count);
-    connect(m_field, &QLineEdit::textChanged, this, &TextFindBar::textChanged);
-    connect(m_field, &kit::CommandField::accepted, this, &TextFindBar::next);
-    connect(m_field, &kit::CommandField::steppedBack, this, &TextFindBar::previous);
-    connect(m_field, &kit::CommandField::closeRequested, this, &TextFindBar::closeRequested);
+    connect(m_field, &QLineEdit::textChanged, this, &FindBar::textChanged);
+    connect(m_field, &CommandField::accepted, this, &FindBar::next);
+    connect(m_field, &CommandField::steppedBack, this, &FindBar::previous);
+    connect(m_field, &CommandField::closeRequested, this, &FindBar::closeRequested);
     hide();
 }
 
-void TextFindBar::open()
+void FindBar::open()
 {
     adjustSize();
     show();
@@ -44,7 +45,7 @@ void TextFindBar::open()
     m_field->setFocus(Qt::ShortcutFocusReason);
 }
 
-void TextFindBar::setCountText(const QString &text)
+void FindBar::setCountText(const QString &text)
 {
     m_count->setText(text);
     m_count->setAccessibleDescription(text);
@@ -53,7 +54,9 @@ void TextFindBar::setCountText(const QString &text)
         adjustSize();
 }
 
-void TextFindBar::paintEvent(QPaintEvent *)
+QString FindBar::countText() const { return m_count->text(); }
+
+void FindBar::paintEvent(QPaintEvent *)
 {
     // The window keeps a light palette in either variant: the field and the count read on this.
     QPainter painter(this);
@@ -62,3 +65,5 @@ void TextFindBar::paintEvent(QPaintEvent *)
     painter.setBrush(QColor::fromRgba(kit::colors::kGrey100));
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 }
+
+} // namespace kit
