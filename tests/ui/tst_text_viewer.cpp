@@ -3,6 +3,7 @@
 
 #include "kit/theme_host.h"
 #include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/text/plain_text_source.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/html_text_body.h"
 #include "view/doc/text/text_blocks_view.h"
@@ -48,6 +49,8 @@ private slots:
     void markdownPicturesByTheirAddress();
     void markdownTableColumnsKeepTheirAlignment();
     void deeplyNestedMarkdownStaysInView();
+    void longLinesComeInShortPieces_data();
+    void longLinesComeInShortPieces();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -514,6 +517,32 @@ void TestTextViewer::deeplyNestedMarkdownStaysInView()
     QCOMPARE(block.text(), QStringLiteral("deep"));
     QVERIFY2(block.blockFormat().leftMargin() <= 300, qPrintable(QString::number(block.blockFormat().leftMargin())));
     QVERIFY(block.blockFormat().leftMargin() > 0);
+}
+
+void TestTextViewer::longLinesComeInShortPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line of one letter") << QString(100'000, QLatin1Char('x'));
+    // The limit would fall between the two halves of a character beyond the basic plane.
+    QTest::newRow("a surrogate pair at the cut") << QString(16383, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") +
+                                                        QString(20'000, QLatin1Char('y'));
+    QTest::newRow("short lines around a long one")
+        << QStringLiteral("a\nb\n") + QString(40'000, QLatin1Char('z')) + QStringLiteral("\nc");
+}
+
+void TestTextViewer::longLinesComeInShortPieces()
+{
+    QFETCH(QString, text);
+    // Text with no place to wrap lays out in time that grows with the square of its length.
+    const PlainTextSource source(text);
+    QString joined;
+    for (std::size_t i = 0; i < source.count(); ++i) {
+        const QString piece = source.text(i);
+        QVERIFY2(piece.size() <= 16384, qPrintable(QString::number(piece.size())));
+        QVERIFY(piece.isEmpty() || !piece.front().isLowSurrogate());
+        joined += piece + (i + 1 < source.count() ? source.separatorAfter(i) : QString());
+    }
+    QCOMPARE(joined, text);
 }
 
 QTEST_MAIN(TestTextViewer)
