@@ -3,6 +3,7 @@
 
 #include "kit/theme_host.h"
 #include "view/doc/doc_viewer/text_viewer.h"
+#include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/plain_text_source.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/html_text_body.h"
@@ -445,7 +446,8 @@ void TestTextViewer::markdownPicturesByTheirAddress()
                            "![missing](no/such/picture.png) C ![data](data:image/png;base64," + png.toBase64().toStdString() +
                            ") D ![note](data:text/plain,hello%20there) E ![web](ftp://x/y.png)\n";
     const core::MarkdownDocument markdown = core::parseMarkdown(md);
-    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size());
+    const MarkdownPictures pictures(markdown);
+    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size(), {&pictures});
     QList<QSizeF> sizes;
     for (QTextBlock::iterator it = document->begin().begin(); !it.atEnd(); ++it) {
         const QTextCharFormat format = it.fragment().charFormat();
@@ -458,7 +460,8 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     // A picture in a table cell stands in its cell.
     const core::MarkdownDocument inCell =
         core::parseMarkdown("| a | b |\n|---|---|\n| x ![p](data:image/png;base64," + png.toBase64().toStdString() + ") | y |\n");
-    std::unique_ptr<QTextDocument> table = buildMarkdownBlocksDocument(inCell, 1.0, 0, inCell.blocks.size());
+    const MarkdownPictures cellPictures(inCell);
+    std::unique_ptr<QTextDocument> table = buildMarkdownBlocksDocument(inCell, 1.0, 0, inCell.blocks.size(), {&cellPictures});
     QTextTable *grid = table->rootFrame()->childFrames().isEmpty() ? nullptr : qobject_cast<QTextTable *>(table->rootFrame()->childFrames().first());
     QVERIFY(grid);
     QTextCursor cellText = grid->cellAt(1, 0).firstCursorPosition();
@@ -469,19 +472,20 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     const auto fetched = [&picture](const QString &address) {
         return address == QStringLiteral("https://example.org/p.png") ? picture : QImage();
     };
-    std::unique_ptr<QTextDocument> arrived = buildMarkdownBlocksDocument(web, 1.0, 0, 1, fetched);
+    std::unique_ptr<QTextDocument> arrived = buildMarkdownBlocksDocument(web, 1.0, 0, 1, {nullptr, fetched});
     QTextBlock::iterator second = arrived->begin().begin();
     ++second;
     const QTextCharFormat shown = second.fragment().charFormat();
     QVERIFY(shown.isImageFormat());
     QCOMPARE(QSizeF(shown.toImageFormat().width(), shown.toImageFormat().height()), QSizeF(20, 10));
-    QCOMPARE(buildMarkdownBlocksDocument(web, 1.0, 0, 1, [](const QString &) { return QImage(); })->toPlainText(),
+    QCOMPARE(buildMarkdownBlocksDocument(web, 1.0, 0, 1, {nullptr, [](const QString &) { return QImage(); }})->toPlainText(),
              QStringLiteral("X  Y"));
     // A picture that opens the paragraph right after a table belongs to the paragraph.
     const core::MarkdownDocument afterTable =
         core::parseMarkdown("| a |\n|---|\n| 1 |\n\n![data](data:image/png;base64," + png.toBase64().toStdString() + ") after\n");
     const std::size_t paragraph = afterTable.blocks.size() - 1;
-    std::unique_ptr<QTextDocument> last = buildMarkdownBlocksDocument(afterTable, 1.0, paragraph, paragraph + 1);
+    const MarkdownPictures afterPictures(afterTable);
+    std::unique_ptr<QTextDocument> last = buildMarkdownBlocksDocument(afterTable, 1.0, paragraph, paragraph + 1, {&afterPictures});
     QCOMPARE(last->toPlainText(), QString(QChar::ObjectReplacementCharacter) + QStringLiteral(" after"));
 }
 

@@ -7,8 +7,8 @@ constexpr double kBlockGap = 8;
 constexpr double kCellPadding = 13;
 } // namespace
 
-MarkdownBlockSource::MarkdownBlockSource(std::shared_ptr<const core::MarkdownDocument> markdown)
-    : m_markdown(std::move(markdown))
+MarkdownBlockSource::MarkdownBlockSource(std::shared_ptr<const core::MarkdownDocument> markdown, MarkdownPictures pictures)
+    : m_markdown(std::move(markdown)), m_pictures(std::move(pictures))
 {
     const auto &blocks = m_markdown->blocks;
     for (std::size_t i = 0; i < blocks.size();) {
@@ -24,7 +24,8 @@ MarkdownBlockSource::MarkdownBlockSource(std::shared_ptr<const core::MarkdownDoc
 
 std::unique_ptr<QTextDocument> MarkdownBlockSource::document(std::size_t block, double scale) const
 {
-    return buildMarkdownBlocksDocument(*m_markdown, scale, m_pieces[block].first, m_pieces[block].second, m_network);
+    return buildMarkdownBlocksDocument(*m_markdown, scale, m_pieces[block].first, m_pieces[block].second,
+                                       {&m_pictures, m_network});
 }
 
 bool MarkdownBlockSource::keepsLines(std::size_t block) const

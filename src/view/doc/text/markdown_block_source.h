@@ -2,8 +2,10 @@
 // A parsed Markdown document as blocks for the long text view: each paragraph, heading,
 // code block, rule or whole table is one block and one small document, so that a 20 MB
 // document shows its first screen at once, each table costs the same however many come
-// before it, and a selection stays within one block.
+// before it, and a selection stays within one block. Pictures other than the network's are
+// read ahead, with the document, and laying out never reads a file.
 #include "core/text/markdown_document.h"
+#include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/text_block_source.h"
 
@@ -13,7 +15,8 @@
 class MarkdownBlockSource : public TextBlockSource
 {
 public:
-    explicit MarkdownBlockSource(std::shared_ptr<const core::MarkdownDocument> markdown);
+    // Any thread.
+    explicit MarkdownBlockSource(std::shared_ptr<const core::MarkdownDocument> markdown, MarkdownPictures pictures = {});
 
     // Where network pictures come from; without it they take no space.
     void setNetworkPictures(NetworkPictureLookup lookup) { m_network = std::move(lookup); }
@@ -27,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<const core::MarkdownDocument> m_markdown;
+    MarkdownPictures m_pictures;
     std::vector<std::pair<std::size_t, std::size_t>> m_pieces; // parsed blocks, first and end
     NetworkPictureLookup m_network;
 };

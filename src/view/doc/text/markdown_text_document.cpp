@@ -13,6 +13,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 constexpr double kCodeMargin = 8;
@@ -51,9 +53,9 @@ class Writer
 {
 public:
     Writer(const core::MarkdownDocument &markdown, double scale, QTextDocument *document,
-           const NetworkPictureLookup &network)
+           const MarkdownPictureSources &pictures)
         : m_markdown(markdown), m_base(text_style::pixelSize(scale)), m_document(document), m_cursor(document),
-          m_monospace(QStringLiteral("monospace")), m_network(network)
+          m_monospace(QStringLiteral("monospace")), m_pictures(pictures)
     {
         QFont font = document->defaultFont();
         font.setPixelSize(qRound(m_base));
@@ -150,28 +152,36 @@ private:
             insertPicture(images[m_nextImage], base);
     }
 
-    void insertPicture(const core::MarkdownImage &image, const QTextCharFormat &base)
+    std::optional<MarkdownPicture> picture(const core::MarkdownImage &image) const
     {
         const core::MarkdownImageAddress address = core::readMarkdownImage(image.address);
-        std::optional<MarkdownPicture> picture = loadMarkdownPicture(address);
-        if (address.source == core::MarkdownImageSource::Network && m_network) {
+        if (address.source == core::MarkdownImageSource::Network) {
             // Not there yet, or failed: no space, as for any picture that cannot be shown.
-            QImage fetched = m_network(QString::fromStdString(address.address));
-            if (!fetched.isNull())
-                picture = MarkdownPicture{std::move(fetched), {}};
+            QImage fetched = m_pictures.network ? m_pictures.network(QString::fromStdString(address.address)) : QImage();
+            if (fetched.isNull())
+                return std::nullopt;
+            return MarkdownPicture{std::move(fetched), {}};
         }
-        if (!picture)
+        const MarkdownPicture *read = m_pictures.read ? m_pictures.read->find(address.address) : nullptr;
+        return read ? std::optional(*read) : std::nullopt;
+    }
+
+    void insertPicture(const core::MarkdownImage &image, const QTextCharFormat &base)
+    {
+        const std::optional<MarkdownPicture> found = picture(image);
+        if (!found)
             return; // takes no space
-        if (picture->image.isNull()) {
-            m_cursor.insertText(picture->text, base);
+        if (found->image.isNull()) {
+            m_cursor.insertText(found->text, base);
             return;
         }
-        const QString name = QStringLiteral("markdown-picture:%1").arg(m_pictures++);
-        m_document->addResource(QTextDocument::ImageResource, QUrl(name), picture->image);
+        const core::MarkdownImageAddress address = core::readMarkdownImage(image.address);
+        const QString name = QStringLiteral("markdown-picture:%1").arg(m_pictureCount++);
+        m_document->addResource(QTextDocument::ImageResource, QUrl(name), found->image);
         QTextImageFormat format;
         format.setName(name);
-        format.setWidth(address.width.value_or(picture->image.width()));
-        format.setHeight(address.height.value_or(picture->image.height()));
+        format.setWidth(address.width.value_or(found->image.width()));
+        format.setHeight(address.height.value_or(found->image.height()));
         m_cursor.insertImage(format);
     }
 
@@ -287,10 +297,10 @@ private:
     QTextDocument *m_document;
     QTextCursor m_cursor;
     QString m_monospace; // a generic family: the system's font database is not asked from the worker
-    const NetworkPictureLookup &m_network;
+    const MarkdownPictureSources &m_pictures;
     bool m_first = true;
     std::size_t m_nextImage = 0;
-    int m_pictures = 0;
+    int m_pictureCount = 0;
 };
 
 } // namespace
@@ -305,11 +315,11 @@ int headingWeight(int level) { return level <= 3 ? 700 : 600; }
 
 std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownDocument &markdown, double scale,
                                                            std::size_t first, std::size_t end,
-                                                           const NetworkPictureLookup &network)
+                                                           const MarkdownPictureSources &pictures)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
-    Writer(markdown, scale, document.get(), network).write(first, std::min(end, markdown.blocks.size()));
+    Writer(markdown, scale, document.get(), pictures).write(first, std::min(end, markdown.blocks.size()));
     // The gap below a block, which a document leaves out after its last one.
     QTextFrameFormat root = document->rootFrame()->frameFormat();
     root.setBottomMargin(kBlockGap);

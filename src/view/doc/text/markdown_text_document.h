@@ -11,14 +11,21 @@
 #include <memory>
 
 class QTextDocument;
+class MarkdownPictures;
 
 // A picture from the network by its address, or a null image while it is not (or cannot be) there.
 using NetworkPictureLookup = std::function<QImage(const QString &address)>;
 
+// Where the pictures come from; without a source, its pictures take no space.
+struct MarkdownPictureSources {
+    const MarkdownPictures *read = nullptr; // local files, assets and data addresses, read ahead
+    NetworkPictureLookup network;
+};
+
 // Blocks first to end (not including) alone, as the long text view shows them piece by piece.
 [[nodiscard]] std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownDocument &markdown,
                                                                          double scale, std::size_t first, std::size_t end,
-                                                                         const NetworkPictureLookup &network = {});
+                                                                         const MarkdownPictureSources &pictures = {});
 
 // Heading sizes as factors of the base size, levels 1 to 6, and their weights.
 [[nodiscard]] double headingSizeFactor(int level);
