@@ -3,6 +3,8 @@
 
 #include "kit/theme_host.h"
 #include "view/doc/doc_viewer/text_viewer.h"
+#include "core/text/markdown_pieces.h"
+#include "view/doc/text/markdown_block_source.h"
 #include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/plain_text_source.h"
 #include "view/doc/text/markdown_text_document.h"
@@ -52,6 +54,7 @@ private slots:
     void deeplyNestedMarkdownStaysInView();
     void longLinesComeInShortPieces_data();
     void longLinesComeInShortPieces();
+    void longMarkdownBlocksComeInPieces();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -547,6 +550,44 @@ void TestTextViewer::longLinesComeInShortPieces()
         joined += piece + (i + 1 < source.count() ? source.separatorAfter(i) : QString());
     }
     QCOMPARE(joined, text);
+}
+
+void TestTextViewer::longMarkdownBlocksComeInPieces()
+{
+    // A list item of 15 KB and one of a single bracket repeated: each in pieces that end at a space
+    // where there is one, the item's text aligned across them, the gap below the last alone.
+    std::string md = "- ";
+    for (int i = 0; i < 2000; ++i)
+        md += "word" + std::to_string(i % 10) + " ";
+    md += "\n\n" + std::string(20'000, '[') + "\n";
+    auto markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(md));
+    const MarkdownBlockSource source(markdown);
+    QVERIFY(source.count() > 6);
+    QString whole;
+    QList<double> textLefts;
+    QList<double> gaps;
+    for (std::size_t i = 0; i < source.count(); ++i) {
+        const QString text = source.text(i);
+        QVERIFY(text.toUtf8().size() <= qsizetype(core::kMarkdownPieceBytes));
+        whole += text + source.separatorAfter(i);
+        std::unique_ptr<QTextDocument> document = source.document(i, 1.0);
+        document->setTextWidth(600);
+        QVERIFY(document->size().height() > 0); // laid out
+        gaps << document->rootFrame()->frameFormat().bottomMargin();
+        QTextLayout *lines = document->begin().layout();
+        if (textLefts.size() < 3 && lines->lineCount() > 1)
+            textLefts << lines->lineAt(1).x();
+    }
+    const std::string_view item = markdown->blockText(markdown->blocks[0]);
+    const std::string_view brackets = markdown->blockText(markdown->blocks[1]);
+    QCOMPARE(whole, QString::fromStdString(std::string(item) + "\n" + std::string(brackets) + "\n"));
+    QVERIFY(source.text(0).endsWith(QLatin1Char(' ')));
+    QVERIFY(source.document(0, 1.0)->toPlainText().startsWith(QStringLiteral("\u2022 word0")));
+    QVERIFY(!source.document(1, 1.0)->toPlainText().startsWith(QStringLiteral("\u2022")));
+    QCOMPARE(textLefts[1], textLefts[0]);
+    QCOMPARE(textLefts[2], textLefts[0]);
+    QCOMPARE(gaps.count(8.0), 2); // below the item and below the brackets
+    QCOMPARE(gaps.back(), 8.0);
 }
 
 QTEST_MAIN(TestTextViewer)

@@ -1,5 +1,7 @@
 #include "view/doc/text/markdown_block_source.h"
 
+#include "core/text/markdown_pieces.h"
+
 #include <QTextDocument>
 
 namespace {
@@ -17,15 +19,29 @@ MarkdownBlockSource::MarkdownBlockSource(std::shared_ptr<const core::MarkdownDoc
             while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell &&
                    blocks[end].table == blocks[i].table)
                 ++end;
-        m_pieces.emplace_back(i, end);
+        std::uint32_t from = blocks[i].textBegin;
+        for (const std::uint32_t start : core::markdownPieceStarts(*m_markdown, blocks[i])) {
+            m_pieces.push_back({i, i + 1, from, start});
+            from = start;
+        }
+        m_pieces.push_back({i, end, from, blocks[end - 1].textEnd});
         i = end;
     }
 }
 
+bool MarkdownBlockSource::isCut(const Piece &piece) const
+{
+    const core::MarkdownBlock &block = m_markdown->blocks[piece.first];
+    return piece.end == piece.first + 1 && (piece.from != block.textBegin || piece.to != block.textEnd);
+}
+
 std::unique_ptr<QTextDocument> MarkdownBlockSource::document(std::size_t block, double scale) const
 {
-    return buildMarkdownBlocksDocument(*m_markdown, scale, m_pieces[block].first, m_pieces[block].second,
-                                       {&m_pictures, m_network});
+    const Piece &piece = m_pieces[block];
+    const MarkdownPictureSources sources{&m_pictures, m_network};
+    if (isCut(piece))
+        return buildMarkdownPieceDocument(*m_markdown, scale, piece.first, piece.from, piece.to, sources);
+    return buildMarkdownBlocksDocument(*m_markdown, scale, piece.first, piece.end, sources);
 }
 
 bool MarkdownBlockSource::keepsLines(std::size_t block) const
@@ -35,16 +51,16 @@ bool MarkdownBlockSource::keepsLines(std::size_t block) const
 
 double MarkdownBlockSource::estimatedHeight(std::size_t block, double lineHeight, double charactersPerLine) const
 {
-    const auto [first, end] = m_pieces[block];
-    const core::MarkdownBlock &head = m_markdown->blocks[first];
-    const std::string_view text = m_markdown->blockText(head);
+    const Piece &piece = m_pieces[block];
+    const core::MarkdownBlock &head = m_markdown->blocks[piece.first];
+    const std::string_view text = std::string_view(m_markdown->text).substr(piece.from, piece.to - piece.from);
     switch (head.kind) {
     case core::MarkdownBlockKind::Heading:
         return lineHeight * headingSizeFactor(head.headingLevel) + kBlockGap;
     case core::MarkdownBlockKind::Code:
         return (double(std::count(text.begin(), text.end(), '\n')) + 1) * lineHeight * 0.75 + 2 * kBlockGap + kBlockGap;
     case core::MarkdownBlockKind::TableCell:
-        return (m_markdown->blocks[end - 1].row + 1) * (lineHeight + kCellPadding) + kBlockGap;
+        return (m_markdown->blocks[piece.end - 1].row + 1) * (lineHeight + kCellPadding) + kBlockGap;
     case core::MarkdownBlockKind::Rule:
         return lineHeight + kBlockGap;
     case core::MarkdownBlockKind::Paragraph:
@@ -56,12 +72,21 @@ double MarkdownBlockSource::estimatedHeight(std::size_t block, double lineHeight
 
 QString MarkdownBlockSource::text(std::size_t block) const
 {
+    const Piece &piece = m_pieces[block];
+    if (isCut(piece))
+        return QString::fromUtf8(m_markdown->text.data() + piece.from, qsizetype(piece.to - piece.from));
     QString text;
-    for (std::size_t i = m_pieces[block].first; i < m_pieces[block].second; ++i) {
+    for (std::size_t i = piece.first; i < piece.end; ++i) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
         const std::string_view part = m_markdown->blockText(m_markdown->blocks[i]);
         text += QString::fromUtf8(part.data(), qsizetype(part.size()));
     }
     return text;
+}
+
+QString MarkdownBlockSource::separatorAfter(std::size_t block) const
+{
+    const Piece &piece = m_pieces[block];
+    return piece.to < m_markdown->blocks[piece.first].textEnd ? QString() : QStringLiteral("\n");
 }

@@ -2,14 +2,15 @@
 // A parsed Markdown document as blocks for the long text view: each paragraph, heading,
 // code block, rule or whole table is one block and one small document, so that a 20 MB
 // document shows its first screen at once, each table costs the same however many come
-// before it, and a selection stays within one block. Pictures other than the network's are
-// read ahead, with the document, and laying out never reads a file.
+// before it, and a selection stays within one block. A block of more than a few thousand
+// bytes is cut into pieces that follow one another (see markdownPieceStarts), so that none
+// takes long to lay out: a selection then stays within one piece. Pictures other than the
+// network's are read ahead, with the document, and laying out never reads a file.
 #include "core/text/markdown_document.h"
 #include "view/doc/text/markdown_image_loader.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/text_block_source.h"
 
-#include <utility>
 #include <vector>
 
 class MarkdownBlockSource : public TextBlockSource
@@ -27,10 +28,18 @@ public:
     [[nodiscard]] bool keepsLines(std::size_t block) const override;
     [[nodiscard]] bool selectionCrossesBlocks() const override { return false; }
     [[nodiscard]] QString text(std::size_t block) const override;
+    // Nothing between the pieces of one parsed block: the text goes on.
+    [[nodiscard]] QString separatorAfter(std::size_t block) const override;
 
 private:
+    struct Piece {
+        std::size_t first = 0, end = 0;   // parsed blocks: one, or a whole table
+        std::uint32_t from = 0, to = 0;   // bytes of the text
+    };
+    [[nodiscard]] bool isCut(const Piece &piece) const;
+
     std::shared_ptr<const core::MarkdownDocument> m_markdown;
     MarkdownPictures m_pictures;
-    std::vector<std::pair<std::size_t, std::size_t>> m_pieces; // parsed blocks, first and end
     NetworkPictureLookup m_network;
+    std::vector<Piece> m_pieces;
 };

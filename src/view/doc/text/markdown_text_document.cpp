@@ -63,25 +63,82 @@ public:
         document->setDocumentMargin(0);
     }
 
-    void write(std::size_t first, std::size_t end)
+    void writeBlocks(std::size_t first, std::size_t end)
     {
         const auto &blocks = m_markdown.blocks;
-        m_nextImage = firstImageOf(first);
+        m_nextImage = firstImageOf(first, 0);
         for (std::size_t i = first; i < end;) {
-            if (blocks[i].kind == core::MarkdownBlockKind::TableCell)
-                i = writeTable(i);
-            else
-                writeBlock(i++);
+            const std::size_t next = blocks[i].kind == core::MarkdownBlockKind::TableCell ? tableEnd(i) : i + 1;
+            writeUnit(i, next, blocks[i].textBegin, blocks[next - 1].textEnd);
+            i = next;
         }
     }
 
+    void writePiece(std::size_t block, std::uint32_t from, std::uint32_t to)
+    {
+        m_nextImage = firstImageOf(block, from);
+        writeUnit(block, block + 1, from, to);
+    }
+
+    // The gap below the last block goes to the document: it leaves out its last block's own.
+    [[nodiscard]] double gapBelow() const { return m_gap; }
+
 private:
-    std::size_t firstImageOf(std::size_t first) const
+    std::size_t firstImageOf(std::size_t block, std::uint32_t from) const
     {
         const auto &images = m_markdown.images;
-        return std::size_t(std::lower_bound(images.begin(), images.end(), first,
-                                            [](const core::MarkdownImage &image, std::size_t block) { return image.block < block; }) -
+        return std::size_t(std::lower_bound(images.begin(), images.end(), std::pair(block, from),
+                                            [](const core::MarkdownImage &image, std::pair<std::size_t, std::uint32_t> at) {
+                                                return image.block < at.first || (image.block == at.first && image.at < at.second);
+                                            }) -
                            images.begin());
+    }
+
+    std::size_t tableEnd(std::size_t first) const
+    {
+        const auto &blocks = m_markdown.blocks;
+        std::size_t end = first;
+        while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell &&
+               blocks[end].table == blocks[first].table)
+            ++end;
+        return end;
+    }
+
+    // The block's runs that overlap from..to, found without going through the others: a long
+    // block is written piece by piece.
+    std::pair<std::uint32_t, std::uint32_t> runsWithin(const core::MarkdownBlock &block, std::uint32_t from,
+                                                       std::uint32_t to) const
+    {
+        const auto runs = m_markdown.runs.begin();
+        const auto first = std::partition_point(runs + block.runBegin, runs + block.runEnd,
+                                                [from](const core::MarkdownRun &run) { return run.begin + run.length <= from; });
+        const auto end = std::partition_point(first, runs + block.runEnd, [to](const core::MarkdownRun &run) { return run.begin < to; });
+        return {std::uint32_t(first - runs), std::uint32_t(end - runs)};
+    }
+
+    // Whether the picture m_nextImage stands within the text from..to of block `index`: one at
+    // the very end of a piece belongs to the next, unless the piece ends the block.
+    bool pictureWithin(std::size_t index, std::uint32_t to) const
+    {
+        const auto &images = m_markdown.images;
+        if (m_nextImage >= images.size() || images[m_nextImage].block != index)
+            return false;
+        return images[m_nextImage].at < to || (to == m_markdown.blocks[index].textEnd && images[m_nextImage].at == to);
+    }
+
+    // One block, one piece of a block, or one whole table; first to end are parsed blocks.
+    void writeUnit(std::size_t first, std::size_t end, std::uint32_t from, std::uint32_t to)
+    {
+        const auto &blocks = m_markdown.blocks;
+        const core::MarkdownBlock &block = blocks[first];
+        const double gap = to >= blocks[end - 1].textEnd ? kBlockGap : 0;
+        if (block.kind == core::MarkdownBlockKind::TableCell)
+            writeTable(first, end);
+        else if (block.kind == core::MarkdownBlockKind::Code)
+            writeCode(block, from, to);
+        else
+            writeBlock(first, from, to, gap);
+        m_gap = gap;
     }
 
     QTextCharFormat baseFormat(const core::MarkdownBlock &block) const
@@ -101,7 +158,7 @@ private:
         return format;
     }
 
-    QTextBlockFormat blockFormat(const core::MarkdownBlock &block) const
+    QTextBlockFormat blockFormat(const core::MarkdownBlock &block, double gap) const
     {
         QTextBlockFormat format;
         double size = m_base;
@@ -109,14 +166,9 @@ private:
             size = m_base * headingSizeFactor(block.headingLevel);
         // Lines 1.6 times the font size apart, and taller where a picture needs it.
         format.setLineHeight(size * text_style::kLineHeightPercent / 100, QTextBlockFormat::MinimumHeight);
-        format.setBottomMargin(kBlockGap);
+        format.setBottomMargin(gap);
         format.setLeftMargin(kIndentStep * core::indentSteps(block.quoteDepth, block.listDepth));
         return format;
-    }
-
-    QStringList linesOf(const core::MarkdownBlock &block) const
-    {
-        return textOf(m_markdown, block.textBegin, block.textEnd - block.textBegin).split(QLatin1Char('\n'));
     }
 
     void startBlock(const QTextBlockFormat &format, const QTextCharFormat &chars)
@@ -130,17 +182,21 @@ private:
         }
     }
 
-    // Runs, with the block's pictures where they stand in its text.
-    void writeRuns(std::size_t index, const QTextCharFormat &base)
+    // Runs from..to, with the block's pictures where they stand in its text. A piece that
+    // was cut after a line break leaves it out, as the next piece begins a line anyway.
+    void writeRuns(std::size_t index, const QTextCharFormat &base, std::uint32_t from, std::uint32_t to)
     {
         const core::MarkdownBlock &block = m_markdown.blocks[index];
         const auto &images = m_markdown.images;
-        const auto inBlock = [&] { return m_nextImage < images.size() && images[m_nextImage].block == index; };
-        for (std::uint32_t r = block.runBegin; r < block.runEnd; ++r) {
+        const std::uint32_t last = to < block.textEnd && to > from && m_markdown.text[to - 1] == '\n' ? to - 1 : to;
+        const auto [firstRun, endRun] = runsWithin(block, from, last);
+        for (std::uint32_t r = firstRun; r < endRun; ++r) {
             const core::MarkdownRun &run = m_markdown.runs[r];
-            std::uint32_t at = run.begin;
-            const std::uint32_t end = run.begin + run.length;
-            for (; inBlock() && images[m_nextImage].at < end; ++m_nextImage) {
+            std::uint32_t at = std::max(run.begin, from);
+            const std::uint32_t end = std::min(run.begin + run.length, last);
+            if (at >= end)
+                continue;
+            for (; pictureWithin(index, to) && images[m_nextImage].at < end; ++m_nextImage) {
                 const std::uint32_t imageAt = std::max(images[m_nextImage].at, at);
                 m_cursor.insertText(textOf(m_markdown, at, imageAt - at), runFormat(base, run.style, m_monospace));
                 at = imageAt;
@@ -148,7 +204,7 @@ private:
             }
             m_cursor.insertText(textOf(m_markdown, at, end - at), runFormat(base, run.style, m_monospace));
         }
-        for (; inBlock(); ++m_nextImage)
+        for (; pictureWithin(index, to); ++m_nextImage)
             insertPicture(images[m_nextImage], base);
     }
 
@@ -185,40 +241,43 @@ private:
         m_cursor.insertImage(format);
     }
 
-    void writeBlock(std::size_t index)
+    void writeBlock(std::size_t index, std::uint32_t from, std::uint32_t to, double gap)
     {
         const core::MarkdownBlock &block = m_markdown.blocks[index];
         const QTextCharFormat base = baseFormat(block);
-        if (block.kind == core::MarkdownBlockKind::Code) {
-            writeCode(block, base);
-            return;
-        }
-        QTextBlockFormat format = blockFormat(block);
+        QTextBlockFormat format = blockFormat(block, gap);
         if (block.kind == core::MarkdownBlockKind::Rule)
             format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
         startBlock(format, base);
-        if (block.marker != core::MarkdownMarker::None)
+        // Only the piece that begins a list item shows its marker.
+        if (block.marker != core::MarkdownMarker::None && from == block.textBegin)
             m_cursor.insertText(QString::fromStdString(core::markerText(block)) + QLatin1Char(' '), base);
-        writeRuns(index, base);
+        writeRuns(index, base, from, to);
     }
 
-    // Code keeps its line breaks, inside a frame with an inner margin of 8.
-    void writeCode(const core::MarkdownBlock &block, const QTextCharFormat &base)
+    // Code keeps its line breaks, inside a frame with an inner margin of 8. The pieces of a
+    // long code block follow one another without a gap.
+    void writeCode(const core::MarkdownBlock &block, std::uint32_t from, std::uint32_t to)
     {
         const bool first = std::exchange(m_first, false);
+        const bool endsBlock = to >= block.textEnd;
         QTextFrameFormat frame;
         frame.setPadding(kCodeMargin);
         // On the dark variant a light block would leave the light ink unreadable: a faint veil of the ink instead.
         frame.setBackground(kit::theme().ink == Qt::black ? QColor::fromRgba(kCodeBackground) : kit::theme().text(kCodeVeil));
         frame.setLeftMargin(kIndentStep * core::indentSteps(block.quoteDepth, block.listDepth));
         // Alone in its document, the gap comes from the document's own margin, below any sideways bar.
-        frame.setBottomMargin(first ? 0 : kBlockGap);
+        frame.setBottomMargin(first || !endsBlock ? 0 : kBlockGap);
         m_cursor.insertFrame(frame);
         QTextBlockFormat lines;
         lines.setNonBreakableLines(true);
         m_cursor.setBlockFormat(lines);
+        const QTextCharFormat base = baseFormat(block);
         m_cursor.setBlockCharFormat(base);
-        const QStringList codeLines = linesOf(block);
+        QString text = textOf(m_markdown, from, to - from);
+        if (!endsBlock && text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        const QStringList codeLines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < codeLines.size(); ++i) {
             if (i)
                 m_cursor.insertBlock(lines, base);
@@ -249,16 +308,13 @@ private:
         cursor.setBlockCharFormat(tiny);
     }
 
-    std::size_t writeTable(std::size_t first)
+    void writeTable(std::size_t first, std::size_t end)
     {
         const auto &blocks = m_markdown.blocks;
-        const int table = blocks[first].table;
-        std::size_t end = first;
         int rows = 0, columns = 0;
-        while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell && blocks[end].table == table) {
-            rows = std::max(rows, int(blocks[end].row) + 1);
-            columns = std::max(columns, int(blocks[end].column) + 1);
-            ++end;
+        for (std::size_t i = first; i < end; ++i) {
+            rows = std::max(rows, int(blocks[i].row) + 1);
+            columns = std::max(columns, int(blocks[i].column) + 1);
         }
         const bool firstInDocument = std::exchange(m_first, false);
         if (!firstInDocument)
@@ -284,12 +340,11 @@ private:
             QTextCharFormat base = baseFormat(cell);
             if (cell.headingCell)
                 base.setFontWeight(QFont::Bold);
-            writeRuns(i, base);
+            writeRuns(i, base, cell.textBegin, cell.textEnd);
         }
         m_cursor.movePosition(QTextCursor::End);
         if (firstInDocument)
             flattenTrailingBlock();
-        return end;
     }
 
     const core::MarkdownDocument &m_markdown;
@@ -298,10 +353,32 @@ private:
     QTextCursor m_cursor;
     QString m_monospace; // a generic family: the system's font database is not asked from the worker
     const MarkdownPictureSources &m_pictures;
-    bool m_first = true;
+    bool m_first = true; // the cursor stands in an empty block to write into
+    double m_gap = kBlockGap;
     std::size_t m_nextImage = 0;
     int m_pictureCount = 0;
 };
+
+std::unique_ptr<QTextDocument> writtenDocument(const core::MarkdownDocument &markdown, double scale,
+                                               const MarkdownPictureSources &pictures,
+                                               const std::function<void(Writer &)> &write)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    Writer writer(markdown, scale, document.get(), pictures);
+    {
+        // One edit for the whole document: edited insertion by insertion, a block with many
+        // runs would be gone through again after each.
+        QTextCursor edit(document.get());
+        edit.beginEditBlock();
+        write(writer);
+        edit.endEditBlock();
+    }
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
+    root.setBottomMargin(writer.gapBelow());
+    document->rootFrame()->setFrameFormat(root);
+    return document;
+}
 
 } // namespace
 
@@ -317,12 +394,18 @@ std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownD
                                                            std::size_t first, std::size_t end,
                                                            const MarkdownPictureSources &pictures)
 {
-    auto document = std::make_unique<QTextDocument>();
-    document->setUndoRedoEnabled(false);
-    Writer(markdown, scale, document.get(), pictures).write(first, std::min(end, markdown.blocks.size()));
-    // The gap below a block, which a document leaves out after its last one.
-    QTextFrameFormat root = document->rootFrame()->frameFormat();
-    root.setBottomMargin(kBlockGap);
-    document->rootFrame()->setFrameFormat(root);
-    return document;
+    end = std::min(end, markdown.blocks.size());
+    return writtenDocument(markdown, scale, pictures, [&](Writer &writer) { writer.writeBlocks(first, end); });
+}
+
+std::unique_ptr<QTextDocument> buildMarkdownPieceDocument(const core::MarkdownDocument &markdown, double scale,
+                                                          std::size_t block, std::uint32_t from, std::uint32_t to,
+                                                          const MarkdownPictureSources &pictures)
+{
+    if (block >= markdown.blocks.size())
+        return writtenDocument(markdown, scale, pictures, [](Writer &) {});
+    const core::MarkdownBlock &parsed = markdown.blocks[block];
+    to = std::clamp(to, parsed.textBegin, parsed.textEnd);
+    from = std::clamp(from, parsed.textBegin, to);
+    return writtenDocument(markdown, scale, pictures, [&](Writer &writer) { writer.writePiece(block, from, to); });
 }

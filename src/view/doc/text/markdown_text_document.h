@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,15 @@ struct MarkdownPictureSources {
 [[nodiscard]] std::unique_ptr<QTextDocument> buildMarkdownBlocksDocument(const core::MarkdownDocument &markdown,
                                                                          double scale, std::size_t first, std::size_t end,
                                                                          const MarkdownPictureSources &pictures = {});
+
+// The text from `from` to `to` of block `block` alone: one piece of a long block cut for the
+// view (see markdownPieceStarts). Only the piece that begins the block shows its list marker,
+// and only the one that ends it has the gap below it, so that the pieces follow one another
+// as the lines of one block would.
+[[nodiscard]] std::unique_ptr<QTextDocument> buildMarkdownPieceDocument(const core::MarkdownDocument &markdown,
+                                                                        double scale, std::size_t block, std::uint32_t from,
+                                                                        std::uint32_t to,
+                                                                        const MarkdownPictureSources &pictures = {});
 
 // Heading sizes as factors of the base size, levels 1 to 6, and their weights.
 [[nodiscard]] double headingSizeFactor(int level);
