@@ -55,6 +55,12 @@ private slots:
     void longLinesComeInShortPieces_data();
     void longLinesComeInShortPieces();
     void longMarkdownBlocksComeInPieces();
+    void quotesHaveABarForEachLevel_data();
+    void quotesHaveABarForEachLevel();
+    void listMarkersHangInTheIndent_data();
+    void listMarkersHangInTheIndent();
+    void paragraphOfFailedPicturesTakesNoSpace_data();
+    void paragraphOfFailedPicturesTakesNoSpace();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -520,10 +526,12 @@ void TestTextViewer::deeplyNestedMarkdownStaysInView()
     md += "deep\n";
     const core::MarkdownDocument markdown = core::parseMarkdown(md);
     std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size());
-    const QTextBlock block = document->begin();
-    QCOMPARE(block.text(), QStringLiteral("deep"));
-    QVERIFY2(block.blockFormat().leftMargin() <= 300, qPrintable(QString::number(block.blockFormat().leftMargin())));
-    QVERIFY(block.blockFormat().leftMargin() > 0);
+    document->setTextWidth(800);
+    QVERIFY(document->size().height() > 0); // laid out
+    const QTextBlock block = document->find(QStringLiteral("deep")).block();
+    QVERIFY2(block.isValid() && block.layout()->lineCount() == 1, qPrintable(QString::number(block.layout()->lineCount())));
+    const double left = document->documentLayout()->blockBoundingRect(block).left() + block.layout()->lineAt(0).x();
+    QVERIFY2(left <= 300 && left > 0, qPrintable(QString::number(left)));
 }
 
 void TestTextViewer::longLinesComeInShortPieces_data()
@@ -588,6 +596,109 @@ void TestTextViewer::longMarkdownBlocksComeInPieces()
     QCOMPARE(textLefts[2], textLefts[0]);
     QCOMPARE(gaps.count(8.0), 2); // below the item and below the brackets
     QCOMPARE(gaps.back(), 8.0);
+}
+
+void TestTextViewer::quotesHaveABarForEachLevel_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestTextViewer::quotesHaveABarForEachLevel()
+{
+    QFETCH(bool, dark);
+    kit::ThemeHost::instance().setDark(dark);
+    const auto light = qScopeGuard([] { kit::ThemeHost::instance().setDark(false); });
+    auto markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown("> one\n>\n> > two\n\nafter\n"));
+    const MarkdownBlockSource source(markdown);
+    QCOMPARE(source.count(), size_t(3));
+    const auto barsOf = [&](std::size_t block, QTextTable *&table) {
+        std::unique_ptr<QTextDocument> document = source.document(block, 1.0);
+        table = nullptr;
+        for (QTextFrame *frame : document->rootFrame()->childFrames())
+            table = table ? table : qobject_cast<QTextTable *>(frame);
+        QList<QColor> bars;
+        for (int column = 0; table && column < table->columns(); ++column) {
+            const QTextTableCellFormat cell = table->cellAt(0, column).format().toTableCellFormat();
+            if (cell.leftBorder() > 0 && cell.leftBorderStyle() == QTextFrameFormat::BorderStyle_Solid)
+                bars << cell.leftBorderBrush().color();
+        }
+        return std::pair(std::move(document), bars);
+    };
+    QTextTable *table = nullptr;
+    const auto [first, firstBars] = barsOf(0, table);
+    QCOMPARE(firstBars.size(), 1);
+    // The bar runs on through the gap into the quote's next block.
+    QCOMPARE(first->rootFrame()->frameFormat().bottomMargin(), 0.0);
+    QCOMPARE(table->cellAt(0, 1).format().toTableCellFormat().bottomPadding(), 8.0);
+    const auto [nested, nestedBars] = barsOf(1, table);
+    QCOMPARE(nestedBars.size(), 2);
+    QCOMPARE(nested->rootFrame()->frameFormat().bottomMargin(), 8.0);
+    const auto [after, afterBars] = barsOf(2, table);
+    QVERIFY(afterBars.isEmpty());
+    // Muted: between the base colour and the text's ink, and opaque, on either variant.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF()) + 0.05;
+    };
+    const double base = luminance(kit::theme().baseColor), bar = luminance(firstBars[0]), ink = luminance(kit::theme().ink);
+    QCOMPARE(firstBars[0].alpha(), 255);
+    QVERIFY2(std::max(base, bar) / std::min(base, bar) >= 1.8, qPrintable(firstBars[0].name()));
+    QVERIFY2(std::max(ink, bar) / std::min(ink, bar) >= 1.8, qPrintable(firstBars[0].name()));
+}
+
+void TestTextViewer::listMarkersHangInTheIndent_data()
+{
+    QTest::addColumn<QByteArray>("markdown");
+    QTest::addColumn<int>("markerLength"); // characters before the item's text
+    const QByteArray words = "wrapping words that run on and on until they take up a second line";
+    QTest::newRow("bullet") << "- " + words << 2;
+    QTest::newRow("number") << "1. " + words << 3;
+    QTest::newRow("task") << "- [ ] " + words << 2;
+    QTest::newRow("in a quote") << "> - " + words << 2;
+}
+
+void TestTextViewer::listMarkersHangInTheIndent()
+{
+    QFETCH(QByteArray, markdown);
+    QFETCH(int, markerLength);
+    const core::MarkdownDocument parsed = core::parseMarkdown(markdown.toStdString() + "\n");
+    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(parsed, 1.0, 0, parsed.blocks.size());
+    document->setTextWidth(300);
+    QVERIFY(document->size().height() > 0); // laid out
+    const QTextBlock item = document->find(QStringLiteral("wrapping")).block();
+    QTextLayout *layout = item.layout();
+    QVERIFY(layout->lineCount() >= 2);
+    // The continuation starts where the text after the marker does, not under the marker.
+    const double text = layout->lineAt(0).cursorToX(markerLength);
+    QCOMPARE(qRound(layout->lineAt(1).x()), qRound(text));
+    QVERIFY(layout->lineAt(0).x() < layout->lineAt(1).x());
+    QVERIFY(document->documentLayout()->blockBoundingRect(item).left() + layout->lineAt(0).x() >= 0);
+}
+
+void TestTextViewer::paragraphOfFailedPicturesTakesNoSpace_data()
+{
+    QTest::addColumn<QByteArray>("markdown");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("one missing picture") << QByteArray("![x](no/such.png)") << true;
+    QTest::newRow("two missing pictures and a space") << QByteArray("![a](no/a.png) ![b](no/b.png)") << true;
+    QTest::newRow("in a quote") << QByteArray("> ![a](no/a.png)") << true;
+    QTest::newRow("a missing picture and text") << QByteArray("![a](no/a.png) caption") << false;
+    QTest::newRow("a text data picture") << QByteArray("![a](data:text/plain,hello)") << false;
+    QTest::newRow("a list item keeps its marker") << QByteArray("- ![a](no/a.png)") << false;
+}
+
+void TestTextViewer::paragraphOfFailedPicturesTakesNoSpace()
+{
+    QFETCH(QByteArray, markdown);
+    QFETCH(bool, empty);
+    auto parsed = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(markdown.toStdString() + "\n"));
+    const MarkdownBlockSource source(parsed, MarkdownPictures(*parsed));
+    QCOMPARE(source.count(), size_t(1));
+    std::unique_ptr<QTextDocument> document = source.document(0, 1.0);
+    document->setTextWidth(600);
+    QCOMPARE(document->size().height() == 0, empty);
 }
 
 QTEST_MAIN(TestTextViewer)

@@ -6,6 +6,7 @@
 #include "view/doc/text/text_body_style.h"
 #include "kit/theme_host.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +14,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <cctype>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -23,10 +26,21 @@ constexpr double kIndentStep = 24;
 constexpr QRgb kCodeBackground = 0xFFF5F5F5;
 constexpr QRgb kCodeVeil = 0x14000000; // ink at 8 %
 constexpr QRgb kQuoteColor = 0x99000000;
+constexpr double kQuoteBarWidth = 3;
+constexpr double kQuoteBarInk = 0.35; // of the ink over the base colour: muted, on either variant
 
 QString textOf(const core::MarkdownDocument &markdown, std::uint32_t begin, std::uint32_t length)
 {
     return QString::fromUtf8(markdown.text.data() + begin, qsizetype(length));
+}
+
+// Opaque, as the border where two cells meet may be drawn twice.
+QColor quoteBarColor()
+{
+    const QColor ink = kit::theme().ink, base = kit::theme().baseColor;
+    const auto mix = [](double a, double b) { return a + (b - a) * kQuoteBarInk; };
+    return QColor::fromRgbF(float(mix(base.redF(), ink.redF())), float(mix(base.greenF(), ink.greenF())),
+                            float(mix(base.blueF(), ink.blueF())));
 }
 
 QTextCharFormat runFormat(const QTextCharFormat &base, std::uint16_t style, const QString &monospace)
@@ -69,7 +83,7 @@ public:
         m_nextImage = firstImageOf(first, 0);
         for (std::size_t i = first; i < end;) {
             const std::size_t next = blocks[i].kind == core::MarkdownBlockKind::TableCell ? tableEnd(i) : i + 1;
-            writeUnit(i, next, blocks[i].textBegin, blocks[next - 1].textEnd);
+            writeUnit(i, next, blocks[i].textBegin, blocks[next - 1].textEnd, next == end);
             i = next;
         }
     }
@@ -77,11 +91,34 @@ public:
     void writePiece(std::size_t block, std::uint32_t from, std::uint32_t to)
     {
         m_nextImage = firstImageOf(block, from);
-        writeUnit(block, block + 1, from, to);
+        writeUnit(block, block + 1, from, to, true);
     }
 
     // The gap below the last block goes to the document: it leaves out its last block's own.
     [[nodiscard]] double gapBelow() const { return m_gap; }
+
+    // A document that begins or ends with a frame or table has an empty block before or after
+    // it, as has a frame within a table cell: each would add a line.
+    void flattenAroundFrames()
+    {
+        for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+            if (block.length() != 1 || block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                continue;
+            QTextFrame *frame = m_document->frameAt(block.position());
+            const auto opensInto = [&](const QTextBlock &other) {
+                if (!other.isValid())
+                    return false;
+                for (QTextFrame *f = m_document->frameAt(other.position()); f && f != frame; f = f->parentFrame())
+                    if (f->parentFrame() == frame)
+                        return true;
+                return false;
+            };
+            if (opensInto(block.next()) || opensInto(block.previous())) {
+                QTextCursor cursor(block);
+                flatten(cursor);
+            }
+        }
+    }
 
 private:
     std::size_t firstImageOf(std::size_t block, std::uint32_t from) const
@@ -127,18 +164,96 @@ private:
     }
 
     // One block, one piece of a block, or one whole table; first to end are parsed blocks.
-    void writeUnit(std::size_t first, std::size_t end, std::uint32_t from, std::uint32_t to)
+    void writeUnit(std::size_t first, std::size_t end, std::uint32_t from, std::uint32_t to, bool lastInDocument)
     {
         const auto &blocks = m_markdown.blocks;
         const core::MarkdownBlock &block = blocks[first];
-        const double gap = to >= blocks[end - 1].textEnd ? kBlockGap : 0;
+        const bool endsBlock = to >= blocks[end - 1].textEnd;
+        if (block.kind == core::MarkdownBlockKind::Paragraph && block.marker == core::MarkdownMarker::None &&
+            !showsAnything(first, from, to)) {
+            writeNothing(first, to);
+            return;
+        }
+        const double gap = endsBlock ? kBlockGap : 0;
+        // The bars of a quote run on through the gap into the quote's next block.
+        const bool barsRunOn = block.quoteDepth > 0 && (!endsBlock || (end < blocks.size() && blocks[end].quoteDepth > 0));
+        if (block.quoteDepth > 0)
+            openQuote(block, barsRunOn ? gap : 0, barsRunOn || lastInDocument ? 0 : gap);
         if (block.kind == core::MarkdownBlockKind::TableCell)
             writeTable(first, end);
         else if (block.kind == core::MarkdownBlockKind::Code)
             writeCode(block, from, to);
         else
             writeBlock(first, from, to, gap);
-        m_gap = gap;
+        if (block.quoteDepth > 0) {
+            m_cursor.movePosition(QTextCursor::End);
+            m_indentTaken = 0;
+            m_first = false;
+        }
+        m_gap = barsRunOn ? 0 : gap;
+    }
+
+    // A paragraph of pictures alone, none of which can be shown, takes no space at all.
+    bool showsAnything(std::size_t index, std::uint32_t from, std::uint32_t to)
+    {
+        const auto [firstRun, endRun] = runsWithin(m_markdown.blocks[index], from, to);
+        for (std::uint32_t r = firstRun; r < endRun; ++r) {
+            const core::MarkdownRun &run = m_markdown.runs[r];
+            const std::uint32_t begin = std::max(run.begin, from), end = std::min(run.begin + run.length, to);
+            for (std::uint32_t i = begin; i < end; ++i)
+                if (!std::isspace(static_cast<unsigned char>(m_markdown.text[i])))
+                    return true;
+        }
+        const std::size_t images = m_nextImage;
+        bool shown = false;
+        for (; !shown && pictureWithin(index, to); ++m_nextImage)
+            shown = picture(m_markdown.images[m_nextImage]).has_value();
+        m_nextImage = images;
+        return shown;
+    }
+
+    void writeNothing(std::size_t index, std::uint32_t to)
+    {
+        while (pictureWithin(index, to))
+            ++m_nextImage;
+        startBlock(QTextBlockFormat(), QTextCharFormat());
+        flatten(m_cursor);
+        m_gap = 0;
+    }
+
+    // The bars stand in a one-row table: a narrow column for each level, its cell's left
+    // border the bar, then a column for the block itself.
+    void openQuote(const core::MarkdownBlock &block, double paddingBelow, double marginBelow)
+    {
+        if (!std::exchange(m_first, false))
+            m_cursor.insertBlock();
+        const int bars = std::min<int>(block.quoteDepth, core::kMaxIndentSteps);
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setBorderCollapse(true);
+        format.setCellPadding(0);
+        format.setCellSpacing(0);
+        format.setBottomMargin(marginBelow);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        QList<QTextLength> widths(bars, QTextLength(QTextLength::FixedLength, kIndentStep));
+        widths.append(QTextLength(QTextLength::VariableLength, 0));
+        format.setColumnWidthConstraints(widths);
+        QTextTable *table = m_cursor.insertTable(1, bars + 1, format);
+        QTextTableCellFormat bar;
+        bar.setLeftBorder(kQuoteBarWidth);
+        bar.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        bar.setLeftBorderBrush(quoteBarColor());
+        for (int column = 0; column < bars; ++column) {
+            table->cellAt(0, column).setFormat(bar);
+            QTextCursor empty = table->cellAt(0, column).firstCursorPosition();
+            flatten(empty);
+        }
+        QTextTableCellFormat text;
+        text.setBottomPadding(paddingBelow);
+        table->cellAt(0, bars).setFormat(text);
+        m_cursor = table->cellAt(0, bars).firstCursorPosition();
+        m_first = true;
+        m_indentTaken = bars * kIndentStep;
     }
 
     QTextCharFormat baseFormat(const core::MarkdownBlock &block) const
@@ -158,24 +273,31 @@ private:
         return format;
     }
 
+    double indentOf(const core::MarkdownBlock &block) const
+    {
+        return std::max(0.0, kIndentStep * core::indentSteps(block.quoteDepth, block.listDepth) - m_indentTaken);
+    }
+
     QTextBlockFormat blockFormat(const core::MarkdownBlock &block, double gap) const
     {
         QTextBlockFormat format;
         double size = m_base;
         if (block.kind == core::MarkdownBlockKind::Heading)
             size = m_base * headingSizeFactor(block.headingLevel);
-        // Lines 1.6 times the font size apart, and taller where a picture needs it.
-        format.setLineHeight(size * text_style::kLineHeightPercent / 100, QTextBlockFormat::MinimumHeight);
+        // Lines 1.6 times the font size apart, and taller where a picture needs it. In whole
+        // pixels: blocks then meet on pixel edges, where a quote's bar runs on without a seam.
+        format.setLineHeight(std::round(size * text_style::kLineHeightPercent / 100), QTextBlockFormat::MinimumHeight);
         format.setBottomMargin(gap);
-        format.setLeftMargin(kIndentStep * core::indentSteps(block.quoteDepth, block.listDepth));
+        format.setLeftMargin(indentOf(block));
         return format;
     }
 
     void startBlock(const QTextBlockFormat &format, const QTextCharFormat &chars)
     {
         if (m_first) {
+            // Merged: the first block of a table cell carries the cell's format.
             m_cursor.setBlockFormat(format);
-            m_cursor.setBlockCharFormat(chars);
+            m_cursor.mergeBlockCharFormat(chars);
             m_first = false;
         } else {
             m_cursor.insertBlock(format, chars);
@@ -248,10 +370,21 @@ private:
         QTextBlockFormat format = blockFormat(block, gap);
         if (block.kind == core::MarkdownBlockKind::Rule)
             format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        QString marker;
+        if (block.marker != core::MarkdownMarker::None) {
+            // The marker hangs in the indent, so that wrapped lines align with the item's text,
+            // the item's later pieces too; it widens the indent only where the indent is too narrow.
+            marker = QString::fromStdString(core::markerText(block)) + QLatin1Char(' ');
+            const double hang = QFontMetricsF(base.font()).horizontalAdvance(marker);
+            format.setLeftMargin(std::max(format.leftMargin(), hang));
+            if (from == block.textBegin)
+                format.setTextIndent(-hang);
+            else
+                marker.clear();
+        }
         startBlock(format, base);
-        // Only the piece that begins a list item shows its marker.
-        if (block.marker != core::MarkdownMarker::None && from == block.textBegin)
-            m_cursor.insertText(QString::fromStdString(core::markerText(block)) + QLatin1Char(' '), base);
+        if (!marker.isEmpty())
+            m_cursor.insertText(marker, base);
         writeRuns(index, base, from, to);
     }
 
@@ -265,7 +398,7 @@ private:
         frame.setPadding(kCodeMargin);
         // On the dark variant a light block would leave the light ink unreadable: a faint veil of the ink instead.
         frame.setBackground(kit::theme().ink == Qt::black ? QColor::fromRgba(kCodeBackground) : kit::theme().text(kCodeVeil));
-        frame.setLeftMargin(kIndentStep * core::indentSteps(block.quoteDepth, block.listDepth));
+        frame.setLeftMargin(indentOf(block));
         // Alone in its document, the gap comes from the document's own margin, below any sideways bar.
         frame.setBottomMargin(first || !endsBlock ? 0 : kBlockGap);
         m_cursor.insertFrame(frame);
@@ -284,28 +417,17 @@ private:
             m_cursor.insertText(codeLines[i], base);
         }
         m_cursor.movePosition(QTextCursor::End);
-        if (first)
-            flattenTrailingBlock();
     }
 
-    // A document that begins with a frame has an empty block after it, which would add a
-    // line below a code block or table that stands alone.
-    void flattenTrailingBlock()
-    {
-        flatten(m_cursor);
-        QTextCursor before(m_document->begin());
-        if (before.block().length() == 1)
-            flatten(before);
-    }
-
+    // An empty block as good as absent: no height, no margins.
     static void flatten(QTextCursor &cursor)
     {
         QTextBlockFormat flat;
-        flat.setLineHeight(1, QTextBlockFormat::FixedHeight);
+        flat.setLineHeight(0, QTextBlockFormat::FixedHeight);
         cursor.setBlockFormat(flat);
         QTextCharFormat tiny;
         tiny.setProperty(QTextFormat::FontPixelSize, 1);
-        cursor.setBlockCharFormat(tiny);
+        cursor.mergeBlockCharFormat(tiny);
     }
 
     void writeTable(std::size_t first, std::size_t end)
@@ -316,8 +438,7 @@ private:
             rows = std::max(rows, int(blocks[i].row) + 1);
             columns = std::max(columns, int(blocks[i].column) + 1);
         }
-        const bool firstInDocument = std::exchange(m_first, false);
-        if (!firstInDocument)
+        if (!std::exchange(m_first, false))
             m_cursor.insertBlock();
         QTextTableFormat format;
         format.setCellPadding(6);
@@ -343,8 +464,6 @@ private:
             writeRuns(i, base, cell.textBegin, cell.textEnd);
         }
         m_cursor.movePosition(QTextCursor::End);
-        if (firstInDocument)
-            flattenTrailingBlock();
     }
 
     const core::MarkdownDocument &m_markdown;
@@ -353,7 +472,8 @@ private:
     QTextCursor m_cursor;
     QString m_monospace; // a generic family: the system's font database is not asked from the worker
     const MarkdownPictureSources &m_pictures;
-    bool m_first = true; // the cursor stands in an empty block to write into
+    bool m_first = true;          // the cursor stands in an empty block to write into
+    double m_indentTaken = 0;     // the indent that a quote's bars already make
     double m_gap = kBlockGap;
     std::size_t m_nextImage = 0;
     int m_pictureCount = 0;
@@ -372,6 +492,7 @@ std::unique_ptr<QTextDocument> writtenDocument(const core::MarkdownDocument &mar
         QTextCursor edit(document.get());
         edit.beginEditBlock();
         write(writer);
+        writer.flattenAroundFrames();
         edit.endEditBlock();
     }
     QTextFrameFormat root = document->rootFrame()->frameFormat();
