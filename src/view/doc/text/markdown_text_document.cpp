@@ -98,7 +98,7 @@ public:
     [[nodiscard]] double gapBelow() const { return m_gap; }
 
     // A document that begins or ends with a frame or table has an empty block before or after
-    // it, as has a frame within a table cell: each would add a line.
+    // it, as has one within a table cell: each would add a line.
     void flattenAroundFrames()
     {
         for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
@@ -388,25 +388,37 @@ private:
         writeRuns(index, base, from, to);
     }
 
-    // Code keeps its line breaks, inside a frame with an inner margin of 8. The pieces of a
-    // long code block follow one another without a gap.
+    // Code keeps its line breaks, in a one-cell table with an inner margin of 8. A cell, unlike
+    // a frame, has a margin for each side: the pieces of a long code block join without a gap.
     void writeCode(const core::MarkdownBlock &block, std::uint32_t from, std::uint32_t to)
     {
         const bool first = std::exchange(m_first, false);
-        const bool endsBlock = to >= block.textEnd;
-        QTextFrameFormat frame;
-        frame.setPadding(kCodeMargin);
+        if (!first)
+            m_cursor.insertBlock();
+        const bool opensBlock = from == block.textBegin, endsBlock = to >= block.textEnd;
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setCellSpacing(0);
+        format.setCellPadding(0);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         // On the dark variant a light block would leave the light ink unreadable: a faint veil of the ink instead.
-        frame.setBackground(kit::theme().ink == Qt::black ? QColor::fromRgba(kCodeBackground) : kit::theme().text(kCodeVeil));
-        frame.setLeftMargin(indentOf(block));
+        format.setBackground(kit::theme().ink == Qt::black ? QColor::fromRgba(kCodeBackground) : kit::theme().text(kCodeVeil));
+        format.setLeftMargin(indentOf(block));
         // Alone in its document, the gap comes from the document's own margin, below any sideways bar.
-        frame.setBottomMargin(first || !endsBlock ? 0 : kBlockGap);
-        m_cursor.insertFrame(frame);
+        format.setBottomMargin(first || !endsBlock ? 0 : kBlockGap);
+        QTextTable *code = m_cursor.insertTable(1, 1, format);
+        QTextTableCellFormat margins;
+        margins.setLeftPadding(kCodeMargin);
+        margins.setRightPadding(kCodeMargin);
+        margins.setTopPadding(opensBlock ? kCodeMargin : 0);
+        margins.setBottomPadding(endsBlock ? kCodeMargin : 0);
+        code->cellAt(0, 0).setFormat(margins);
+        m_cursor = code->cellAt(0, 0).firstCursorPosition();
         QTextBlockFormat lines;
         lines.setNonBreakableLines(true);
         m_cursor.setBlockFormat(lines);
         const QTextCharFormat base = baseFormat(block);
-        m_cursor.setBlockCharFormat(base);
+        m_cursor.mergeBlockCharFormat(base);
         QString text = textOf(m_markdown, from, to - from);
         if (!endsBlock && text.endsWith(QLatin1Char('\n')))
             text.chop(1);

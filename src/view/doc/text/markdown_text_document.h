@@ -1,7 +1,7 @@
 #pragma once
 // Parsed Markdown blocks as a text document at a base size of 14 x scale pixels: headings
 // in proportion, inline code in a monospace face, links in the link style, code blocks in
-// a monospace frame with an inner margin of 8, tables as tables, quotes behind a bar for
+// a monospace box with an inner margin of 8, tables as tables, quotes behind a bar for
 // each level, list markers hanging in the indent so that wrapped lines align with the
 // item's text. Interface thread (fonts).
 #include "core/text/markdown_document.h"
