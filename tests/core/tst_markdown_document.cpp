@@ -148,6 +148,30 @@ private slots:
         QCOMPARE(shown, pieces);
     }
 
+    // A long table in pieces of whole rows: at most 3 rows or, past 24 bytes, the row that crosses them.
+    void piecesOfLongTables_data()
+    {
+        QTest::addColumn<QByteArray>("markdown");
+        QTest::addColumn<QList<int>>("firstRows");
+        QTest::newRow("short enough stays whole") << QByteArray("| a | b |\n|---|---|\n| 1 | 2 |\n") << QList<int>{0};
+        QTest::newRow("by rows") << QByteArray("| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n")
+                                 << QList<int>{0, 3};
+        QTest::newRow("by bytes") << QByteArray("| head | line |\n|---|---|\n| long cell text | more |\n| x | y |\n")
+                                  << QList<int>{0, 2};
+    }
+    void piecesOfLongTables()
+    {
+        QFETCH(QByteArray, markdown);
+        QFETCH(QList<int>, firstRows);
+        const MarkdownDocument document = parseMarkdown(markdown.toStdString());
+        QList<int> rows{0};
+        for (const std::size_t start : markdownTablePieceStarts(document, 0, document.blocks.size(), 3, 24)) {
+            QCOMPARE(document.blocks[start].column, 0u);
+            rows << int(document.blocks[start].row);
+        }
+        QCOMPARE(rows, firstRows);
+    }
+
     // Thousands of tables, each cell its own block (the benchmark times the pass).
     void manyTablesAreReadCellByCell()
     {

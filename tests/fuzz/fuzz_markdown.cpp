@@ -1,7 +1,7 @@
 // The Markdown document builder on any text. The view indexes the text with the runs', blocks'
 // and pictures' offsets without checking them, so every one must lie inside what it points into;
 // and it draws pictures at the size their address gives. It cuts long blocks into pieces, each
-// within its block, short and beginning at a character.
+// within its block, short and beginning at a character, and long tables between rows.
 #include "core/text/markdown_document.h"
 #include "core/text/markdown_pieces.h"
 #include "core/text/text_view_rules.h"
@@ -87,6 +87,31 @@ bool sanePieces(const core::MarkdownDocument &document, const core::MarkdownBloc
     return true;
 }
 
+// Tables in pieces of at most 2 rows, each beginning a row.
+bool saneTablePieces(const core::MarkdownDocument &document)
+{
+    const auto &blocks = document.blocks;
+    for (std::size_t first = 0; first < blocks.size();) {
+        std::size_t end = first + 1;
+        if (blocks[first].kind == core::MarkdownBlockKind::TableCell)
+            while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell && blocks[end].table == blocks[first].table)
+                ++end;
+        std::size_t from = first;
+        std::vector<std::size_t> starts = blocks[first].kind == core::MarkdownBlockKind::TableCell
+                                              ? core::markdownTablePieceStarts(document, first, end, 2, 64)
+                                              : std::vector<std::size_t>{};
+        starts.push_back(end);
+        for (const std::size_t start : starts) {
+            if (start <= from || start > end || blocks[start - 1].row - blocks[from].row > 1 ||
+                (start < end && blocks[start].column != 0))
+                return false;
+            from = start;
+        }
+        first = end;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -100,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!sanePieces(document, block))
             std::abort();
     }
+    if (!saneTablePieces(document))
+        std::abort();
     for (const core::MarkdownImage &image : document.images)
         if (!sane(image))
             std::abort();

@@ -55,6 +55,7 @@ private slots:
     void longLinesComeInShortPieces_data();
     void longLinesComeInShortPieces();
     void longMarkdownBlocksComeInPieces();
+    void longTablesComeInPiecesOfRows();
     void quotesHaveABarForEachLevel_data();
     void quotesHaveABarForEachLevel();
     void listMarkersHangInTheIndent_data();
@@ -596,6 +597,35 @@ void TestTextViewer::longMarkdownBlocksComeInPieces()
     QCOMPARE(textLefts[2], textLefts[0]);
     QCOMPARE(gaps.count(8.0), 2); // below the item and below the brackets
     QCOMPARE(gaps.back(), 8.0);
+}
+
+void TestTextViewer::longTablesComeInPiecesOfRows()
+{
+    std::string md = "| id | name |\n|---|---|\n";
+    for (int i = 0; i < 150; ++i)
+        md += "| " + std::to_string(i) + " | a somewhat longer name " + std::to_string(i) + " |\n";
+    auto markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(md + "\nafter\n"));
+    const MarkdownBlockSource source(markdown);
+    QCOMPARE(source.count(), size_t(4)); // 64, 64 and 23 rows, then the paragraph
+    QList<QList<QTextLength>> widths;
+    QStringList firstCells;
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::unique_ptr<QTextDocument> document = source.document(i, 1.0);
+        QTextTable *table = document->rootFrame()->childFrames().isEmpty()
+                                ? nullptr
+                                : qobject_cast<QTextTable *>(document->rootFrame()->childFrames().first());
+        QVERIFY(table);
+        QCOMPARE(table->columns(), 2);
+        widths << table->format().columnWidthConstraints();
+        firstCells << table->cellAt(0, 0).firstCursorPosition().block().text();
+        QCOMPARE(table->format().bottomMargin(), i == 2 ? 8.0 : 0.0);
+    }
+    QCOMPARE(firstCells, (QStringList{"id", "63", "127"}));
+    // The columns keep their widths from piece to piece, the narrow one narrow.
+    QCOMPARE(widths[1], widths[0]);
+    QCOMPARE(widths[2], widths[0]);
+    QCOMPARE(widths[0].size(), 2);
+    QVERIFY(widths[0][0].rawValue() < widths[0][1].rawValue());
 }
 
 void TestTextViewer::quotesHaveABarForEachLevel_data()

@@ -57,4 +57,24 @@ std::vector<std::uint32_t> markdownPieceStarts(const MarkdownDocument &document,
     return starts;
 }
 
+std::vector<std::size_t> markdownTablePieceStarts(const MarkdownDocument &document, std::size_t first, std::size_t end,
+                                                  std::uint32_t rows, std::uint32_t limit)
+{
+    std::vector<std::size_t> starts;
+    const auto &blocks = document.blocks;
+    std::size_t pieceStart = first;
+    for (std::size_t cell = first; cell < end; ++cell) {
+        // Each row ends where the next begins.
+        const bool rowEnds = cell + 1 == end || blocks[cell + 1].row != blocks[cell].row;
+        if (!rowEnds || cell + 1 == end)
+            continue;
+        const std::uint32_t pieceRows = blocks[cell].row - blocks[pieceStart].row + 1;
+        if (pieceRows >= rows || blocks[cell].textEnd - blocks[pieceStart].textBegin > limit) {
+            starts.push_back(cell + 1);
+            pieceStart = cell + 1;
+        }
+    }
+    return starts;
+}
+
 } // namespace core

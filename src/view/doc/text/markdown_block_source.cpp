@@ -19,12 +19,21 @@ MarkdownBlockSource::MarkdownBlockSource(std::shared_ptr<const core::MarkdownDoc
             while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell &&
                    blocks[end].table == blocks[i].table)
                 ++end;
-        std::uint32_t from = blocks[i].textBegin;
-        for (const std::uint32_t start : core::markdownPieceStarts(*m_markdown, blocks[i])) {
-            m_pieces.push_back({i, i + 1, from, start});
-            from = start;
+        if (blocks[i].kind == core::MarkdownBlockKind::TableCell) {
+            std::size_t first = i;
+            for (const std::size_t start : core::markdownTablePieceStarts(*m_markdown, i, end)) {
+                m_pieces.push_back({first, start, blocks[first].textBegin, blocks[start - 1].textEnd});
+                first = start;
+            }
+            m_pieces.push_back({first, end, blocks[first].textBegin, blocks[end - 1].textEnd});
+        } else {
+            std::uint32_t from = blocks[i].textBegin;
+            for (const std::uint32_t start : core::markdownPieceStarts(*m_markdown, blocks[i])) {
+                m_pieces.push_back({i, end, from, start});
+                from = start;
+            }
+            m_pieces.push_back({i, end, from, blocks[i].textEnd});
         }
-        m_pieces.push_back({i, end, from, blocks[end - 1].textEnd});
         i = end;
     }
 }
@@ -32,7 +41,7 @@ MarkdownBlockSource::MarkdownBlockSource(std::shared_ptr<const core::MarkdownDoc
 bool MarkdownBlockSource::isCut(const Piece &piece) const
 {
     const core::MarkdownBlock &block = m_markdown->blocks[piece.first];
-    return piece.end == piece.first + 1 && (piece.from != block.textBegin || piece.to != block.textEnd);
+    return block.kind != core::MarkdownBlockKind::TableCell && (piece.from != block.textBegin || piece.to != block.textEnd);
 }
 
 std::unique_ptr<QTextDocument> MarkdownBlockSource::document(std::size_t block, double scale) const
@@ -60,7 +69,7 @@ double MarkdownBlockSource::estimatedHeight(std::size_t block, double lineHeight
     case core::MarkdownBlockKind::Code:
         return (double(std::count(text.begin(), text.end(), '\n')) + 1) * lineHeight * 0.75 + 2 * kBlockGap + kBlockGap;
     case core::MarkdownBlockKind::TableCell:
-        return (m_markdown->blocks[piece.end - 1].row + 1) * (lineHeight + kCellPadding) + kBlockGap;
+        return (m_markdown->blocks[piece.end - 1].row - head.row + 1) * (lineHeight + kCellPadding) + kBlockGap;
     case core::MarkdownBlockKind::Rule:
         return lineHeight + kBlockGap;
     case core::MarkdownBlockKind::Paragraph:

@@ -3,8 +3,9 @@
 // code block, rule or whole table is one block and one small document, so that a 20 MB
 // document shows its first screen at once, each table costs the same however many come
 // before it, and a selection stays within one block. A block of more than a few thousand
-// bytes is cut into pieces that follow one another (see markdownPieceStarts), so that none
-// takes long to lay out: a selection then stays within one piece. Pictures other than the
+// bytes, or a table of more than a few dozen rows, is cut into pieces that follow one
+// another (see markdown_pieces.h), so that none takes long to lay out: a selection then
+// stays within one piece. Pictures other than the
 // network's are read ahead, with the document, and laying out never reads a file.
 #include "core/text/markdown_document.h"
 #include "view/doc/text/markdown_image_loader.h"
@@ -33,7 +34,7 @@ public:
 
 private:
     struct Piece {
-        std::size_t first = 0, end = 0;   // parsed blocks: one, or a whole table
+        std::size_t first = 0, end = 0;   // parsed blocks: one, or rows of a table
         std::uint32_t from = 0, to = 0;   // bytes of the text
     };
     [[nodiscard]] bool isCut(const Piece &piece) const;

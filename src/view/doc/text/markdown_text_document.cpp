@@ -1,5 +1,6 @@
 #include "view/doc/text/markdown_text_document.h"
 
+#include "core/text/markdown_pieces.h"
 #include "core/text/text_view_rules.h"
 
 #include "view/doc/text/markdown_image_loader.h"
@@ -16,6 +17,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -82,7 +84,7 @@ public:
         const auto &blocks = m_markdown.blocks;
         m_nextImage = firstImageOf(first, 0);
         for (std::size_t i = first; i < end;) {
-            const std::size_t next = blocks[i].kind == core::MarkdownBlockKind::TableCell ? tableEnd(i) : i + 1;
+            const std::size_t next = blocks[i].kind == core::MarkdownBlockKind::TableCell ? tableEnd(i, end) : i + 1;
             writeUnit(i, next, blocks[i].textBegin, blocks[next - 1].textEnd, next == end);
             i = next;
         }
@@ -131,14 +133,19 @@ private:
                            images.begin());
     }
 
-    std::size_t tableEnd(std::size_t first) const
+    // The end of the cells from `first` on that belong to its table, up to `limit`.
+    std::size_t tableEnd(std::size_t first, std::size_t limit) const
     {
-        const auto &blocks = m_markdown.blocks;
         std::size_t end = first;
-        while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell &&
-               blocks[end].table == blocks[first].table)
+        while (end < limit && continuesTable(end, m_markdown.blocks[first].table))
             ++end;
         return end;
+    }
+
+    bool continuesTable(std::size_t index, int table) const
+    {
+        const auto &blocks = m_markdown.blocks;
+        return index < blocks.size() && blocks[index].kind == core::MarkdownBlockKind::TableCell && blocks[index].table == table;
     }
 
     // The block's runs that overlap from..to, found without going through the others: a long
@@ -168,7 +175,9 @@ private:
     {
         const auto &blocks = m_markdown.blocks;
         const core::MarkdownBlock &block = blocks[first];
-        const bool endsBlock = to >= blocks[end - 1].textEnd;
+        // A table may come in pieces of whole rows, any other block in pieces of its text.
+        const bool endsBlock = block.kind == core::MarkdownBlockKind::TableCell ? !continuesTable(end, block.table)
+                                                                                : to >= block.textEnd;
         if (block.kind == core::MarkdownBlockKind::Paragraph && block.marker == core::MarkdownMarker::None &&
             !showsAnything(first, from, to)) {
             writeNothing(first, to);
@@ -180,7 +189,7 @@ private:
         if (block.quoteDepth > 0)
             openQuote(block, barsRunOn ? gap : 0, barsRunOn || lastInDocument ? 0 : gap);
         if (block.kind == core::MarkdownBlockKind::TableCell)
-            writeTable(first, end);
+            writeTable(first, end, endsBlock);
         else if (block.kind == core::MarkdownBlockKind::Code)
             writeCode(block, from, to);
         else
@@ -442,12 +451,32 @@ private:
         cursor.mergeBlockCharFormat(tiny);
     }
 
-    void writeTable(std::size_t first, std::size_t end)
+    // A table in pieces keeps its columns' widths from piece to piece: in proportion to the
+    // longest cell of each column in the table's first rows, within bounds.
+    QList<QTextLength> columnWidths(std::size_t tableStart, int columns) const
+    {
+        std::vector<double> longest(std::size_t(columns), 3);
+        const int table = m_markdown.blocks[tableStart].table;
+        for (std::size_t i = tableStart; continuesTable(i, table) && m_markdown.blocks[i].row < core::kMarkdownTablePieceRows; ++i) {
+            const core::MarkdownBlock &cell = m_markdown.blocks[i];
+            double &column = longest[std::min<std::size_t>(cell.column, longest.size() - 1)];
+            column = std::max(column, std::min(40.0, double(cell.textEnd - cell.textBegin)));
+        }
+        const double total = std::accumulate(longest.begin(), longest.end(), 0.0);
+        QList<QTextLength> widths;
+        for (const double column : longest)
+            widths.append(QTextLength(QTextLength::PercentageLength, 100 * column / total));
+        return widths;
+    }
+
+    // Cells first to end: a whole table, or whole rows of one.
+    void writeTable(std::size_t first, std::size_t end, bool endsTable)
     {
         const auto &blocks = m_markdown.blocks;
+        const std::uint32_t firstRow = blocks[first].row;
         int rows = 0, columns = 0;
         for (std::size_t i = first; i < end; ++i) {
-            rows = std::max(rows, int(blocks[i].row) + 1);
+            rows = std::max(rows, int(blocks[i].row - firstRow) + 1);
             columns = std::max(columns, int(blocks[i].column) + 1);
         }
         if (!std::exchange(m_first, false))
@@ -458,11 +487,16 @@ private:
         format.setBorder(1);
         format.setBorderBrush(QColor::fromRgba(0xFFBDBDBD));
         format.setBorderCollapse(true);
-        format.setBottomMargin(kBlockGap);
+        format.setBottomMargin(endsTable ? kBlockGap : 0);
+        if (firstRow > 0 || !endsTable) {
+            // Every row has the table's count of cells.
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            format.setColumnWidthConstraints(columnWidths(first - std::size_t(firstRow) * std::size_t(columns), columns));
+        }
         QTextTable *grid = m_cursor.insertTable(rows, columns, format);
         for (std::size_t i = first; i < end; ++i) {
             const core::MarkdownBlock &cell = blocks[i];
-            m_cursor = grid->cellAt(int(cell.row), int(cell.column)).firstCursorPosition();
+            m_cursor = grid->cellAt(int(cell.row - firstRow), int(cell.column)).firstCursorPosition();
             if (cell.cellAlignment != core::CellAlignment::Default) {
                 QTextBlockFormat aligned = m_cursor.blockFormat();
                 aligned.setAlignment(cell.cellAlignment == core::CellAlignment::Center  ? Qt::AlignHCenter
