@@ -170,7 +170,7 @@ private:
         return images[m_nextImage].at < to || (to == m_markdown.blocks[index].textEnd && images[m_nextImage].at == to);
     }
 
-    // One block, one piece of a block, or one whole table; first to end are parsed blocks.
+    // One block, one piece of a block, or rows of a table; first to end are parsed blocks.
     void writeUnit(std::size_t first, std::size_t end, std::uint32_t from, std::uint32_t to, bool lastInDocument)
     {
         const auto &blocks = m_markdown.blocks;
