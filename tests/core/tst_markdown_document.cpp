@@ -1,5 +1,6 @@
 // GitHub-flavoured Markdown into blocks and runs: what the Markdown view lays out.
 #include "core/text/markdown_document.h"
+#include "core/text/markdown_pieces.h"
 
 #include <QtTest>
 
@@ -128,6 +129,71 @@ private slots:
         QCOMPARE(document.images[0].at, 4u);
         QCOMPARE(QString::fromStdString(document.images[0].address), "img/cat.png#20x10");
         QCOMPARE(QString::fromStdString(document.images[0].alt), "a cat");
+    }
+
+    // Long blocks in pieces of at most 16 bytes here, each cut where the text allows.
+    void piecesOfLongBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("markdown");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("short enough stays whole") << QByteArray("sixteen bytes ok\n") << QStringList{"sixteen bytes ok"};
+        QTest::newRow("after the last space in the second half")
+            << QByteArray("one two three four five six seven\n") << QStringList{"one two three ", "four five six ", "seven"};
+        QTest::newRow("a line break rather than a space")
+            << QByteArray("alpha beta gam\\\nma delta\n") << QStringList{"alpha beta gam\n", "ma delta"};
+        QTest::newRow("code after a line break") << QByteArray("```\nint a = 1;\nint bb = 2;\n```\n")
+                                                 << QStringList{"int a = 1;\n", "int bb = 2;"};
+        QTest::newRow("no space: where another style begins")
+            << QByteArray("abcdefghijkl*mnopqrstu*\n") << QStringList{"abcdefghijkl", "mnopqrstu"};
+        QTest::newRow("nothing to go by: at the limit") << QByteArray(40, '[') + "\n"
+                                                        << QStringList{QString(16, '['), QString(16, '['), QString(8, '[')};
+        // Three bytes a character: the limit falls inside the sixth.
+        QTest::newRow("never inside a character") << QString(7, QChar(0x20AC)).toUtf8() + "\n"
+                                                  << QStringList{QString(5, QChar(0x20AC)), QString(2, QChar(0x20AC))};
+        QTest::newRow("a table cell stays whole")
+            << QByteArray("| a |\n|---|\n| one two three four five |\n") << QStringList{"a", "one two three four five"};
+    }
+    void piecesOfLongBlocks()
+    {
+        QFETCH(QByteArray, markdown);
+        QFETCH(QStringList, pieces);
+        const MarkdownDocument document = parseMarkdown(markdown.toStdString());
+        QStringList shown;
+        for (const MarkdownBlock &block : document.blocks) {
+            std::uint32_t from = block.textBegin;
+            std::vector<std::uint32_t> starts = markdownPieceStarts(document, block, 16);
+            starts.push_back(block.textEnd);
+            for (const std::uint32_t end : starts) {
+                QVERIFY(end > from && (end - from <= 16 || block.kind == MarkdownBlockKind::TableCell));
+                shown << QString::fromStdString(document.text.substr(from, end - from));
+                from = end;
+            }
+        }
+        QCOMPARE(shown, pieces);
+    }
+
+    // A long table in pieces of whole rows: at most 3 rows or, past 24 bytes, the row that crosses them.
+    void piecesOfLongTables_data()
+    {
+        QTest::addColumn<QByteArray>("markdown");
+        QTest::addColumn<QList<int>>("firstRows");
+        QTest::newRow("short enough stays whole") << QByteArray("| a | b |\n|---|---|\n| 1 | 2 |\n") << QList<int>{0};
+        QTest::newRow("by rows") << QByteArray("| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n")
+                                 << QList<int>{0, 3};
+        QTest::newRow("by bytes") << QByteArray("| head | line |\n|---|---|\n| long cell text | more |\n| x | y |\n")
+                                  << QList<int>{0, 2};
+    }
+    void piecesOfLongTables()
+    {
+        QFETCH(QByteArray, markdown);
+        QFETCH(QList<int>, firstRows);
+        const MarkdownDocument document = parseMarkdown(markdown.toStdString());
+        QList<int> rows{0};
+        for (const std::size_t start : markdownTablePieceStarts(document, 0, document.blocks.size(), 3, 24)) {
+            QCOMPARE(document.blocks[start].column, 0u);
+            rows << int(document.blocks[start].row);
+        }
+        QCOMPARE(rows, firstRows);
     }
 
     // Thousands of tables, each cell its own block (the benchmark times the pass).

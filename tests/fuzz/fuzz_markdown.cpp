@@ -1,7 +1,9 @@
 // The Markdown document builder on any text. The view indexes the text with the runs', blocks'
 // and pictures' offsets without checking them, so every one must lie inside what it points into;
-// and it draws pictures at the size their address gives.
+// and it draws pictures at the size their address gives. It cuts long blocks into pieces, each
+// within its block, short and beginning at a character, and long tables between rows.
 #include "core/text/markdown_document.h"
+#include "core/text/markdown_pieces.h"
 #include "core/text/text_view_rules.h"
 
 #include <cmath>
@@ -66,6 +68,50 @@ bool sane(const core::MarkdownImage &image)
     return drawable(*address.width) && drawable(*address.height) && image.address.starts_with(address.address + '#');
 }
 
+// Pieces of at most 64 bytes, so that short inputs are cut too.
+bool sanePieces(const core::MarkdownDocument &document, const core::MarkdownBlock &block)
+{
+    const std::vector<std::uint32_t> starts = core::markdownPieceStarts(document, block, 64);
+    if (block.kind == core::MarkdownBlockKind::TableCell)
+        return starts.empty();
+    std::uint32_t from = block.textBegin;
+    for (std::size_t i = 0; i <= starts.size(); ++i) {
+        const std::uint32_t end = i < starts.size() ? starts[i] : block.textEnd;
+        if (end < from || end - from > 64 || (i < starts.size() && end == from))
+            return false;
+        if (end < document.text.size() && (static_cast<unsigned char>(document.text[end]) & 0xC0) == 0x80 &&
+            i < starts.size())
+            return false;
+        from = end;
+    }
+    return true;
+}
+
+// Tables in pieces of at most 2 rows, each beginning a row.
+bool saneTablePieces(const core::MarkdownDocument &document)
+{
+    const auto &blocks = document.blocks;
+    for (std::size_t first = 0; first < blocks.size();) {
+        std::size_t end = first + 1;
+        if (blocks[first].kind == core::MarkdownBlockKind::TableCell)
+            while (end < blocks.size() && blocks[end].kind == core::MarkdownBlockKind::TableCell && blocks[end].table == blocks[first].table)
+                ++end;
+        std::size_t from = first;
+        std::vector<std::size_t> starts = blocks[first].kind == core::MarkdownBlockKind::TableCell
+                                              ? core::markdownTablePieceStarts(document, first, end, 2, 64)
+                                              : std::vector<std::size_t>{};
+        starts.push_back(end);
+        for (const std::size_t start : starts) {
+            if (start <= from || start > end || blocks[start - 1].row - blocks[from].row > 1 ||
+                (start < end && blocks[start].column != 0))
+                return false;
+            from = start;
+        }
+        first = end;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -74,8 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         core::parseMarkdown(std::string(reinterpret_cast<const char *>(data), size));
     if (!sane(document))
         std::abort();
-    for (const core::MarkdownBlock &block : document.blocks)
+    for (const core::MarkdownBlock &block : document.blocks) {
         (void)core::markerText(block);
+        if (!sanePieces(document, block))
+            std::abort();
+    }
+    if (!saneTablePieces(document))
+        std::abort();
     for (const core::MarkdownImage &image : document.images)
         if (!sane(image))
             std::abort();

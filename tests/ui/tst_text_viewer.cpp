@@ -3,7 +3,10 @@
 
 #include "kit/theme_host.h"
 #include "view/doc/doc_viewer/text_viewer.h"
+#include "core/text/markdown_pieces.h"
 #include "view/doc/text/markdown_block_source.h"
+#include "view/doc/text/markdown_image_loader.h"
+#include "view/doc/text/plain_text_source.h"
 #include "view/doc/text/markdown_text_document.h"
 #include "view/doc/text/html_block_source.h"
 #include "view/doc/text/text_blocks_view.h"
@@ -58,6 +61,16 @@ private slots:
     void markdownRawHtmlIsRendered();
     void keysScrollAtOnce_data();
     void keysScrollAtOnce();
+    void longLinesComeInShortPieces_data();
+    void longLinesComeInShortPieces();
+    void longMarkdownBlocksComeInPieces();
+    void longTablesComeInPiecesOfRows();
+    void quotesHaveABarForEachLevel_data();
+    void quotesHaveABarForEachLevel();
+    void listMarkersHangInTheIndent_data();
+    void listMarkersHangInTheIndent();
+    void paragraphOfFailedPicturesTakesNoSpace_data();
+    void paragraphOfFailedPicturesTakesNoSpace();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -472,7 +485,8 @@ void TestTextViewer::markdownPicturesByTheirAddress()
                            "![missing](no/such/picture.png) C ![data](data:image/png;base64," + png.toBase64().toStdString() +
                            ") D ![note](data:text/plain,hello%20there) E ![web](ftp://x/y.png)\n";
     const core::MarkdownDocument markdown = core::parseMarkdown(md);
-    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size());
+    const MarkdownPictures pictures(markdown);
+    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size(), {&pictures});
     QList<QSizeF> sizes;
     for (QTextBlock::iterator it = document->begin().begin(); !it.atEnd(); ++it) {
         const QTextCharFormat format = it.fragment().charFormat();
@@ -485,7 +499,8 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     // A picture in a table cell stands in its cell.
     const core::MarkdownDocument inCell =
         core::parseMarkdown("| a | b |\n|---|---|\n| x ![p](data:image/png;base64," + png.toBase64().toStdString() + ") | y |\n");
-    std::unique_ptr<QTextDocument> table = buildMarkdownBlocksDocument(inCell, 1.0, 0, inCell.blocks.size());
+    const MarkdownPictures cellPictures(inCell);
+    std::unique_ptr<QTextDocument> table = buildMarkdownBlocksDocument(inCell, 1.0, 0, inCell.blocks.size(), {&cellPictures});
     QTextTable *grid = table->rootFrame()->childFrames().isEmpty() ? nullptr : qobject_cast<QTextTable *>(table->rootFrame()->childFrames().first());
     QVERIFY(grid);
     QTextCursor cellText = grid->cellAt(1, 0).firstCursorPosition();
@@ -496,19 +511,20 @@ void TestTextViewer::markdownPicturesByTheirAddress()
     const auto fetched = [&picture](const QString &address) {
         return address == QStringLiteral("https://example.org/p.png") ? picture : QImage();
     };
-    std::unique_ptr<QTextDocument> arrived = buildMarkdownBlocksDocument(web, 1.0, 0, 1, fetched);
+    std::unique_ptr<QTextDocument> arrived = buildMarkdownBlocksDocument(web, 1.0, 0, 1, {nullptr, fetched});
     QTextBlock::iterator second = arrived->begin().begin();
     ++second;
     const QTextCharFormat shown = second.fragment().charFormat();
     QVERIFY(shown.isImageFormat());
     QCOMPARE(QSizeF(shown.toImageFormat().width(), shown.toImageFormat().height()), QSizeF(20, 10));
-    QCOMPARE(buildMarkdownBlocksDocument(web, 1.0, 0, 1, [](const QString &) { return QImage(); })->toPlainText(),
+    QCOMPARE(buildMarkdownBlocksDocument(web, 1.0, 0, 1, {nullptr, [](const QString &) { return QImage(); }})->toPlainText(),
              QStringLiteral("X  Y"));
     // A picture that opens the paragraph right after a table belongs to the paragraph.
     const core::MarkdownDocument afterTable =
         core::parseMarkdown("| a |\n|---|\n| 1 |\n\n![data](data:image/png;base64," + png.toBase64().toStdString() + ") after\n");
     const std::size_t paragraph = afterTable.blocks.size() - 1;
-    std::unique_ptr<QTextDocument> last = buildMarkdownBlocksDocument(afterTable, 1.0, paragraph, paragraph + 1);
+    const MarkdownPictures afterPictures(afterTable);
+    std::unique_ptr<QTextDocument> last = buildMarkdownBlocksDocument(afterTable, 1.0, paragraph, paragraph + 1, {&afterPictures});
     QCOMPARE(last->toPlainText(), QString(QChar::ObjectReplacementCharacter) + QStringLiteral(" after"));
 }
 
@@ -540,10 +556,208 @@ void TestTextViewer::deeplyNestedMarkdownStaysInView()
     md += "deep\n";
     const core::MarkdownDocument markdown = core::parseMarkdown(md);
     std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(markdown, 1.0, 0, markdown.blocks.size());
-    const QTextBlock block = document->begin();
-    QCOMPARE(block.text(), QStringLiteral("deep"));
-    QVERIFY2(block.blockFormat().leftMargin() <= 300, qPrintable(QString::number(block.blockFormat().leftMargin())));
-    QVERIFY(block.blockFormat().leftMargin() > 0);
+    document->setTextWidth(800);
+    QVERIFY(document->size().height() > 0); // laid out
+    const QTextBlock block = document->find(QStringLiteral("deep")).block();
+    QVERIFY2(block.isValid() && block.layout()->lineCount() == 1, qPrintable(QString::number(block.layout()->lineCount())));
+    const double left = document->documentLayout()->blockBoundingRect(block).left() + block.layout()->lineAt(0).x();
+    QVERIFY2(left <= 300 && left > 0, qPrintable(QString::number(left)));
+}
+
+void TestTextViewer::longLinesComeInShortPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line of one letter") << QString(100'000, QLatin1Char('x'));
+    // The limit would fall between the two halves of a character beyond the basic plane.
+    QTest::newRow("a surrogate pair at the cut") << QString(16383, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") +
+                                                        QString(20'000, QLatin1Char('y'));
+    QTest::newRow("short lines around a long one")
+        << QStringLiteral("a\nb\n") + QString(40'000, QLatin1Char('z')) + QStringLiteral("\nc");
+}
+
+void TestTextViewer::longLinesComeInShortPieces()
+{
+    QFETCH(QString, text);
+    // Text with no place to wrap lays out in time that grows with the square of its length.
+    const PlainTextSource source(text);
+    QString joined;
+    for (std::size_t i = 0; i < source.count(); ++i) {
+        const QString piece = source.text(i);
+        QVERIFY2(piece.size() <= 16384, qPrintable(QString::number(piece.size())));
+        QVERIFY(piece.isEmpty() || !piece.front().isLowSurrogate());
+        joined += piece + (i + 1 < source.count() ? source.separatorAfter(i) : QString());
+    }
+    QCOMPARE(joined, text);
+}
+
+void TestTextViewer::longMarkdownBlocksComeInPieces()
+{
+    // A list item of 15 KB and one of a single bracket repeated: each in pieces that end at a space
+    // where there is one, the item's text aligned across them, the gap below the last alone.
+    std::string md = "- ";
+    for (int i = 0; i < 2000; ++i)
+        md += "word" + std::to_string(i % 10) + " ";
+    md += "\n\n" + std::string(20'000, '[') + "\n";
+    auto markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(md));
+    const MarkdownBlockSource source(markdown);
+    QVERIFY(source.count() > 6);
+    QString whole;
+    QList<double> textLefts;
+    QList<double> gaps;
+    for (std::size_t i = 0; i < source.count(); ++i) {
+        const QString text = source.text(i);
+        QVERIFY(text.toUtf8().size() <= qsizetype(core::kMarkdownPieceBytes));
+        whole += text + source.separatorAfter(i);
+        std::unique_ptr<QTextDocument> document = source.document(i, 1.0);
+        document->setTextWidth(600);
+        QVERIFY(document->size().height() > 0); // laid out
+        gaps << document->rootFrame()->frameFormat().bottomMargin();
+        QTextLayout *lines = document->begin().layout();
+        if (textLefts.size() < 3 && lines->lineCount() > 1)
+            textLefts << lines->lineAt(1).x();
+    }
+    const std::string_view item = markdown->blockText(markdown->blocks[0]);
+    const std::string_view brackets = markdown->blockText(markdown->blocks[1]);
+    QCOMPARE(whole, QString::fromStdString(std::string(item) + "\n" + std::string(brackets) + "\n"));
+    QVERIFY(source.text(0).endsWith(QLatin1Char(' ')));
+    QVERIFY(source.document(0, 1.0)->toPlainText().startsWith(QStringLiteral("\u2022 word0")));
+    QVERIFY(!source.document(1, 1.0)->toPlainText().startsWith(QStringLiteral("\u2022")));
+    QCOMPARE(textLefts[1], textLefts[0]);
+    QCOMPARE(textLefts[2], textLefts[0]);
+    QCOMPARE(gaps.count(8.0), 2); // below the item and below the brackets
+    QCOMPARE(gaps.back(), 8.0);
+}
+
+void TestTextViewer::longTablesComeInPiecesOfRows()
+{
+    std::string md = "| id | name |\n|---|---|\n";
+    for (int i = 0; i < 150; ++i)
+        md += "| " + std::to_string(i) + " | a somewhat longer name " + std::to_string(i) + " |\n";
+    auto markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(md + "\nafter\n"));
+    const MarkdownBlockSource source(markdown);
+    QCOMPARE(source.count(), size_t(4)); // 64, 64 and 23 rows, then the paragraph
+    QList<QList<QTextLength>> widths;
+    QStringList firstCells;
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::unique_ptr<QTextDocument> document = source.document(i, 1.0);
+        QTextTable *table = document->rootFrame()->childFrames().isEmpty()
+                                ? nullptr
+                                : qobject_cast<QTextTable *>(document->rootFrame()->childFrames().first());
+        QVERIFY(table);
+        QCOMPARE(table->columns(), 2);
+        widths << table->format().columnWidthConstraints();
+        firstCells << table->cellAt(0, 0).firstCursorPosition().block().text();
+        QCOMPARE(table->format().bottomMargin(), i == 2 ? 8.0 : 0.0);
+    }
+    QCOMPARE(firstCells, (QStringList{"id", "63", "127"}));
+    // The columns keep their widths from piece to piece, the narrow one narrow.
+    QCOMPARE(widths[1], widths[0]);
+    QCOMPARE(widths[2], widths[0]);
+    QCOMPARE(widths[0].size(), 2);
+    QVERIFY(widths[0][0].rawValue() < widths[0][1].rawValue());
+}
+
+void TestTextViewer::quotesHaveABarForEachLevel_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestTextViewer::quotesHaveABarForEachLevel()
+{
+    QFETCH(bool, dark);
+    kit::ThemeHost::instance().setDark(dark);
+    const auto light = qScopeGuard([] { kit::ThemeHost::instance().setDark(false); });
+    auto markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown("> one\n>\n> > two\n\nafter\n"));
+    const MarkdownBlockSource source(markdown);
+    QCOMPARE(source.count(), size_t(3));
+    const auto barsOf = [&](std::size_t block, QTextTable *&table) {
+        std::unique_ptr<QTextDocument> document = source.document(block, 1.0);
+        table = nullptr;
+        for (QTextFrame *frame : document->rootFrame()->childFrames())
+            table = table ? table : qobject_cast<QTextTable *>(frame);
+        QList<QColor> bars;
+        for (int column = 0; table && column < table->columns(); ++column) {
+            const QTextTableCellFormat cell = table->cellAt(0, column).format().toTableCellFormat();
+            if (cell.leftBorder() > 0 && cell.leftBorderStyle() == QTextFrameFormat::BorderStyle_Solid)
+                bars << cell.leftBorderBrush().color();
+        }
+        return std::pair(std::move(document), bars);
+    };
+    QTextTable *table = nullptr;
+    const auto [first, firstBars] = barsOf(0, table);
+    QCOMPARE(firstBars.size(), 1);
+    // The bar runs on through the gap into the quote's next block.
+    QCOMPARE(first->rootFrame()->frameFormat().bottomMargin(), 0.0);
+    QCOMPARE(table->cellAt(0, 1).format().toTableCellFormat().bottomPadding(), 8.0);
+    const auto [nested, nestedBars] = barsOf(1, table);
+    QCOMPARE(nestedBars.size(), 2);
+    QCOMPARE(nested->rootFrame()->frameFormat().bottomMargin(), 8.0);
+    const auto [after, afterBars] = barsOf(2, table);
+    QVERIFY(afterBars.isEmpty());
+    // Muted: between the base colour and the text's ink, and opaque, on either variant.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF()) + 0.05;
+    };
+    const double base = luminance(kit::theme().baseColor), bar = luminance(firstBars[0]), ink = luminance(kit::theme().ink);
+    QCOMPARE(firstBars[0].alpha(), 255);
+    QVERIFY2(std::max(base, bar) / std::min(base, bar) >= 1.8, qPrintable(firstBars[0].name()));
+    QVERIFY2(std::max(ink, bar) / std::min(ink, bar) >= 1.8, qPrintable(firstBars[0].name()));
+}
+
+void TestTextViewer::listMarkersHangInTheIndent_data()
+{
+    QTest::addColumn<QByteArray>("markdown");
+    QTest::addColumn<int>("markerLength"); // characters before the item's text
+    const QByteArray words = "wrapping words that run on and on until they take up a second line";
+    QTest::newRow("bullet") << "- " + words << 2;
+    QTest::newRow("number") << "1. " + words << 3;
+    QTest::newRow("task") << "- [ ] " + words << 2;
+    QTest::newRow("in a quote") << "> - " + words << 2;
+}
+
+void TestTextViewer::listMarkersHangInTheIndent()
+{
+    QFETCH(QByteArray, markdown);
+    QFETCH(int, markerLength);
+    const core::MarkdownDocument parsed = core::parseMarkdown(markdown.toStdString() + "\n");
+    std::unique_ptr<QTextDocument> document = buildMarkdownBlocksDocument(parsed, 1.0, 0, parsed.blocks.size());
+    document->setTextWidth(300);
+    QVERIFY(document->size().height() > 0); // laid out
+    const QTextBlock item = document->find(QStringLiteral("wrapping")).block();
+    QTextLayout *layout = item.layout();
+    QVERIFY(layout->lineCount() >= 2);
+    // The continuation starts where the text after the marker does, not under the marker.
+    const double text = layout->lineAt(0).cursorToX(markerLength);
+    QCOMPARE(qRound(layout->lineAt(1).x()), qRound(text));
+    QVERIFY(layout->lineAt(0).x() < layout->lineAt(1).x());
+    QVERIFY(document->documentLayout()->blockBoundingRect(item).left() + layout->lineAt(0).x() >= 0);
+}
+
+void TestTextViewer::paragraphOfFailedPicturesTakesNoSpace_data()
+{
+    QTest::addColumn<QByteArray>("markdown");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("one missing picture") << QByteArray("![x](no/such.png)") << true;
+    QTest::newRow("two missing pictures and a space") << QByteArray("![a](no/a.png) ![b](no/b.png)") << true;
+    QTest::newRow("in a quote") << QByteArray("> ![a](no/a.png)") << true;
+    QTest::newRow("a missing picture and text") << QByteArray("![a](no/a.png) caption") << false;
+    QTest::newRow("a text data picture") << QByteArray("![a](data:text/plain,hello)") << false;
+    QTest::newRow("a list item keeps its marker") << QByteArray("- ![a](no/a.png)") << false;
+}
+
+void TestTextViewer::paragraphOfFailedPicturesTakesNoSpace()
+{
+    QFETCH(QByteArray, markdown);
+    QFETCH(bool, empty);
+    auto parsed = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(markdown.toStdString() + "\n"));
+    const MarkdownBlockSource source(parsed, MarkdownPictures(*parsed));
+    QCOMPARE(source.count(), size_t(1));
+    std::unique_ptr<QTextDocument> document = source.document(0, 1.0);
+    document->setTextWidth(600);
+    QCOMPARE(document->size().height() == 0, empty);
 }
 
 // Blocks of raw HTML, as README files use them, render by the HTML body's rules; what shows

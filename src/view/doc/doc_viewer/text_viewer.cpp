@@ -69,14 +69,17 @@ void TextFileViewerScreen::load(const QString &path)
             return loaded;
         }
         loaded.text = QString::fromStdString(read.text);
-        // Parsed and cut into blocks here, so that a long text does not hold up the window.
-        if (body == core::TextBody::Markdown)
-            loaded.blocks = std::make_shared<MarkdownBlockSource>(
-                std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(read.text)));
-        else if (body == core::TextBody::Html)
+        // Parsed and cut into blocks here, with the pictures read, so that neither a long text
+        // nor a picture's file holds up the window.
+        if (body == core::TextBody::Markdown) {
+            auto markdown = std::make_shared<const core::MarkdownDocument>(core::parseMarkdown(read.text));
+            MarkdownPictures pictures(*markdown);
+            loaded.blocks = std::make_shared<MarkdownBlockSource>(std::move(markdown), std::move(pictures));
+        } else if (body == core::TextBody::Html) {
             loaded.blocks = HtmlBlockSource::prepare(read.text);
-        else
+        } else {
             loaded.blocks = std::make_shared<PlainTextSource>(loaded.text);
+        }
         return loaded;
     }));
 }

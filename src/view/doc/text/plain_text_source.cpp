@@ -6,8 +6,11 @@
 #include <QTextDocument>
 
 namespace {
-constexpr qsizetype kPiece = 4096;        // characters a piece aims at
-constexpr qsizetype kLongestPiece = 65536; // a line longer than this is cut
+constexpr qsizetype kPiece = 4096; // characters a piece aims at
+// A line longer than this is cut. Text that offers no place to wrap, such as one character
+// repeated, lays out in time that grows with the square of its length: 16384 of them take
+// about 10 ms at the largest zoom, four times as many over 150 ms.
+constexpr qsizetype kLongestPiece = 16384;
 
 QString withLineFeeds(const QString &text)
 {
@@ -24,17 +27,21 @@ PlainTextSource::PlainTextSource(const QString &text) : m_text(withLineFeeds(tex
 {
     const qsizetype size = m_text.size();
     qsizetype begin = 0;
+    const QStringView all(m_text);
     while (begin < size) {
         qsizetype end = std::min(size, begin + kPiece);
         bool cut = false;
+        // Each search stays within this piece's reach, so that a text of one long line is cut
+        // in one pass rather than gone through again for every piece.
         if (end < size) {
-            const qsizetype lineEnd = m_text.lastIndexOf(QLatin1Char('\n'), end - 1);
-            if (lineEnd >= begin) {
-                end = lineEnd;
+            const qsizetype lineEnd = all.sliced(begin, end - begin).lastIndexOf(QLatin1Char('\n'));
+            if (lineEnd >= 0) {
+                end = begin + lineEnd;
             } else {
-                const qsizetype next = m_text.indexOf(QLatin1Char('\n'), end);
-                if (next >= 0 && next - begin <= kLongestPiece) {
-                    end = next;
+                const qsizetype reach = std::min(size, begin + kLongestPiece + 1) - end;
+                const qsizetype next = all.sliced(end, reach).indexOf(QLatin1Char('\n'));
+                if (next >= 0 && end + next - begin <= kLongestPiece) {
+                    end += next;
                 } else {
                     end = std::min(size, begin + kLongestPiece);
                     if (end < size && m_text.at(end - 1).isHighSurrogate())
