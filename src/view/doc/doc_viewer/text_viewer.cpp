@@ -154,19 +154,15 @@ void TextFileViewerScreen::showArrivedPictures()
 {
     auto *blocks = qobject_cast<TextBlocksView *>(m_bodyWidget);
     const QList<QUrl> arrived = std::exchange(m_arrived, {});
-    if (!blocks)
+    if (!blocks || !m_blocks)
         return;
     // Only the blocks that show an arrived picture are built again.
-    if (const auto html = std::dynamic_pointer_cast<const HtmlBlockSource>(m_blocks)) {
-        std::vector<std::size_t> changed;
-        for (const QUrl &url : arrived) {
-            const std::vector<std::size_t> showing = html->blocksShowing(url);
-            changed.insert(changed.end(), showing.begin(), showing.end());
-        }
-        blocks->reloadBlocks(changed);
-    } else if (m_body == core::TextBody::Markdown) {
-        blocks->reload();
+    std::vector<std::size_t> changed;
+    for (const QUrl &url : arrived) {
+        const std::vector<std::size_t> showing = m_blocks->blocksShowing(url);
+        changed.insert(changed.end(), showing.begin(), showing.end());
     }
+    blocks->reloadBlocks(changed);
 }
 
 void TextFileViewerScreen::watchGestures(QWidget *viewport)

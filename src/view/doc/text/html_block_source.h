@@ -33,8 +33,7 @@ public:
     [[nodiscard]] bool selectionCrossesBlocks() const override { return true; }
     [[nodiscard]] QString text(std::size_t block) const override;
 
-    // The blocks that show the picture from this address.
-    [[nodiscard]] std::vector<std::size_t> blocksShowing(const QUrl &address) const;
+    [[nodiscard]] std::vector<std::size_t> blocksShowing(const QUrl &address) const override;
     // The block holding the element of this id, if any does.
     [[nodiscard]] std::optional<std::size_t> blockOfAnchor(const QString &name) const;
 

@@ -144,3 +144,32 @@ QString MarkdownBlockSource::separatorAfter(std::size_t block) const
     const Piece &piece = m_pieces[block];
     return piece.to < m_markdown->blocks[piece.first].textEnd ? QString() : QStringLiteral("\n");
 }
+
+std::vector<std::size_t> MarkdownBlockSource::blocksShowing(const QUrl &address) const
+{
+    const auto showsIt = [&address](const std::string &source) { return QUrl(QString::fromStdString(source)) == address; };
+    const auto &images = m_markdown->images;
+    std::vector<std::size_t> blocks;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        const Piece &piece = m_pieces[i];
+        if (piece.html >= 0) {
+            const auto &pictures = htmlPiece(piece).pictures;
+            if (std::any_of(pictures.begin(), pictures.end(), showsIt))
+                blocks.push_back(i);
+            continue;
+        }
+        // The pictures of the piece's blocks that stand within its part of the text.
+        auto image = std::lower_bound(images.begin(), images.end(), piece.first,
+                                      [](const core::MarkdownImage &image, std::size_t block) { return image.block < block; });
+        for (; image != images.end() && image->block < piece.end; ++image) {
+            if (image->at < piece.from || image->at > piece.to)
+                continue;
+            const std::string source = image->html ? image->address : core::readMarkdownImage(image->address).address;
+            if (showsIt(source)) {
+                blocks.push_back(i);
+                break;
+            }
+        }
+    }
+    return blocks;
+}

@@ -35,6 +35,7 @@ public:
     [[nodiscard]] bool keepsLines(std::size_t block) const override;
     [[nodiscard]] bool selectionCrossesBlocks() const override { return false; }
     [[nodiscard]] QString text(std::size_t block) const override;
+    [[nodiscard]] std::vector<std::size_t> blocksShowing(const QUrl &address) const override;
     // Nothing between the pieces of one parsed block: the text goes on.
     [[nodiscard]] QString separatorAfter(std::size_t block) const override;
 

@@ -5,9 +5,11 @@
 // Interface thread, but for count() and text(), which find also calls from a worker while
 // the view shows the source: they read only what stays as it is once the source is made.
 #include <QString>
+#include <QUrl>
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -32,6 +34,8 @@ public:
     // What stands between a block's copied text and the next one's.
     [[nodiscard]] virtual QString separatorAfter(std::size_t) const { return QStringLiteral("\n"); }
     // All of it, as read out by assistive technology.
+    // The blocks that show the network picture from this address, to be built again when it arrives.
+    [[nodiscard]] virtual std::vector<std::size_t> blocksShowing(const QUrl &) const { return {}; }
     [[nodiscard]] virtual QString wholeText() const
     {
         QString whole;

@@ -36,8 +36,6 @@ public:
 
     void setSource(std::shared_ptr<const TextBlockSource> source, double scale);
     void setScale(double scale);
-    // Builds the blocks again (pictures arrived, say), keeping the block at the top in place.
-    void reload() { restart(); }
     // Builds these blocks again and measures them anew; the others stay as they are.
     void reloadBlocks(const std::vector<std::size_t> &blocks);
     // Rendered documents that are not selectable answer only links.
