@@ -716,6 +716,8 @@ void TestTextViewer::listMarkersHangInTheIndent_data()
     QTest::newRow("number") << "1. " + words << 3;
     QTest::newRow("task") << "- [ ] " + words << 2;
     QTest::newRow("in a quote") << "> - " + words << 2;
+    QTest::newRow("after a hard break") << "- short\\\n" + words << 2;
+    QTest::newRow("after a raw line break") << "- short<br>" + words << 2;
 }
 
 void TestTextViewer::listMarkersHangInTheIndent()

@@ -36,6 +36,13 @@ QString textOf(const core::MarkdownDocument &markdown, std::uint32_t begin, std:
     return QString::fromUtf8(markdown.text.data() + begin, qsizetype(length));
 }
 
+// A hard line break goes on in the same paragraph, under its text, not in a block of its own
+// that would take the marker's hanging place.
+QString runText(const core::MarkdownDocument &markdown, std::uint32_t begin, std::uint32_t length)
+{
+    return textOf(markdown, begin, length).replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
 // Opaque, as the border where two cells meet may be drawn twice.
 QColor quoteBarColor()
 {
@@ -335,11 +342,11 @@ private:
                 continue;
             for (; pictureWithin(index, to) && images[m_nextImage].at < end; ++m_nextImage) {
                 const std::uint32_t imageAt = std::max(images[m_nextImage].at, at);
-                m_cursor.insertText(textOf(m_markdown, at, imageAt - at), runFormat(base, run.style, m_monospace));
+                m_cursor.insertText(runText(m_markdown, at, imageAt - at), runFormat(base, run.style, m_monospace));
                 at = imageAt;
                 insertPicture(images[m_nextImage], base);
             }
-            m_cursor.insertText(textOf(m_markdown, at, end - at), runFormat(base, run.style, m_monospace));
+            m_cursor.insertText(runText(m_markdown, at, end - at), runFormat(base, run.style, m_monospace));
         }
         for (; pictureWithin(index, to); ++m_nextImage)
             insertPicture(images[m_nextImage], base);
