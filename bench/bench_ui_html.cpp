@@ -32,6 +32,26 @@ std::string document(int shape)
     case 0: return repeated("<div>a\n", 100'000) + repeated("</div>", 100'000);       // 1.1 MB
     case 1: return repeated("<table><tr><td>cell ", 3'000) + repeated("</td></tr></table>", 3'000);
     case 2: return repeated("<ul><li>item\n", 20'000) + repeated("</li></ul>", 20'000);
+    case 3: { // a web page: 200 KB of style sheets, of which a few dozen rules reach each piece
+        std::string css = "<style>";
+        for (int i = 0; css.size() < 200'000; ++i)
+            css += ".c" + std::to_string(i) + " > p.k" + std::to_string(i) + " a:hover, #x" + std::to_string(i) +
+                   " { color: #123; margin: 0 4px }\n";
+        std::string body;
+        for (int i = 0; body.size() < 2'000'000; ++i)
+            body += "<div class=c" + std::to_string(i % 50) + "><p class=k" + std::to_string(i % 50) + ">Paragraph " +
+                    std::to_string(i) + " with <a href=#x>a link</a> and some words that run on for a while.</p></div>\n";
+        return "<html><head>" + css + "</style></head><body>" + body + "</body></html>";
+    }
+    case 4: { // a sheet of thousands of rules that all reach every link
+        std::string css = "<style>";
+        for (int i = 0; css.size() < 200'000; ++i)
+            css += ".c" + std::to_string(i) + " > p a:hover { color: #123; margin: 0 4px }\n";
+        std::string body;
+        for (int i = 0; body.size() < 2'000'000; ++i)
+            body += "<p>Paragraph " + std::to_string(i) + " with <a href=#x>a link</a> and words that run on.</p>\n";
+        return "<html><head>" + css + "</style></head><body>" + body + "</body></html>";
+    }
     default: {
         std::string rows = "<table border=1>";
         for (int r = 0; r < 20'000; ++r) {
@@ -45,7 +65,8 @@ std::string document(int shape)
     }
 }
 
-const char *const kShapeNames[] = {"100k nested divs", "3k nested tables", "20k nested lists", "table 20k x 20"};
+const char *const kShapeNames[] = {"100k nested divs", "3k nested tables", "20k nested lists", "styled page 2 MB",
+                                   "rules that all reach every link", "table 20k x 20"};
 
 double msSince(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
@@ -139,7 +160,7 @@ void BM_HostileHtml(benchmark::State &state)
         state.counters["peak_MiB"] = peakMiB();
     }
 }
-BENCHMARK(BM_HostileHtml)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileHtml)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // pieces and nesting whatever the input, lists that go on counting, anchors found.
 #include "core/text/html_nesting.h"
 #include "core/text/html_pieces.h"
+#include "core/text/style_sheet_index.h"
 
 #include <QtTest>
 
@@ -84,8 +85,8 @@ private slots:
                                             "<script>alert(1)</script></head><body id=b><p>Hello <b>big</b>\n  world</p>"
                                             "<style>h1{}</style><svg><text>no</text></svg></body></html>");
         QCOMPARE(pieces.pieces.size(), std::size_t(1));
-        QCOMPARE(pieces.prologue, std::string("<!DOCTYPE html><html class=\"x\"><head><style>p{color:red}</style>"
-                                              "<style>h1{}</style></head>"));
+        QCOMPARE(pieces.prologue, std::string("<!DOCTYPE html><html class=\"x\">"));
+        QCOMPARE(pieces.pieces[0].styleSheet, std::string("p{color:red}")); // no h1 stands in it
         QCOMPARE(pieces.pieces[0].body, std::string("<body id=\"b\"><p>Hello <b>big</b>\n  world</p></body>"));
         QCOMPARE(pieces.pieces[0].text, std::string("Hello big world"));
         QCOMPARE(pieces.pieceOf("b"), std::optional<std::size_t>(0));
@@ -220,10 +221,43 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(withBoundedNesting(html.toStdString(), depth)), expected);
     }
 
+    // Each piece gets the rules that may reach its own elements, in the sheet's order.
+    void piecesGetTheRulesThatReachThem()
+    {
+        const StyleSheetIndex index("/* { */ p { a: 1 } .x, .gone { b: 2 } div > p.y#z:hover { c: '}' } "
+                                    "@media screen { li { d: 4 } h1 { e: 5 } } @media print { h2 {} } @font-face { f: 6 } "
+                                    "@import 'x.css'; * { g: 7 } [data-k=\"a,b\"] { h: 8 } td.x.w { i: 9 } body{}");
+        StyleVocabulary vocabulary;
+        vocabulary.tags = {"body", "p", "li", "td"};
+        vocabulary.ids = {"z"};
+        vocabulary.classes = {"x", "y"};
+        QCOMPARE(QString::fromStdString(index.sheetFor(vocabulary)),
+                 QStringLiteral("/* { */ p { a: 1 } .x, .gone { b: 2 } div > p.y#z:hover { c: '}' } @media screen { li { d: 4 }} "
+                                "* { g: 7 } [data-k=\"a,b\"] { h: 8 } body{}"));
+        // Past the bound, the last of the rules that reach a piece, which win where they meet.
+        std::string many;
+        for (std::size_t i = 0; i < StyleSheetIndex::kMaxRulesPerPiece + 100; ++i)
+            many += "p{n:" + std::to_string(i) + "}";
+        const std::string kept = StyleSheetIndex(many).sheetFor(vocabulary);
+        QCOMPARE(std::size_t(std::count(kept.begin(), kept.end(), '{')), StyleSheetIndex::kMaxRulesPerPiece);
+        QVERIFY(kept.starts_with("p{n:100}") && kept.ends_with("p{n:" + std::to_string(StyleSheetIndex::kMaxRulesPerPiece + 99) + "}"));
+        // A page's sheets of many rules reach each piece only where its elements stand.
+        std::string html = "<style>";
+        for (int i = 0; i < 500; ++i)
+            html += ".c" + std::to_string(i) + " { color: red }\n";
+        html += "</style>";
+        for (int i = 0; i < 500; ++i)
+            html += "<div class=c" + std::to_string(i) + "><p>" + std::string(200, 'x') + "</p></div>";
+        const HtmlPieces pieces = splitHtml(html);
+        QVERIFY(pieces.pieces.size() > 2);
+        for (const HtmlPiece &piece : pieces.pieces)
+            QVERIFY(piece.styleSheet.size() < 2000);
+    }
+
     void documentsAreWhole()
     {
         const HtmlPieces pieces = splitHtml("<pre>\n\nfirst line kept</pre><textarea>a<b</textarea>");
-        QCOMPARE(pieces.document(0), std::string("<!DOCTYPE html><html><head></head><body><pre>\n\nfirst line kept</pre>"
+        QCOMPARE(pieces.document(0), std::string("<!DOCTYPE html><html><head><style></style></head><body><pre>\n\nfirst line kept</pre>"
                                                  "<textarea>a&lt;b</textarea></body></html>"));
         QVERIFY(splitHtml("").pieces.empty());
     }

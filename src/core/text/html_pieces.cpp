@@ -1,6 +1,7 @@
 #include "core/text/html_pieces.h"
 
 #include "core/text/html_nesting.h"
+#include "core/text/style_sheet_index.h"
 
 #include <gumbo.h>
 
@@ -131,13 +132,16 @@ public:
             if (const GumboNode *node = child(html, i);
                 node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY)
                 body = node;
-        m_out.prologue = "<!DOCTYPE html><html" + attributesOf(html->v.element) + "><head>";
-        collectStyleSheets(html);
-        m_out.prologue += "</head>";
+        m_out.prologue = "<!DOCTYPE html><html" + attributesOf(html->v.element) + ">";
+        std::string css;
+        collectStyleSheets(html, css);
+        m_styles = StyleSheetIndex(css);
         if (!body)
             return;
         m_bodyTag = "<body" + attributesOf(body->v.element) + ">";
         noteAnchors(body->v.element);
+        noteVocabulary(html->v.element, m_always);
+        noteVocabulary(body->v.element, m_always);
         startPiece();
         walk(body);
         if (m_hasContent)
@@ -146,6 +150,7 @@ public:
 
 private:
     struct Open {
+        const GumboElement *element;
         GumboTag tag;
         std::string name;
         std::string attributes; // without an ordered list's start
@@ -154,7 +159,7 @@ private:
     };
 
     // Every style sheet, wherever it stands, so that each piece is styled by all of them.
-    void collectStyleSheets(const GumboNode *html)
+    static void collectStyleSheets(const GumboNode *html, std::string &css)
     {
         std::vector<const GumboNode *> pending{html};
         while (!pending.empty()) {
@@ -166,15 +171,37 @@ private:
             if (element.tag_namespace != GUMBO_NAMESPACE_HTML)
                 continue;
             if (element.tag == GUMBO_TAG_STYLE) {
-                m_out.prologue += "<style>";
                 for (unsigned i = 0; i < element.children.length; ++i)
                     if (const GumboNode *text = child(node, i); text->type == GUMBO_NODE_TEXT || text->type == GUMBO_NODE_WHITESPACE)
-                        m_out.prologue += text->v.text.text;
-                m_out.prologue += "</style>";
+                        css += text->v.text.text;
+                css += '\n';
                 continue;
             }
             for (unsigned i = element.children.length; i > 0; --i)
                 pending.push_back(child(node, i - 1));
+        }
+    }
+
+    // The element's name, id and classes, for the rules that may reach it.
+    static void noteVocabulary(const GumboElement &element, StyleVocabulary &vocabulary)
+    {
+        if (element.tag != GUMBO_TAG_UNKNOWN)
+            vocabulary.tags.insert(gumbo_normalized_tagname(element.tag));
+        if (const GumboAttribute *id = gumbo_get_attribute(&element.attributes, "id"))
+            vocabulary.ids.insert(id->value);
+        if (const GumboAttribute *classes = gumbo_get_attribute(&element.attributes, "class")) {
+            const std::string_view list(classes->value);
+            std::size_t at = 0;
+            while (at < list.size()) {
+                while (at < list.size() && isSpace(list[at]))
+                    ++at;
+                std::size_t end = at;
+                while (end < list.size() && !isSpace(list[end]))
+                    ++end;
+                if (end > at)
+                    vocabulary.classes.emplace(list.substr(at, end - at));
+                at = end;
+            }
         }
     }
 
@@ -263,7 +290,8 @@ private:
         }
         if (element.tag == GUMBO_TAG_LI && !m_open.empty() && m_open.back().tag == GUMBO_TAG_OL)
             ++m_open.back().items;
-        Open open{element.tag, gumbo_normalized_tagname(element.tag), attributesOf(element, element.tag == GUMBO_TAG_OL)};
+        Open open{&element, element.tag, gumbo_normalized_tagname(element.tag), attributesOf(element, element.tag == GUMBO_TAG_OL)};
+        noteVocabulary(element, m_vocabulary);
         if (element.tag == GUMBO_TAG_OL)
             if (const GumboAttribute *start = gumbo_get_attribute(&element.attributes, "start"))
                 open.start = std::clamp(std::atoll(start->value), -1'000'000'000LL, 1'000'000'000LL);
@@ -317,6 +345,7 @@ private:
         case GUMBO_TAG_IMAGE:
             if (const GumboAttribute *source = gumbo_get_attribute(&element.attributes, "src"))
                 m_piece.pictures.emplace_back(source->value);
+            noteVocabulary(element, m_vocabulary);
             m_piece.body += "<img" + attributesOf(element) + ">";
             m_hasContent = true;
             m_atLineStart = false;
@@ -324,8 +353,10 @@ private:
         case GUMBO_TAG_WBR:
             break;
         default:
-            if (!flattened)
+            if (!flattened) {
                 m_piece.body += "<" + std::string(gumbo_normalized_tagname(element.tag)) + attributesOf(element) + ">";
+                noteVocabulary(element, m_vocabulary);
+            }
         }
         mayEndAnywhere();
     }
@@ -441,8 +472,11 @@ private:
     {
         m_piece = {};
         m_piece.body = m_bodyTag;
-        for (std::size_t i = 0; i < m_open.size(); ++i)
+        m_vocabulary = m_always;
+        for (std::size_t i = 0; i < m_open.size(); ++i) {
             m_piece.body += openTag(m_open[i], i + 1 < m_open.size() && m_open[i + 1].tag == GUMBO_TAG_LI);
+            noteVocabulary(*m_open[i].element, m_vocabulary);
+        }
         // Only content counts towards a piece's size, so that long attributes opened again cannot fill it.
         m_bodyStart = m_piece.body.size();
         m_hasContent = false;
@@ -454,6 +488,7 @@ private:
         for (auto open = m_open.rbegin(); open != m_open.rend(); ++open)
             m_piece.body += "</" + open->name + ">";
         m_piece.body += "</body>";
+        m_piece.styleSheet = m_styles.sheetFor(m_vocabulary);
         while (!m_piece.text.empty() && m_piece.text.back() == '\n')
             m_piece.text.pop_back();
         m_out.pieces.push_back(std::move(m_piece));
@@ -461,6 +496,8 @@ private:
     }
 
     HtmlPieces &m_out;
+    StyleSheetIndex m_styles;
+    StyleVocabulary m_always, m_vocabulary; // of the html and body elements; and of the piece
     std::string m_bodyTag;
     HtmlPiece m_piece;
     std::size_t m_bodyStart = 0;
@@ -474,7 +511,7 @@ private:
 
 std::string HtmlPieces::document(std::size_t index) const
 {
-    return prologue + pieces[index].body + "</html>";
+    return prologue + "<head><style>" + pieces[index].styleSheet + "</style></head>" + pieces[index].body + "</html>";
 }
 
 std::optional<std::size_t> HtmlPieces::pieceOf(std::string_view anchor) const

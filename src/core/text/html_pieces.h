@@ -11,8 +11,9 @@
 // Nesting is bounded before any renderer sees it: elements deeper than kHtmlMaxNesting, lists
 // and quotes deeper than kHtmlMaxListNesting and tables deeper than kHtmlMaxTableNesting lose
 // their tags but keep their content, blocks on lines of their own and cells apart by a space.
-// Scripts, embedded objects, SVG and MathML are left out; every style element of the document
-// goes into the prologue. Pure; any thread; linear in the input.
+// Scripts, embedded objects, SVG and MathML are left out. Each piece gets the rules of the
+// document's style elements (wherever they stand) that may reach one of its elements. Pure;
+// any thread; linear in the input and in the size of the style sheets per piece.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,13 +30,14 @@ inline constexpr int kHtmlMaxListNesting = 8;
 inline constexpr int kHtmlMaxTableNesting = 4;
 
 struct HtmlPiece {
+    std::string styleSheet;            // the document's rules that may reach its elements
     std::string body;                  // "<body …>" and what it holds, closed
     std::string text;                  // as read: whitespace collapsed, blocks on lines of their own
     std::vector<std::string> pictures; // img sources in it, as written
 };
 
 struct HtmlPieces {
-    std::string prologue; // doctype, the html element and a head with every style sheet
+    std::string prologue; // the doctype and the html element's start tag
     std::vector<HtmlPiece> pieces;
     std::vector<std::pair<std::string, std::uint32_t>> anchors; // id or name, and its piece; by name
 
