@@ -23,11 +23,11 @@
 
 namespace core {
 
-inline constexpr std::size_t kHtmlPieceBytes = 12 * 1024;
+inline constexpr std::size_t kHtmlPieceBytes = 8 * 1024;
 inline constexpr std::size_t kHtmlLongestPiece = 48 * 1024;
 inline constexpr int kHtmlMaxNesting = 32;
 inline constexpr int kHtmlMaxListNesting = 8;
-inline constexpr int kHtmlMaxTableNesting = 4;
+inline constexpr int kHtmlMaxTableNesting = 3;
 
 struct HtmlPiece {
     std::string styleSheet;            // the document's rules that may reach its elements
