@@ -97,7 +97,11 @@ TextMatches::InBlock TextMatches::inBlock(std::size_t block) const
     if (batch == m_batches.size())
         return {m_size, {}};
     const std::vector<TextMatch> &matches = *m_batches[batch];
-    const auto [first, last] = std::ranges::equal_range(matches, block, {}, &TextMatch::block);
+    // Not std::ranges: the clang of the fuzz builds cannot compile this library's ranges.
+    const auto first = std::lower_bound(matches.begin(), matches.end(), block,
+                                        [](const TextMatch &match, std::size_t wanted) { return match.block < wanted; });
+    const auto last = std::upper_bound(first, matches.end(), block,
+                                       [](std::size_t wanted, const TextMatch &match) { return wanted < match.block; });
     return {m_starts[batch] + std::size_t(first - matches.begin()), {first, last}};
 }
 
