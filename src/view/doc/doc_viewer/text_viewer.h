@@ -62,8 +62,8 @@ private:
     double _baseScale = 1.0;
 
     std::shared_ptr<TextBlockSource> m_blocks; // made with the file's read
-    NetworkPictures *m_pictures = nullptr;      // Markdown pictures from the web, fetched once each
-    QTimer *m_picturesArrived = nullptr;        // arrivals close together rebuild once
+    NetworkPictures *m_pictures = nullptr;      // pictures from the web, fetched once each
+    QTimer *m_picturesArrived = nullptr;        // arrivals close together build their blocks once
     QList<QUrl> m_arrived;                      // pictures settled since the last rebuild
     core::TextBody m_body = core::TextBody::Plain;
     QWidget *m_bodyWidget = nullptr;
