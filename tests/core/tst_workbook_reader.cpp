@@ -117,8 +117,18 @@ private slots:
         QTest::addColumn<bool>("date");
         QTest::newRow("lower-case day") << "d-mmm" << true;
         QTest::newRow("elapsed hours") << "[h]:mm" << true;
-        QTest::newRow("upper-case letters only") << "YYYY" << false;
-        QTest::newRow("upper-case elapsed tag") << "[HH]" << false;
+        // Letters count in either case, as spreadsheet programs read them.
+        QTest::newRow("upper-case date") << "DD/MM/YYYY" << true;
+        QTest::newRow("upper-case date and time") << "YYYY-MM-DD HH:MM:SS" << true;
+        QTest::newRow("upper-case elapsed tag") << "[HH]:MM" << true;
+        QTest::newRow("upper-case elapsed tag alone") << "[SS]" << true;
+        QTest::newRow("upper-case quoted") << "\"D\"0" << false;
+        QTest::newRow("upper-case escaped") << "0\\S" << false;
+        QTest::newRow("locale tag") << "[$-F800]0" << false;
+        QTest::newRow("currency tag with letters") << "[$HKD]#,##0" << false;
+        QTest::newRow("scientific") << "0.00E+00" << false;
+        QTest::newRow("scientific, lower case") << "##0.0e-0" << false;
+        QTest::newRow("general") << "General" << false;
         QTest::newRow("colour tag") << "[Red]0.00" << false;
         QTest::newRow("quoted d") << "\"d\"0" << false;
         QTest::newRow("escaped s") << "0\\s" << false;
@@ -154,9 +164,17 @@ private slots:
         QTest::newRow("placed by the row entry's number and the cell's letters")
             << R"(<row r="2"><c r="B7"><v>5</v></c></row>)" << ""
             << QList<QStringList>{{"", ""}, {"", "5"}};
-        QTest::newRow("entries without references are skipped")
-            << R"(<row r="1"><c r="A1"><v>1</v></c><c><v>2</v></c></row><row><c r="C2"><v>3</v></c></row>)" << ""
-            << QList<QStringList>{{"1"}};
+        // Both attributes are optional: an entry without one follows the entry before it.
+        QTest::newRow("rows and cells without references follow the ones before")
+            << R"(<row r="1"><c r="A1"><v>1</v></c><c><v>2</v></c></row><row><c r="C2"><v>3</v></c><c><v>4</v></c></row>)"
+               R"(<row><c><v>5</v></c></row><row r="6"><c r="B6"><v>6</v></c><c r="D6"><v>7</v></c><c><v>8</v></c></row>)"
+               R"(<row><c s="1"/><c><v>9</v></c></row>)"
+            << ""
+            << QList<QStringList>{{"1", "2", "", "", ""}, {"", "", "3", "4", ""}, {"5", "", "", "", ""}, {"", "", "", "", ""},
+                                  {"", "", "", "", ""}, {"", "6", "", "7", "8"}, {"", "9", "", "", ""}};
+        QTest::newRow("without any references, from A1")
+            << R"(<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>)" << ""
+            << QList<QStringList>{{"1", "2"}, {"3", ""}};
         QTest::newRow("merged range keeps its top-left value")
             << R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c></row>)"
                R"(<row r="2"><c r="A2"><v>4</v></c><c r="B2"><v>5</v></c><c r="C2"><v>6</v></c></row>)"
@@ -236,16 +254,19 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("declaration");
         QTest::addColumn<int>("commentEvery"); // a comment that looks like a row start, every n rows
-        QTest::newRow("plain names") << "" << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" << 0;
-        QTest::newRow("prefixed names") << "x:" << R"(<?xml version="1.0" encoding="utf-8"?>)" << 0;
-        QTest::newRow("row starts inside comments") << "" << R"(<?xml version="1.0"?>)" << 1;
-        QTest::newRow("another encoding") << "" << R"(<?xml version="1.0" encoding="ISO-8859-1"?>)" << 0;
+        QTest::addColumn<bool>("numbered");    // rows and cells carry their references
+        QTest::newRow("plain names") << "" << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" << 0 << true;
+        QTest::newRow("prefixed names") << "x:" << R"(<?xml version="1.0" encoding="utf-8"?>)" << 0 << true;
+        QTest::newRow("row starts inside comments") << "" << R"(<?xml version="1.0"?>)" << 1 << true;
+        QTest::newRow("another encoding") << "" << R"(<?xml version="1.0" encoding="ISO-8859-1"?>)" << 0 << true;
+        QTest::newRow("no references") << "" << R"(<?xml version="1.0" encoding="UTF-8"?>)" << 0 << false;
     }
     void largeSheetsReadTheSameInSlices()
     {
         QFETCH(QString, prefix);
         QFETCH(QString, declaration);
         QFETCH(int, commentEvery);
+        QFETCH(bool, numbered);
         const std::string p = prefix.toStdString();
         constexpr int kRows = 60000;
         // é, as the declared encoding spells it.
@@ -254,13 +275,14 @@ private slots:
                           R"(="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><)" + p + "sheetData>";
         for (int r = 1; r <= kRows; ++r) {
             const std::string n = std::to_string(r);
-            xml += "<" + p + "row r=\"" + n + "\">";
+            xml += numbered ? "<" + p + "row r=\"" + n + "\">" : "<" + p + "row>";
             if (commentEvery && r % commentEvery == 0)
                 xml += "<!-- <" + p + "row r=\"" + n + "\"> -->";
-            xml += "<" + p + "c r=\"A" + n + "\"><" + p + "v>" + n + "</" + p + "v></" + p +
-                   "c><" + p + "c r=\"B" + n + "\" t=\"s\"><" + p + "v>" + std::to_string(r % 2) + "</" + p + "v></" + p +
-                   "c><" + p + "c r=\"C" + n + "\" t=\"b\"><" + p + "v>" + std::to_string(r % 2) + "</" + p + "v></" + p +
-                   "c><" + p + "c r=\"D" + n + "\" t=\"inlineStr\"><" + p + "is><" + p + "t>&lt;row " + n + " " + accent + "</" + p +
+            const auto ref = [&](const char *column) { return numbered ? " r=\"" + std::string(column) + n + "\"" : std::string(); };
+            xml += "<" + p + "c" + ref("A") + "><" + p + "v>" + n + "</" + p + "v></" + p +
+                   "c><" + p + "c" + ref("B") + " t=\"s\"><" + p + "v>" + std::to_string(r % 2) + "</" + p + "v></" + p +
+                   "c><" + p + "c" + ref("C") + " t=\"b\"><" + p + "v>" + std::to_string(r % 2) + "</" + p + "v></" + p +
+                   "c><" + p + "c" + ref("D") + " t=\"inlineStr\"><" + p + "is><" + p + "t>&lt;row " + n + " " + accent + "</" + p +
                    "t></" + p + "is></" + p + "c></" + p + "row>";
         }
         xml += "</" + p + "sheetData><" + p + "mergeCells><" + p + R"(mergeCell ref="A2:D3"/></)" + p + "mergeCells></" + p +

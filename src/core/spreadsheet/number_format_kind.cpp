@@ -3,21 +3,25 @@
 namespace core {
 namespace {
 
+char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// In either case, as spreadsheet programs read format codes.
 bool isDateLetter(char c)
 {
+    c = lowered(c);
     return c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 's';
 }
 
-// [h], [hh], [m], [mm], [s], [ss] and the like: elapsed time. Only the lower-case letters
-// make a date format, inside brackets as outside.
+// [h], [hh], [MM], [ss] and the like, in either case: elapsed time.
 bool isElapsedTimeTag(std::string_view tag)
 {
     if (tag.empty())
         return false;
     for (char c : tag)
-        if (c != tag[0])
+        if (lowered(c) != lowered(tag[0]))
             return false;
-    return tag[0] == 'h' || tag[0] == 'm' || tag[0] == 's';
+    const char letter = lowered(tag[0]);
+    return letter == 'h' || letter == 'm' || letter == 's';
 }
 
 } // namespace
@@ -39,6 +43,8 @@ bool isDateFormatCode(std::string_view code)
             quoted = true;
         } else if (c == '\\') {
             ++i;
+        } else if ((c == 'E' || c == 'e') && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-')) {
+            ++i; // a scientific format's exponent
         } else if (c == '[') {
             const auto close = code.find(']', i);
             if (close == std::string_view::npos)

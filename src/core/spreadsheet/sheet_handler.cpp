@@ -41,7 +41,7 @@ void SheetHandler::reset()
     m_storedCells = 0;
     m_referencedBytes = 0;
     m_inSheetData = m_inCell = false;
-    m_row = 0;
+    m_row = m_lastRow = m_lastColumn = 0;
     m_capture = nullptr;
     clearError();
 }
@@ -127,13 +127,22 @@ void SheetHandler::endElement(std::string_view name)
 void SheetHandler::beginRow(const char **attributes)
 {
     m_row = 0;
-    if (!hasAttribute(attributes, "r"))
+    m_lastColumn = 0;
+    if (!hasAttribute(attributes, "r")) {
+        // A row without a number follows the one before it, which a slice of the rows cannot
+        // know: that sends the part to be read again in one pass.
+        if (m_ownIdTag != 0)
+            return fail("A row without a number in a slice of " + m_context.partName);
+        if (m_lastRow >= kMaxSheetRow)
+            return fail("Damaged Excel file: more than " + std::to_string(kMaxSheetRow) + " rows in " + m_context.partName);
+        m_row = m_lastRow = m_lastRow + 1;
         return;
+    }
     const std::string_view text = attribute(attributes, "r");
     const auto row = parseRowNumber(text);
     if (!row)
         return fail("Damaged Excel file: invalid row number \"" + std::string(text) + "\" in " + m_context.partName);
-    m_row = *row;
+    m_row = m_lastRow = *row;
 }
 
 void SheetHandler::beginCell(const char **attributes)
@@ -168,8 +177,14 @@ void SheetHandler::beginCell(const char **attributes)
             m_style = readIndex(value, 0);
         }
     }
-    if (m_column == 0)
-        m_inCell = false; // a cell entry without a reference is skipped
+    // A cell without a reference follows the one before it in its row.
+    if (m_column == 0) {
+        if (m_lastColumn >= kMaxSheetColumn)
+            return fail("Damaged Excel file: a row of more than " + std::to_string(kMaxSheetColumn) + " cells in " +
+                        m_context.partName);
+        m_column = m_lastColumn + 1;
+    }
+    m_lastColumn = m_column;
 }
 
 void SheetHandler::endCell()

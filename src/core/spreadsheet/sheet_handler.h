@@ -1,6 +1,8 @@
 // Streams a worksheet part into a grid of display texts. Cells are placed by
-// their row entry's number and their own column letters; entries without
-// those are skipped, references beyond the format's limits fail the sheet.
+// their row entry's number and their own column letters; as the format allows,
+// a row without a number follows the row before it (the first is row 1) and a
+// cell without a reference the cell before it in its row (the first is column A).
+// Positions beyond the format's limits fail the sheet.
 // The grid runs from A1 to the last row and column holding a cell entry, up to
 // 1,048,576 x 16,384; only entries with a text are stored, so its size costs
 // nothing per empty position. Merged ranges keep only their top-left value.
@@ -94,7 +96,9 @@ private:
     std::uint64_t m_storedCells = 0;        // sum of m_rowWidths
 
     bool m_inSheetData = false;
-    std::uint32_t m_row = 0; // 0 while in a row entry without a number
+    std::uint32_t m_row = 0;        // 0 outside a row entry
+    std::uint32_t m_lastRow = 0;    // the number of the row entry before, which one without a number follows
+    std::uint32_t m_lastColumn = 0; // the column of the cell entry before in this row
     bool m_inCell = false;
     std::uint32_t m_column = 0;
     CellType m_type = CellType::Number;
