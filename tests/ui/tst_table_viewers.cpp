@@ -312,28 +312,38 @@ void TestTableViewers::giantCellIsMeasuredAndDrawnWhereItIsSeen()
 {
     auto app = makeApp(1280, 800);
     auto *csv = push<UpdateCsvViewerScreen>(*app);
-    std::string text = "short,giant\r\n1,";
+    std::string text = "short,giant,last\r\n1,";
     const std::string word = "\xC3\xA9t\xC3\xA9 \xD0\x96\xD0\xB8 "; // "été Жи "
     while (text.size() < 12'000'000)
         text += word;
-    text += "\r\n";
+    text += ",VISIBLE\r\n";
     csv->openFile(write(QStringLiteral("giant.csv"), text));
     TableView *view = csv->tableBody()->tableView();
     QTRY_VERIFY_WITH_TIMEOUT(view->isReady(), 60000);
     QVERIFY(QTest::qWaitForWindowExposed(app.get()));
     const core::TableGeometry &geometry = view->tableGeometry();
-    QVERIFY2(geometry.columnWidth(2) > 1e7, qPrintable(QString::number(geometry.columnWidth(2))));
-    // The middle of the giant cell, in view: its row shows dark glyph pixels.
-    const double middle = geometry.columnLeft(2) + geometry.columnWidth(2) / 2;
-    csv->controller()->transformation()->setFromTransform(QTransform(1, 0, 0, 1, -middle, 0));
-    QCOMPARE(view->visibleRange().firstColumn, size_t(2));
-    const QImage frame = view->grab().toImage();
+    // Past the painter's fixed-point range, about 33 million pixels.
+    QVERIFY2(geometry.columnWidth(2) > 4e7, qPrintable(QString::number(geometry.columnWidth(2))));
     const int rowY = int(geometry.rowTop(0) + core::kTableRowHeight / 2);
-    int dark = 0;
-    for (int y = rowY - 6; y <= rowY + 6; ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            dark += qGray(frame.pixel(x, y)) < 128;
-    QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+    const int headingY = int(geometry.rowTop(0) / 2);
+    // Dark glyph pixels around a line of the view, between two x positions.
+    auto darkAt = [&](double tx, int y, int fromX, int toX) {
+        csv->controller()->transformation()->setFromTransform(QTransform(1, 0, 0, 1, tx, 0));
+        const QImage frame = view->grab().toImage();
+        int dark = 0;
+        for (int at = y - 5; at <= y + 5; ++at)
+            for (int x = std::max(0, fromX); x < std::min(frame.width(), toX); ++x)
+                dark += qGray(frame.pixel(x, at)) < 128;
+        return dark;
+    };
+    // The middle of the giant cell, its end, and the column after it with its heading.
+    const double middle = geometry.columnLeft(2) + geometry.columnWidth(2) / 2;
+    QVERIFY2(darkAt(-middle, rowY, 0, view->width()) > 200, "middle");
+    QCOMPARE(view->visibleRange().firstColumn, size_t(2));
+    const double last = geometry.columnLeft(3);
+    QVERIFY2(darkAt(-(last - 400), rowY, 0, 400) > 100, "the giant text's end");
+    QVERIFY2(darkAt(-(last - 400), rowY, 400, view->width()) > 20, "the last column's value");
+    QVERIFY2(darkAt(-(last - 400), headingY, 400, view->width()) > 10, "the last column's heading");
 }
 
 void TestTableViewers::farReachingSheetOpensWithItsFormAtTheTop()

@@ -408,16 +408,28 @@ void TableView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     const core::PanZoom view = panZoom();
-    painter.setTransform(QTransform(view.scale, 0, 0, view.scale, view.tx, view.ty));
     paintTable(painter, range, view);
-    paintMatches(painter, range);
+    paintMatches(painter, range, view);
     paintFrozen(painter, range, view);
 }
 
-void TableView::paintMatches(QPainter &painter, const core::VisibleRange &range)
+// The painter is handed coordinates measured from the view's top left, scaled only: the raster
+// engine's fixed point ends near 33 million pixels, which a table with a giant cell passes.
+TableView::ViewOrigin::ViewOrigin(const core::PanZoom &view, QSizeF size)
+    : x(-view.tx / view.scale), y(-view.ty / view.scale), width(size.width() / view.scale), height(size.height() / view.scale)
+{
+}
+
+// Edges far outside the view come in to just beyond it, where they still draw nothing.
+double TableView::ViewOrigin::clampedX(double tableX) const { return std::clamp(tableX - x, -kBeyond, width + kBeyond); }
+double TableView::ViewOrigin::clampedY(double tableY) const { return std::clamp(tableY - y, -kBeyond, height + kBeyond); }
+
+void TableView::paintMatches(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view)
 {
     if (m_matches.empty() || range.endRow <= range.firstRow)
         return;
+    const ViewOrigin origin(view, size());
+    painter.setTransform(QTransform::fromScale(view.scale, view.scale));
     auto it = std::lower_bound(m_matches.begin(), m_matches.end(), core::CellRef{range.firstRow, 0});
     const QPen outline(QColor(0xFF, 0x98, 0x00), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     QPen current = outline;
@@ -431,9 +443,10 @@ void TableView::paintMatches(QPainter &painter, const core::VisibleRange &range)
         const bool isCurrent = std::size_t(it - m_matches.begin()) == m_currentMatch;
         painter.setPen(isCurrent ? current : outline);
         const double inset = isCurrent ? 2 : 1.5;
-        painter.drawRect(QRectF(m_geometry.columnLeft(column) + core::kTableGridLine, m_geometry.rowTop(it->row),
-                                m_geometry.columnWidth(column) - core::kTableGridLine, core::kTableRowHeight)
-                             .adjusted(inset, inset, -inset, -inset));
+        const double left = origin.clampedX(m_geometry.columnLeft(column) + core::kTableGridLine);
+        const double right = origin.clampedX(m_geometry.columnLeft(column) + m_geometry.columnWidth(column));
+        const double top = origin.clampedY(m_geometry.rowTop(it->row));
+        painter.drawRect(QRectF(left, top, right - left, core::kTableRowHeight).adjusted(inset, inset, -inset, -inset));
     }
 }
 
@@ -442,11 +455,7 @@ void TableView::paintFrozen(QPainter &painter, const core::VisibleRange &range, 
     const double fx = core::frozenOffset(view.tx), fy = core::frozenOffset(view.ty);
     if (fx == view.tx && fy == view.ty)
         return; // nothing panned past: both are drawn where they lie
-    auto paintAt = [&](core::VisibleRange part, double tx, double ty) {
-        const core::PanZoom at{view.scale, tx, ty};
-        painter.setTransform(QTransform(view.scale, 0, 0, view.scale, tx, ty));
-        paintTable(painter, part, at);
-    };
+    auto paintAt = [&](core::VisibleRange part, double tx, double ty) { paintTable(painter, part, {view.scale, tx, ty}); };
     if (fx != view.tx && range.endRow > range.firstRow) {
         core::VisibleRange numbers = range;
         numbers.firstColumn = 0;
@@ -467,10 +476,12 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
 {
     using core::kTableCellPadding;
     using core::kTableGridLine;
-    const double left = m_geometry.columnLeft(range.firstColumn);
-    const double right = m_geometry.columnLeft(range.endColumn) + kTableGridLine;
-    const double top = range.heading ? 0 : m_geometry.rowTop(range.firstRow) - kTableGridLine;
-    const double bottom = m_geometry.rowTop(range.endRow);
+    const ViewOrigin origin(view, size());
+    painter.setTransform(QTransform::fromScale(view.scale, view.scale));
+    const double left = origin.clampedX(m_geometry.columnLeft(range.firstColumn));
+    const double right = origin.clampedX(m_geometry.columnLeft(range.endColumn) + kTableGridLine);
+    const double top = origin.clampedY(range.heading ? 0 : m_geometry.rowTop(range.firstRow) - kTableGridLine);
+    const double bottom = origin.clampedY(m_geometry.rowTop(range.endRow));
     painter.fillRect(QRectF(left, top, right - left, bottom - top), QColor::fromRgba(table_style::kRowColor));
 
     // Grid lines stay one device pixel wide at every scale, so none vanish when zoomed out:
@@ -479,33 +490,37 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
     lines.reserve(int(range.endColumn - range.firstColumn + range.endRow - range.firstRow) + 4);
     const double half = kTableGridLine / 2;
     for (size_t c = range.firstColumn; c <= range.endColumn; ++c) {
-        const double x = m_geometry.columnLeft(c) + half;
+        const double x = origin.clampedX(m_geometry.columnLeft(c) + half);
         lines.append(QLineF(x, top, x, bottom));
     }
     if (range.heading) {
-        lines.append(QLineF(left, half, right, half));
-        lines.append(QLineF(left, m_geometry.rowTop(0) - half, right, m_geometry.rowTop(0) - half));
+        lines.append(QLineF(left, origin.clampedY(half), right, origin.clampedY(half)));
+        const double below = origin.clampedY(m_geometry.rowTop(0) - half);
+        lines.append(QLineF(left, below, right, below));
     }
     for (size_t r = range.firstRow; r < range.endRow; ++r) {
-        const double y = m_geometry.rowTop(r + 1) - half;
+        const double y = origin.clampedY(m_geometry.rowTop(r + 1) - half);
         lines.append(QLineF(left, y, right, y));
     }
     QPen gridPen(QColor::fromRgba(table_style::kGridColor), 0); // cosmetic
     painter.setPen(gridPen);
     painter.drawLines(lines);
 
-    // Only the part of a long text that falls in the view is laid out.
-    const double viewLeft = -view.tx / view.scale, viewRight = (width() - view.tx) / view.scale;
+    // Only the part of a long text that falls in the view is laid out; a short text that starts
+    // farther left than any short text reaches is not drawn at all.
+    constexpr double kShortTextReach = double(core::kLongTextBytes) * 64;
     auto drawText = [&](double x, double baseline, std::string_view utf8, const core::TextAdvances &advances) {
         if (utf8.empty())
             return;
+        const double y = baseline - origin.y;
         if (utf8.size() <= core::kLongTextBytes) {
-            painter.drawText(QPointF(x, baseline), table_style::oneLine(utf8));
+            if (x - origin.x > -kShortTextReach)
+                painter.drawText(QPointF(x - origin.x, y), table_style::oneLine(utf8));
             return;
         }
-        const core::TextRuler::Slice slice = m_longTexts.ruler(utf8, advances).visible(viewLeft - x, viewRight - x);
+        const core::TextRuler::Slice slice = m_longTexts.ruler(utf8, advances).visible(origin.x - x, origin.x + origin.width - x);
         if (slice.end > slice.begin)
-            painter.drawText(QPointF(x + slice.x, baseline), table_style::oneLine(utf8.substr(slice.begin, slice.end - slice.begin)));
+            painter.drawText(QPointF(x + slice.x - origin.x, y), table_style::oneLine(utf8.substr(slice.begin, slice.end - slice.begin)));
     };
     auto textLeft = [&](size_t c) { return m_geometry.columnLeft(c) + kTableGridLine + kTableCellPadding; };
     std::string scratch;
@@ -523,7 +538,7 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
         size_t c = range.firstColumn;
         if (c == 0) {
             painter.setFont(m_numberFont);
-            painter.drawText(QPointF(textLeft(0), rowTop + m_numberBaseline), QString::number(qulonglong(r + 1)));
+            painter.drawText(QPointF(textLeft(0) - origin.x, rowTop + m_numberBaseline - origin.y), QString::number(qulonglong(r + 1)));
             ++c;
         }
         painter.setFont(m_cellFont);

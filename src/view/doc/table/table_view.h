@@ -88,7 +88,15 @@ private:
     void closeFind();
     void search(const QString &text);
     void showMatch();
-    void paintMatches(QPainter &painter, const core::VisibleRange &range);
+    void paintMatches(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
+    // The view's top left in table coordinates, from which the painter is handed positions.
+    struct ViewOrigin {
+        static constexpr double kBeyond = 16;
+        ViewOrigin(const core::PanZoom &view, QSizeF size);
+        [[nodiscard]] double clampedX(double tableX) const;
+        [[nodiscard]] double clampedY(double tableY) const;
+        double x, y, width, height;
+    };
 
     TableTransformation *m_transformation;
     std::shared_ptr<const core::TableSource> m_source;
