@@ -19,7 +19,7 @@ QString cells(const std::vector<core::CellRef> &found)
 {
     QStringList out;
     for (const core::CellRef &cell : found)
-        out << QStringLiteral("%1:%2").arg(cell.row).arg(cell.column);
+        out << (cell.heading ? QStringLiteral("h:%1").arg(cell.column) : QStringLiteral("%1:%2").arg(cell.row).arg(cell.column));
     return out.join(u' ');
 }
 
@@ -51,7 +51,13 @@ void TestTableFind::findsInReadingOrder_data()
     // A needle without letters is matched without folding the cells around it.
     QTest::newRow("digits among capitals") << "-9" << "1:0 2:1";
     QTest::newRow("punctuation after a capital") << "É:" << "1:0";
-    QTest::newRow("headings are not searched") << "city" << "";
+    QTest::newRow("headings first") << "o" << "h:2 0:1 2:0 2:2";
+    QTest::newRow("a heading only") << "CITY" << "h:1";
+    // Unicode case folding, whatever the script and however long the folded character.
+    QTest::newRow("Polish l with stroke") << "łódź" << "3:0";
+    QTest::newRow("Armenian") << "ար" << "3:1";
+    QTest::newRow("Kelvin sign folds to k") << "k" << "3:2";
+    QTest::newRow("Georgian capitals") << "ⴀ" << "3:1";
     QTest::newRow("empty needle") << "" << "";
     QTest::newRow("absent") << "bergen" << "";
 }
@@ -60,7 +66,8 @@ void TestTableFind::findsInReadingOrder()
 {
     QFETCH(QString, needle);
     QFETCH(QString, expected);
-    const auto table = tableOf("Age,City,Note\r\n31,Oslo,x\r\n\xC3\x89:-9,\xC3\x89T\xC3\x89,\xD0\x96\xD0\x98\xD0\x92\r\nOSLO,Y-9,oslo\r\n");
+    const auto table = tableOf("Age,City,Note\r\n31,Oslo,x\r\n\xC3\x89:-9,\xC3\x89T\xC3\x89,\xD0\x96\xD0\x98\xD0\x92\r\nOSLO,Y-9,oslo\r\n"
+                               "\xC5\x81\xC3\x93" "D\xC5\xB9,\xD4\xB1\xD5\x90 \xE1\x82\xA0,\xE2\x84\xAA\r\n");
     const std::atomic<bool> cancelled{false};
     QCOMPARE(cells(core::findInTable(*table, needle.toStdString(), cancelled)), expected);
 }

@@ -570,6 +570,16 @@ void TestTableViewers::findOutlinesAndStepsThroughMatches()
     QCOMPARE(app->stack()->top(), csv);
     QVERIFY(view->hasFocus());
     QCOMPARE(QColor(view->grab().toImage().pixel(corner)), QColor(Qt::white));
+    // Headings are searched too, first, and outlined where the frozen heading row stands.
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("NUMBER 2"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->matches().size(), size_t(11), 10000); // 2 and 20 to 29
+    QCOMPARE(view->matches().front(), (core::CellRef{0, 2, true}));
+    QCOMPARE(view->findPositionLabel()->text(), QStringLiteral("1 of 11"));
+    const core::PanZoom headingView = view->panZoom();
+    QVERIFY(headingView.ty < 0); // scrolled down: the headings are frozen at the top
+    const QPoint headingCorner(int(headingView.tx + g.columnLeft(3) + 4), 4);
+    QCOMPARE(QColor(view->grab().toImage().pixel(headingCorner)).red(), 0xE6);
 }
 
 void TestTableViewers::screenReadersSeeATable()

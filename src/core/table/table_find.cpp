@@ -1,5 +1,7 @@
 #include "core/table/table_find.h"
 
+#include "core/text/case_fold.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -8,39 +10,7 @@ namespace {
 
 constexpr std::size_t kCancelCheckRows = 1024;
 
-// Two-byte UTF-8 capitals whose small letter is a fixed distance away in code points.
-char32_t foldTwoByte(char32_t cp)
-{
-    if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) ||
-        (cp >= 0x410 && cp <= 0x42F))
-        return cp + 0x20;
-    if (cp >= 0x400 && cp <= 0x40F)
-        return cp + 0x50;
-    return cp;
-}
-
 } // namespace
-
-void foldCase(std::string_view utf8, std::string &out)
-{
-    out.resize(utf8.size());
-    char *to = out.data();
-    const std::size_t n = utf8.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            to[i] = char(unsigned(byte - 'A') < 26u ? byte + 32 : byte);
-        } else if ((byte & 0xE0) == 0xC0 && i + 1 < n && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-            const char32_t cp = (char32_t(byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-            const char32_t folded = foldTwoByte(cp);
-            to[i] = char(0xC0 | (folded >> 6));
-            to[i + 1] = char(0x80 | (folded & 0x3F));
-            ++i;
-        } else {
-            to[i] = char(byte);
-        }
-    }
-}
 
 std::vector<CellRef> findInTable(const TableSource &source, std::string_view needle, const std::atomic<bool> &cancelled,
                                  unsigned threads)
@@ -48,18 +18,34 @@ std::vector<CellRef> findInTable(const TableSource &source, std::string_view nee
     std::string folded;
     foldCase(needle, folded);
     const std::size_t rows = source.rowCount();
-    if (folded.empty() || rows == 0)
+    if (folded.empty())
         return {};
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(rows / 4096 + 1)));
     // Number texts hold only these characters ("-1.5e+20", "NaN", "-Infinity"); a needle with
     // any other can skip formatting numbers at all.
     const bool numbers = folded.find_first_not_of("0123456789.-+eaninfity") == std::string::npos;
     // Folding changes only letters: a needle of ASCII without letters (digits, say) matches
-    // where it matches the cell as it stands, and no cell needs folding.
+    // where it matches the cell as it stands, and no cell needs folding. (A folded text may be
+    // shorter than the cell it came from, so only then does a short cell rule a match out.)
     const bool letterless = std::none_of(folded.begin(), folded.end(), [](char ch) {
         const auto byte = static_cast<unsigned char>(ch);
         return byte >= 0x80 || unsigned((byte | 0x20) - 'a') < 26u;
     });
+    const auto holds = [&](std::string_view cell, std::string &text) {
+        if (cell.size() < folded.size() && letterless)
+            return false;
+        if (letterless)
+            return cell.find(folded) != std::string_view::npos;
+        foldCase(cell, text);
+        return std::string_view(text).find(folded) != std::string_view::npos;
+    };
+    std::vector<CellRef> headings;
+    {
+        std::string scratch, text;
+        for (std::size_t c = 0; c < source.columnCount(); ++c)
+            if (holds(source.heading(c, scratch), text))
+                headings.push_back({0, c, true});
+    }
     std::vector<std::vector<CellRef>> found(threads);
     const std::size_t share = (rows + threads - 1) / threads;
     auto work = [&](unsigned part) {
@@ -70,17 +56,8 @@ std::vector<CellRef> findInTable(const TableSource &source, std::string_view nee
                 return;
             const std::size_t columns = std::min(source.columnCount(), source.filledColumnCount(r));
             for (std::size_t c = 0; c < columns; ++c) {
-                const std::string_view cell = source.searchText(r, c, scratch, numbers);
-                if (cell.size() < folded.size())
-                    continue;
-                if (!letterless) {
-                    foldCase(cell, text);
-                    if (std::string_view(text).find(folded) == std::string_view::npos)
-                        continue;
-                } else if (cell.find(folded) == std::string_view::npos) {
-                    continue;
-                }
-                found[part].push_back({r, c});
+                if (holds(source.searchText(r, c, scratch, numbers), text))
+                    found[part].push_back({r, c});
             }
         }
     };
@@ -92,8 +69,8 @@ std::vector<CellRef> findInTable(const TableSource &source, std::string_view nee
         worker.join();
     if (cancelled.load())
         return {};
-    std::vector<CellRef> all = std::move(found[0]);
-    for (unsigned t = 1; t < threads; ++t)
+    std::vector<CellRef> all = std::move(headings);
+    for (unsigned t = 0; t < threads; ++t)
         all.insert(all.end(), found[t].begin(), found[t].end());
     return all;
 }

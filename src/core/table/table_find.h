@@ -1,6 +1,7 @@
 #pragma once
-// Finding a text in every data cell of a table: case-insensitive, row by row and left to
-// right, on worker threads that give up as soon as the search is cancelled.
+// Finding a text in every heading and data cell of a table: case-insensitive, the headings
+// first, then row by row and left to right, on worker threads that give up as soon as the
+// search is cancelled.
 #include "core/table/table_source.h"
 
 #include <atomic>
@@ -11,21 +12,20 @@
 
 namespace core {
 
-// A data cell; `column` counts the columns after "No" from 0.
+// A heading or data cell; `column` counts the columns after "No" from 0. Headings come first.
 struct CellRef {
     std::size_t row = 0, column = 0;
+    bool heading = false; // then `row` is 0
     friend bool operator==(const CellRef &, const CellRef &) = default;
     friend bool operator<(const CellRef &a, const CellRef &b)
     {
+        if (a.heading != b.heading)
+            return a.heading;
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     }
 };
 
-// Lower case for ASCII, Latin-1, Greek and Cyrillic capitals; other text is unchanged.
-// Each folded character keeps its UTF-8 length.
-void foldCase(std::string_view utf8, std::string &out);
-
-// Every data cell holding `needle`, in reading order. An empty needle matches nothing.
+// Every heading and data cell holding `needle`, in reading order. An empty needle matches nothing.
 // When `cancelled` turns true the search stops and returns an empty list.
 [[nodiscard]] std::vector<CellRef> findInTable(const TableSource &source, std::string_view needle,
                                                const std::atomic<bool> &cancelled, unsigned threads = 2);

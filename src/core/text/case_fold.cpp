@@ -1,5 +1,7 @@
 #include "core/text/case_fold.h"
 
+#include "core/text/utf8_encode.h"
+
 #include <array>
 #include <cstdint>
 
@@ -228,6 +230,38 @@ const std::array<char16_t, 0x10000> &caseFolds()
 {
     static const std::array<char16_t, 0x10000> table = makeTable();
     return table;
+}
+
+void foldCase(std::string_view utf8, std::string &out)
+{
+    const auto &folds = caseFolds();
+    out.clear();
+    out.reserve(utf8.size());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n;) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            out += char(folds[byte]);
+            ++i;
+            continue;
+        }
+        // A character of two or three bytes is looked up; anything else, valid or not, stays.
+        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+        if ((byte & 0xE0) == 0xC0 && i + 1 < n && (next(1) & 0xC0) == 0x80) {
+            appendUtf8(out, folds[((byte & 0x1Fu) << 6) | (next(1) & 0x3Fu)]);
+            i += 2;
+        } else if ((byte & 0xF0) == 0xE0 && i + 2 < n && (next(1) & 0xC0) == 0x80 && (next(2) & 0xC0) == 0x80) {
+            const std::uint32_t unit = ((byte & 0x0Fu) << 12) | ((next(1) & 0x3Fu) << 6) | (next(2) & 0x3Fu);
+            if (unit >= 0xD800 && unit <= 0xDFFF)
+                out.append(utf8.substr(i, 3));
+            else
+                appendUtf8(out, folds[unit]);
+            i += 3;
+        } else {
+            out += char(byte);
+            ++i;
+        }
+    }
 }
 
 } // namespace core

@@ -6,11 +6,15 @@
 // character ("ß" and "ss") and letters beyond the plane are left as they are. Pure; any
 // thread.
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace core {
 
 // Every unit's folding, made on first use; a loop over a long text looks up here directly.
 [[nodiscard]] const std::array<char16_t, 0x10000> &caseFolds();
 [[nodiscard]] inline char16_t foldCase(char16_t unit) { return caseFolds()[unit]; }
+// A UTF-8 text folded character by character into `out`, which may come out shorter or longer.
+void foldCase(std::string_view utf8, std::string &out);
 
 } // namespace core

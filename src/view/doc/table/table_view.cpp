@@ -356,7 +356,9 @@ void TableView::showMatch()
     m_findBar->move(width() - m_findBar->width() - kOverlayInset - (m_vrange.needed ? m_vbar->width() : 0), kOverlayInset);
     if (!m_matches.empty()) {
         const core::CellRef cell = m_matches[m_currentMatch];
-        apply(core::revealCell(panZoom(), m_geometry, cell.row, cell.column + 1, viewSize()));
+        // A heading is always in sight at the top: only its column is brought into view.
+        const std::size_t row = cell.heading ? rowsInView().first : cell.row;
+        apply(core::revealCell(panZoom(), m_geometry, row, cell.column + 1, viewSize()));
     }
     update();
 }
@@ -409,7 +411,6 @@ void TableView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const core::PanZoom view = panZoom();
     paintTable(painter, range, view);
-    paintMatches(painter, range, view);
     paintFrozen(painter, range, view);
 }
 
@@ -426,28 +427,35 @@ double TableView::ViewOrigin::clampedY(double tableY) const { return std::clamp(
 
 void TableView::paintMatches(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view)
 {
-    if (m_matches.empty() || range.endRow <= range.firstRow)
+    if (m_matches.empty())
         return;
     const ViewOrigin origin(view, size());
-    painter.setTransform(QTransform::fromScale(view.scale, view.scale));
-    auto it = std::lower_bound(m_matches.begin(), m_matches.end(), core::CellRef{range.firstRow, 0});
     const QPen outline(QColor(0xFF, 0x98, 0x00), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     QPen current = outline;
     current.setColor(QColor(0xE6, 0x51, 0x00));
     current.setWidthF(3);
     painter.setBrush(Qt::NoBrush);
-    for (; it != m_matches.end() && it->row < range.endRow; ++it) {
+    auto outlineCell = [&](std::vector<core::CellRef>::const_iterator it, double top, double height) {
         const std::size_t column = it->column + 1;
         if (column < range.firstColumn || column >= range.endColumn)
-            continue;
+            return;
         const bool isCurrent = std::size_t(it - m_matches.begin()) == m_currentMatch;
         painter.setPen(isCurrent ? current : outline);
         const double inset = isCurrent ? 2 : 1.5;
         const double left = origin.clampedX(m_geometry.columnLeft(column) + core::kTableGridLine);
         const double right = origin.clampedX(m_geometry.columnLeft(column) + m_geometry.columnWidth(column));
-        const double top = origin.clampedY(m_geometry.rowTop(it->row));
-        painter.drawRect(QRectF(left, top, right - left, core::kTableRowHeight).adjusted(inset, inset, -inset, -inset));
-    }
+        painter.drawRect(QRectF(left, origin.clampedY(top), right - left, height).adjusted(inset, inset, -inset, -inset));
+    };
+    // Heading matches come first.
+    auto it = m_matches.cbegin();
+    for (; it != m_matches.cend() && it->heading; ++it)
+        if (range.heading)
+            outlineCell(it, core::kTableGridLine, m_geometry.rowTop(0) - core::kTableGridLine);
+    if (range.endRow <= range.firstRow)
+        return;
+    it = std::lower_bound(it, m_matches.cend(), core::CellRef{range.firstRow, 0});
+    for (; it != m_matches.cend() && it->row < range.endRow; ++it)
+        outlineCell(it, m_geometry.rowTop(it->row), core::kTableRowHeight);
 }
 
 void TableView::paintFrozen(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view)
@@ -546,6 +554,7 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
         for (; c < filled; ++c)
             drawText(textLeft(c), rowTop + m_cellBaseline, m_source->cell(r, c - 1, scratch), m_advances.cell);
     }
+    paintMatches(painter, range, view);
 }
 
 void TableView::mousePressEvent(QMouseEvent *event)
