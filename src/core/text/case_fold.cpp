@@ -1,7 +1,5 @@
 #include "core/text/case_fold.h"
 
-#include "core/text/utf8_encode.h"
-
 #include <array>
 #include <cstdint>
 
@@ -235,33 +233,50 @@ const std::array<char16_t, 0x10000> &caseFolds()
 void foldCase(std::string_view utf8, std::string &out)
 {
     const auto &folds = caseFolds();
-    out.clear();
-    out.reserve(utf8.size());
     const std::size_t n = utf8.size();
+    // A folded character takes at most one byte more than it had: room for every one of them.
+    out.resize(n + n / 2 + 4);
+    char *to = out.data();
+    std::size_t j = 0;
+    const auto put = [&](char16_t unit) {
+        if (unit < 0x80) {
+            to[j++] = char(unit);
+        } else if (unit < 0x800) {
+            to[j++] = char(0xC0 | (unit >> 6));
+            to[j++] = char(0x80 | (unit & 0x3F));
+        } else {
+            to[j++] = char(0xE0 | (unit >> 12));
+            to[j++] = char(0x80 | ((unit >> 6) & 0x3F));
+            to[j++] = char(0x80 | (unit & 0x3F));
+        }
+    };
     for (std::size_t i = 0; i < n;) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte < 0x80) {
-            out += char(folds[byte]);
+            to[j++] = char(unsigned(byte - 'A') < 26u ? byte + 32 : byte);
             ++i;
             continue;
         }
         // A character of two or three bytes is looked up; anything else, valid or not, stays.
         const auto next = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
         if ((byte & 0xE0) == 0xC0 && i + 1 < n && (next(1) & 0xC0) == 0x80) {
-            appendUtf8(out, folds[((byte & 0x1Fu) << 6) | (next(1) & 0x3Fu)]);
+            put(folds[((byte & 0x1Fu) << 6) | (next(1) & 0x3Fu)]);
             i += 2;
         } else if ((byte & 0xF0) == 0xE0 && i + 2 < n && (next(1) & 0xC0) == 0x80 && (next(2) & 0xC0) == 0x80) {
             const std::uint32_t unit = ((byte & 0x0Fu) << 12) | ((next(1) & 0x3Fu) << 6) | (next(2) & 0x3Fu);
-            if (unit >= 0xD800 && unit <= 0xDFFF)
-                out.append(utf8.substr(i, 3));
-            else
-                appendUtf8(out, folds[unit]);
+            if (unit >= 0xD800 && unit <= 0xDFFF) {
+                for (int k = 0; k < 3; ++k)
+                    to[j++] = utf8[i + std::size_t(k)];
+            } else {
+                put(folds[unit]);
+            }
             i += 3;
         } else {
-            out += char(byte);
+            to[j++] = char(byte);
             ++i;
         }
     }
+    out.resize(j);
 }
 
 } // namespace core
