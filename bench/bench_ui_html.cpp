@@ -8,7 +8,6 @@
 #include "view/doc/text/text_blocks_view.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -70,24 +69,6 @@ const char *const kShapeNames[] = {"100k nested divs", "3k nested tables", "20k 
 
 double msSince(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
-// The process's peak resident memory in MiB since the last reset.
-double peakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
 void paint(QWidget &widget)
 {
     QImage frame(widget.size(), QImage::Format_ARGB32_Premultiplied);
@@ -122,7 +103,7 @@ void BM_HostileHtml(benchmark::State &state)
     }
     state.SetLabel(kShapeNames[state.range(0)]);
     for (auto _ : state) {
-        resetPeak();
+        resetPeakResident();
         TextFileViewerScreen screen;
         screen.resize(1280, 720);
         screen.setAttribute(Qt::WA_DontShowOnScreen);
@@ -157,7 +138,7 @@ void BM_HostileHtml(benchmark::State &state)
         state.counters["longest_step_ms"] = longest;
         state.counters["all_measured_ms"] = measured;
         state.counters["zoom_longest_step_ms"] = zoomLongest;
-        state.counters["peak_MiB"] = peakMiB();
+        state.counters["peak_MiB"] = peakResidentMiB();
     }
 }
 BENCHMARK(BM_HostileHtml)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -45,17 +45,11 @@ const bool kEngineTestCommands = [] {
     return true;
 }();
 
-// Peak resident memory of the engine process, from the system's own record (Linux only).
+// Peak resident memory of the engine process.
 double enginePeakRssMegabytes()
 {
     EngineClient *client = EngineClient::instance();
-    QFile status(QStringLiteral("/proc/%1/status").arg(client ? client->engineProcessId() : 0));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return client && client->engineProcessId() ? peakResidentMiB(client->engineProcessId()) : 0;
 }
 
 const QString &documentPath()

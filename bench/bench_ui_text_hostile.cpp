@@ -53,25 +53,6 @@ private:
     double m_last = 0, m_longest = 0;
 };
 
-// The kernel's record of the peak is reset per case (Linux 4.0 and later).
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-double peakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // A reader that opened the pipe would wait for a writer for ever; so that the run ends even
 // then, a writer comes after `delayMs`, writes nothing and leaves, as often as a reader waits.
 // How often it found one is reported: the viewer should never open the pipe at all.
@@ -175,7 +156,7 @@ Figures openAndZoom(const QString &path)
     QCoreApplication::processEvents();
 
     Figures figures;
-    resetPeakMemory();
+    resetPeakResident();
     LoopWatch watch;
     bool finished = false;
     QObject::connect(screen, &TextFileViewerScreen::fileLoadFinished, screen, [&] { finished = true; });
@@ -198,7 +179,7 @@ Figures openAndZoom(const QString &path)
         settle(kSettleMs);
     }
     figures.longestStep = watch.longestMs();
-    figures.peak = peakMemoryMiB();
+    figures.peak = peakResidentMiB();
     return figures;
 }
 

@@ -1,5 +1,7 @@
 #include "core/text/html_nesting.h"
 
+#include "core/text/markup_text.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -7,7 +9,7 @@
 namespace core {
 namespace {
 
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+using markup::lowered;
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isNameChar(char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == ':'; }
 

@@ -1,6 +1,7 @@
 #include "core/text/html_pieces.h"
 
 #include "core/text/html_nesting.h"
+#include "core/text/markup_text.h"
 #include "core/text/style_sheet_index.h"
 
 #include <gumbo.h>
@@ -10,6 +11,9 @@
 
 namespace core {
 namespace {
+
+using markup::appendEscaped;
+using markup::isSpace;
 
 // What an element is to the cutting: where a piece may end, and how it reads once flattened.
 enum class Role : std::uint8_t {
@@ -71,33 +75,6 @@ bool keepsWhitespace(GumboTag tag)
 {
     return tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_LISTING || tag == GUMBO_TAG_TEXTAREA || tag == GUMBO_TAG_XMP ||
            tag == GUMBO_TAG_PLAINTEXT;
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-void appendEscaped(std::string &out, std::string_view text, bool inAttribute)
-{
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            if (inAttribute) {
-                out += "&quot;";
-                break;
-            }
-            [[fallthrough]];
-        default: out += c;
-        }
-    }
-}
-
-bool isPlainName(std::string_view name)
-{
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
-    });
 }
 
 const GumboNode *child(const GumboNode *node, unsigned i)
@@ -211,7 +188,7 @@ private:
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
             const std::string_view name(attribute->name);
-            if (!isPlainName(name) || (withoutStart && name == "start"))
+            if (!markup::isPlainAttributeName(name) || (withoutStart && name == "start"))
                 continue;
             out += ' ';
             out += name;

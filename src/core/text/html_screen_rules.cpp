@@ -1,5 +1,6 @@
 #include "core/text/html_screen_rules.h"
 
+#include "core/text/markup_text.h"
 #include "core/text/text_view_rules.h"
 
 #include <gumbo.h>
@@ -20,9 +21,10 @@ struct Insertion {
     std::size_t removed = 0;
 };
 
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool isCssSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+using markup::identAt;
+using markup::isIdentChar;
+using markup::lowered;
+constexpr auto isCssSpace = markup::isSpace;
 
 // The element name a selector's last compound names ("html > body.x:hover" gives "body").
 std::string subjectOf(std::string_view selector)
@@ -57,23 +59,6 @@ struct ElementFacts {
         return nullptr;
     }
 };
-
-bool isIdentChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-std::string identAt(std::string_view text, std::size_t &at)
-{
-    std::string ident;
-    while (at < text.size() && (isIdentChar(text[at]) || text[at] == '\\')) {
-        if (text[at] == '\\' && at + 1 < text.size())
-            ++at;
-        ident += text[at++];
-    }
-    return ident;
-}
 
 bool containsWord(std::string_view list, std::string_view word)
 {
@@ -263,43 +248,8 @@ public:
     }
 
 private:
-    // Past a comment or string starting at `at`, or `at` itself when none starts there.
-    std::size_t skipQuoted(std::size_t at) const
-    {
-        if (m_css.compare(at, 2, "/*") == 0) {
-            const std::size_t close = m_css.find("*/", at + 2);
-            return close == std::string_view::npos ? m_css.size() : close + 2;
-        }
-        const char quote = m_css[at];
-        if (quote != '"' && quote != '\'')
-            return at;
-        for (std::size_t i = at + 1; i < m_css.size(); ++i) {
-            if (m_css[i] == '\\')
-                ++i;
-            else if (m_css[i] == quote || m_css[i] == '\n')
-                return i + 1;
-        }
-        return m_css.size();
-    }
-
-    // The position of the brace that closes the block opened just before `at`.
-    std::size_t blockEnd(std::size_t at) const
-    {
-        int depth = 1;
-        while (at < m_css.size()) {
-            const std::size_t skipped = skipQuoted(at);
-            if (skipped != at) {
-                at = skipped;
-                continue;
-            }
-            if (m_css[at] == '{')
-                ++depth;
-            else if (m_css[at] == '}' && --depth == 0)
-                return at;
-            ++at;
-        }
-        return m_css.size();
-    }
+    std::size_t skipQuoted(std::size_t at) const { return markup::skipQuoted(m_css, at); }
+    std::size_t blockEnd(std::size_t at) const { return markup::blockEnd(m_css, at); }
 
     void readRules(std::size_t &at, bool nested)
     {
@@ -387,15 +337,7 @@ std::string escaped(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
+    markup::appendEscaped(out, text, true);
     return out;
 }
 
@@ -484,13 +426,6 @@ std::string decimal(double value)
     return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 
-bool isPlainAttributeName(std::string_view name)
-{
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
-    });
-}
-
 // The img tag the renderer is given for a picture that is shown. The attributes are those the
 // parser kept (the first of each name), so that a second "src" cannot name another picture;
 // a size in the style outranks the attributes, as in CSS.
@@ -500,7 +435,7 @@ std::string pictureTag(const GumboElement &img)
     for (unsigned i = 0; i < img.attributes.length; ++i) {
         const auto *attribute = static_cast<const GumboAttribute *>(img.attributes.data[i]);
         const std::string_view name(attribute->name);
-        if (name == "width" || name == "height" || !isPlainAttributeName(name))
+        if (name == "width" || name == "height" || !markup::isPlainAttributeName(name))
             continue;
         tag += ' ' + std::string(name) + "=\"" + escaped(attribute->value) + '"';
     }

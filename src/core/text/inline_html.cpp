@@ -1,12 +1,14 @@
 #include "core/text/inline_html.h"
 
+#include "core/text/markup_text.h"
+
 #include <charconv>
 
 namespace core {
 namespace {
 
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+using markup::lowered;
+using markup::isSpace;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/text/style_sheet_index.h"
 
+#include "core/text/markup_text.h"
+
 #include <algorithm>
 
 namespace core {
@@ -7,62 +9,12 @@ namespace {
 
 constexpr int kMaxGroupDepth = 8;
 
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool isIdentChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-// Past a comment or string that starts at `at`, or `at` itself when none does.
-std::size_t skipQuoted(std::string_view css, std::size_t at)
-{
-    if (css.compare(at, 2, "/*") == 0) {
-        const std::size_t close = css.find("*/", at + 2);
-        return close == std::string_view::npos ? css.size() : close + 2;
-    }
-    const char quote = css[at];
-    if (quote != '"' && quote != '\'')
-        return at;
-    for (std::size_t i = at + 1; i < css.size(); ++i) {
-        if (css[i] == '\\')
-            ++i;
-        else if (css[i] == quote || css[i] == '\n')
-            return i + 1;
-    }
-    return css.size();
-}
-
-// The position just past the brace that closes the block opened before `at`.
-std::size_t blockEnd(std::string_view css, std::size_t at)
-{
-    int depth = 1;
-    while (at < css.size()) {
-        const std::size_t skipped = skipQuoted(css, at);
-        if (skipped != at) {
-            at = skipped;
-            continue;
-        }
-        if (css[at] == '{')
-            ++depth;
-        else if (css[at] == '}' && --depth == 0)
-            return at + 1;
-        ++at;
-    }
-    return css.size();
-}
-
-std::string identAt(std::string_view text, std::size_t &at)
-{
-    std::string ident;
-    while (at < text.size() && (isIdentChar(text[at]) || text[at] == '\\')) {
-        if (text[at] == '\\' && at + 1 < text.size())
-            ++at;
-        ident += text[at++];
-    }
-    return ident;
-}
+using markup::blockEnd;
+using markup::identAt;
+using markup::isIdentChar;
+using markup::isSpace;
+using markup::lowered;
+using markup::skipQuoted;
 
 } // namespace
 
@@ -112,10 +64,10 @@ void StyleSheetIndex::read(std::string_view css, std::size_t &at, int depth)
                 m_rules.push_back({"}", {}, -1});
                 continue;
             }
-            at = blockEnd(css, at + 1);
+            at = std::min(blockEnd(css, at + 1) + 1, css.size());
             continue;
         }
-        const std::size_t end = blockEnd(css, at + 1);
+        const std::size_t end = std::min(blockEnd(css, at + 1) + 1, css.size());
         m_rules.push_back({std::string(css.substr(start, end - start)), compoundsOf(prelude), 0});
         at = end;
     }
