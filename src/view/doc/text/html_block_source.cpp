@@ -11,7 +11,13 @@ std::shared_ptr<HtmlBlockSource> HtmlBlockSource::prepare(const std::string &htm
 {
     auto pieces = std::make_shared<core::HtmlPieces>(core::splitHtml(html));
     OwnPictures own;
-    for (const core::HtmlPiece &piece : pieces->pieces) {
+    addOwnPictures(*pieces, own);
+    return std::make_shared<HtmlBlockSource>(std::move(pieces), std::move(own));
+}
+
+void HtmlBlockSource::addOwnPictures(const core::HtmlPieces &pieces, OwnPictures &own)
+{
+    for (const core::HtmlPiece &piece : pieces.pieces) {
         for (const std::string &source : piece.pictures) {
             const core::HtmlImageSource kind = core::readHtmlImageSource(source);
             if (kind != core::HtmlImageSource::DataImage && kind != core::HtmlImageSource::Asset)
@@ -21,7 +27,6 @@ std::shared_ptr<HtmlBlockSource> HtmlBlockSource::prepare(const std::string &htm
                 own.insert(address, loadHtmlDocumentPicture(address));
         }
     }
-    return std::make_shared<HtmlBlockSource>(std::move(pieces), std::move(own));
 }
 
 HtmlBlockSource::HtmlBlockSource(std::shared_ptr<const core::HtmlPieces> pieces, OwnPictures own)

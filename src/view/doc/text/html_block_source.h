@@ -25,6 +25,9 @@ public:
 
     HtmlBlockSource(std::shared_ptr<const core::HtmlPieces> pieces, OwnPictures own);
 
+    // Decodes the data and asset pictures of `pieces` that `own` does not hold yet. Any thread.
+    static void addOwnPictures(const core::HtmlPieces &pieces, OwnPictures &own);
+
     void setNetworkPictures(NetworkPictureLookup lookup) { m_network = std::move(lookup); }
 
     [[nodiscard]] std::size_t count() const override { return m_pieces->pieces.size(); }

@@ -2,6 +2,7 @@
 
 #include "core/text/markdown_pieces.h"
 #include "core/text/text_view_rules.h"
+#include "view/doc/text/html_block_source.h"
 #include "view/doc/text/html_text_document.h"
 
 #include <QTextDocument>
@@ -49,16 +50,9 @@ void MarkdownBlockSource::addHtml(std::size_t index)
 {
     const core::MarkdownBlock &block = m_markdown->blocks[index];
     core::HtmlPieces html = core::splitHtml(m_markdown->blockText(block));
-    for (std::size_t piece = 0; piece < html.pieces.size(); ++piece) {
+    for (std::size_t piece = 0; piece < html.pieces.size(); ++piece)
         m_pieces.push_back({index, index + 1, block.textBegin, block.textEnd, int(piece)});
-        for (const std::string &source : html.pieces[piece].pictures) {
-            const core::HtmlImageSource kind = core::readHtmlImageSource(source);
-            const QString address = QString::fromStdString(source);
-            if ((kind == core::HtmlImageSource::DataImage || kind == core::HtmlImageSource::Asset) &&
-                !m_htmlPictures.contains(address))
-                m_htmlPictures.insert(address, loadHtmlDocumentPicture(address));
-        }
-    }
+    HtmlBlockSource::addOwnPictures(html, m_htmlPictures);
     if (!html.pieces.empty())
         m_html.emplace(index, std::move(html));
 }
