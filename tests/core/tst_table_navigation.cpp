@@ -28,6 +28,8 @@ private slots:
     void keysKeepATableThatFits();
     void rowsInViewBelowTheFrozenHeading();
     void goToRowBringsItUnderTheHeading();
+    void cellInViewAsDrawn_data();
+    void cellInViewAsDrawn();
     void parseRowNumber_data();
     void parseRowNumber();
     void rowsText_data();
@@ -172,6 +174,38 @@ void TestTableNavigation::goToRowBringsItUnderTheHeading()
     out = core::showRowAtTop({1, 0, 0}, table, 999, {300, 400});
     QCOMPARE(out.ty, 400 - 30 - table.height());
     QCOMPARE(core::showRowAtTop({1, 0, -5000}, table, 0, {300, 400}).ty, 0.0);
+}
+
+void TestTableNavigation::cellInViewAsDrawn_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("tx");
+    QTest::addColumn<double>("ty");
+    QTest::addColumn<int>("row"); // 0: the heading row
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("heading, cut by the view") << 1.0 << 0.0 << 0.0 << 0 << 2 << QRectF(140, 1, 160, 56);
+    QTest::newRow("heading, frozen at the top") << 1.0 << -100.0 << -4900.0 << 0 << 2 << QRectF(40, 1, 200, 56);
+    QTest::newRow("row under the frozen heading") << 1.0 << 0.0 << -4900.0 << 100 << 1 << QRectF();
+    QTest::newRow("row just below it") << 1.0 << 0.0 << -4900.0 << 101 << 1 << QRectF(40, 58, 100, 48);
+    QTest::newRow("number, frozen at the left") << 1.0 << -500.0 << 0.0 << 3 << 0 << QRectF(0, 156, 40, 48);
+    QTest::newRow("cell under the number column") << 1.0 << -120.0 << 0.0 << 1 << 1 << QRectF();
+    QTest::newRow("cell partly under it") << 1.0 << -120.0 << 0.0 << 1 << 2 << QRectF(40, 58, 180, 48);
+    QTest::newRow("below the view") << 1.0 << 0.0 << 0.0 << 10 << 1 << QRectF();
+    QTest::newRow("zoomed in") << 2.0 << 0.0 << 0.0 << 1 << 1 << QRectF(80, 116, 200, 96);
+    QTest::newRow("past the last row") << 1.0 << 0.0 << 0.0 << 1001 << 1 << QRectF();
+}
+
+void TestTableNavigation::cellInViewAsDrawn()
+{
+    QFETCH(double, scale);
+    QFETCH(double, tx);
+    QFETCH(double, ty);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QRectF, expected);
+    const core::Rect r = core::cellInView(sample(), {scale, tx, ty}, size_t(row), size_t(column), {300, 400});
+    QCOMPARE(QRectF(r.x, r.y, r.width, r.height), expected);
 }
 
 void TestTableNavigation::parseRowNumber_data()

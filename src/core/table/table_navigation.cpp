@@ -137,6 +137,27 @@ PanZoom revealCell(PanZoom view, const TableGeometry &table, std::size_t row, st
     return clampPan(view, {table.width(), table.height()}, viewport);
 }
 
+Rect cellInView(const TableGeometry &table, PanZoom view, std::size_t row, std::size_t column, Size2 viewport)
+{
+    const double s = view.scale;
+    if (!(s > 0) || row > table.rowCount() || column >= table.columnCount())
+        return {};
+    const double frozenX = frozenOffset(view.tx), frozenY = frozenOffset(view.ty);
+    const double x = (column == 0 ? frozenX : view.tx) + table.columnLeft(column) * s;
+    const double y = row == 0 ? frozenY + kTableGridLine * s : view.ty + table.rowTop(row - 1) * s;
+    double left = std::max(x, 0.0), top = std::max(y, 0.0);
+    // The frozen parts are drawn over the rest.
+    if (column != 0)
+        left = std::max(left, frozenX + table.columnLeft(1) * s);
+    if (row != 0)
+        top = std::max(top, frozenY + table.rowTop(0) * s);
+    const double right = std::min(x + table.columnWidth(column) * s, viewport.width);
+    const double bottom = std::min(y + (row == 0 ? kTableHeadingHeight : kTableRowHeight) * s, viewport.height);
+    if (right <= left || bottom <= top)
+        return {};
+    return {left, top, right - left, bottom - top};
+}
+
 std::optional<std::size_t> parseRowNumber(std::string_view text, std::size_t rowCount)
 {
     auto isSpace = [](char c) { return c == ' ' || c == '\t'; };

@@ -59,6 +59,12 @@ struct RowSpan {
 [[nodiscard]] PanZoom revealCell(PanZoom view, const TableGeometry &table, std::size_t row, std::size_t column,
                                  Size2 viewport);
 
+// Where a cell shows in the view, in view pixels, as it is drawn: the heading row (row 0) and
+// the "No" column (column 0) at their frozen places, any other cell without the part they cover.
+// Rows count the heading row as 0 and data rows from 1. Empty when nothing of it is in sight.
+[[nodiscard]] Rect cellInView(const TableGeometry &table, PanZoom view, std::size_t row, std::size_t column,
+                              Size2 viewport);
+
 // A typed row number, counted from 1: digits, optionally grouped with commas or spaces,
 // clamped to 1..rowCount. Anything else, or a table without rows, gives nullopt.
 [[nodiscard]] std::optional<std::size_t> parseRowNumber(std::string_view text, std::size_t rowCount);

@@ -1,9 +1,11 @@
 #include "view/doc/table/table_accessible.h"
 
 #include "core/table/column_widths.h"
+#include "core/table/table_navigation.h"
 #include "view/doc/table/table_view.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
 
@@ -50,7 +52,8 @@ public:
     {
         QAccessible::State s;
         s.readOnly = true;
-        s.invisible = rect().isEmpty();
+        // Scrolled away, or under the frozen heading row or "No" column.
+        s.invisible = s.offscreen = rect().isEmpty();
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -59,13 +62,14 @@ public:
     }
 
     bool isSelected() const override { return false; }
+    // A heading is its own header: readers ask the first row's cells for a column's header.
     QList<QAccessibleInterface *> columnHeaderCells() const override
     {
-        return m_row == 0 || !m_view ? QList<QAccessibleInterface *>{} : QList{tableView()->cellAt(0, m_column)};
+        return isValid() ? QList{tableView()->cellAt(0, m_column)} : QList<QAccessibleInterface *>{};
     }
     QList<QAccessibleInterface *> rowHeaderCells() const override
     {
-        return m_column == 0 || !m_view ? QList<QAccessibleInterface *>{} : QList{tableView()->cellAt(m_row, 0)};
+        return isValid() ? QList{tableView()->cellAt(m_row, 0)} : QList<QAccessibleInterface *>{};
     }
     int columnIndex() const override { return m_column; }
     int rowIndex() const override { return m_row; }
@@ -127,12 +131,11 @@ QString TableViewAccessible::rowDescription(int row) const { return textAt(row, 
 
 QRect TableViewAccessible::cellRect(int row, int column) const
 {
-    const core::TableGeometry &g = view()->tableGeometry();
-    const core::PanZoom pz = view()->panZoom();
-    const double top = row == 0 ? core::kTableGridLine : g.rowTop(std::size_t(row - 1));
-    const double height = row == 0 ? core::kTableHeadingHeight : core::kTableRowHeight;
-    const QRectF inTable(g.columnLeft(std::size_t(column)), top, g.columnWidth(std::size_t(column)), height);
-    const QRect inView = QTransform(pz.scale, 0, 0, pz.scale, pz.tx, pz.ty).mapRect(inTable).toAlignedRect() & view()->rect();
+    if (!view()->isReady() || row < 0 || column < 0)
+        return {};
+    const core::Rect r = core::cellInView(view()->tableGeometry(), view()->panZoom(), std::size_t(row), std::size_t(column),
+                                          {double(view()->width()), double(view()->height())});
+    const QRect inView = QRectF(r.x, r.y, r.width, r.height).toAlignedRect() & view()->rect();
     return inView.isEmpty() ? QRect() : QRect(view()->mapToGlobal(inView.topLeft()), inView.size());
 }
 
@@ -150,8 +153,9 @@ QAccessibleInterface *TableViewAccessible::cellAt(int row, int column) const
     return cell;
 }
 
-// The cells in view: the heading row and the rows in sight, each across the columns in sight.
-int TableViewAccessible::childCount() const
+// The cells in view (the heading row and the rows in sight, each across the columns in
+// sight), then the scroll bars that show over them.
+int TableViewAccessible::cellCount() const
 {
     const core::VisibleRange range = view()->visibleRange();
     if (range.empty())
@@ -159,11 +163,27 @@ int TableViewAccessible::childCount() const
     return int((range.endRow - range.firstRow + 1) * (range.endColumn - range.firstColumn));
 }
 
+QList<QWidget *> TableViewAccessible::overlays() const
+{
+    QList<QWidget *> shown;
+    for (QWidget *bar : {static_cast<QWidget *>(view()->verticalBar()), static_cast<QWidget *>(view()->horizontalBar())})
+        if (bar->isVisible())
+            shown << bar;
+    return shown;
+}
+
+int TableViewAccessible::childCount() const { return cellCount() + int(overlays().size()); }
+
 QAccessibleInterface *TableViewAccessible::child(int index) const
 {
+    const int cells = cellCount();
+    if (index >= cells) {
+        const QList<QWidget *> shown = overlays();
+        return index - cells < shown.size() ? QAccessible::queryAccessibleInterface(shown[index - cells]) : nullptr;
+    }
     const core::VisibleRange range = view()->visibleRange();
     const int columns = int(range.endColumn - range.firstColumn);
-    if (index < 0 || columns <= 0 || index >= childCount())
+    if (index < 0 || columns <= 0)
         return nullptr;
     const int r = index / columns, c = index % columns;
     return cellAt(r == 0 ? 0 : int(range.firstRow) + r, int(range.firstColumn) + c);
@@ -171,6 +191,10 @@ QAccessibleInterface *TableViewAccessible::child(int index) const
 
 int TableViewAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
+    if (child && child->object()) {
+        const qsizetype at = overlays().indexOf(qobject_cast<QWidget *>(child->object()));
+        return at < 0 ? -1 : cellCount() + int(at);
+    }
     const auto *cell = child ? const_cast<QAccessibleInterface *>(child)->tableCellInterface() : nullptr;
     const core::VisibleRange range = view()->visibleRange();
     if (!cell || range.empty())
@@ -186,7 +210,8 @@ int TableViewAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QAccessibleInterface *TableViewAccessible::childAt(int x, int y) const
 {
-    for (int i = 0, n = childCount(); i < n; ++i)
+    // The bars lie over the cells.
+    for (int i = childCount() - 1; i >= 0; --i)
         if (QAccessibleInterface *cell = child(i); cell && cell->rect().contains(x, y))
             return cell;
     return nullptr;

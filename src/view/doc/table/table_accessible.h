@@ -1,6 +1,7 @@
 #pragma once
 // What a screen reader sees of the data table: a table with the heading row and the "No"
-// column as headers, each cell's text, and the cells in view as its children.
+// column as headers, each cell's text where it is drawn, and as its children the cells in view
+// and the scroll bars over them.
 #include <QAccessibleWidget>
 
 class TableView;
@@ -48,5 +49,7 @@ public:
 
 private:
     [[nodiscard]] TableView *view() const;
+    [[nodiscard]] int cellCount() const;
+    [[nodiscard]] QList<QWidget *> overlays() const;
     mutable QHash<quint64, QAccessible::Id> m_cells;
 };
