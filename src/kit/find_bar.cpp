@@ -49,6 +49,8 @@ void FindBar::setCountText(const QString &text)
 {
     m_count->setText(text);
     m_count->setAccessibleDescription(text);
+    // The field keeps the focus while the count changes; a reader announces its description.
+    m_field->setAccessibleDescription(text);
     // "1 of 250000" needs more room than the bar opened with; it does not shrink back while open.
     if (sizeHint().width() > width())
         adjustSize();

@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 #include "core/xlsx_fixture.h"
 
+#include "kit/find_bar.h"
 #include "kit/icon_button.h"
 #include "kit/soft_surface.h"
 #include "shell/controller_registry.h"
@@ -13,6 +14,7 @@
 #include "view/doc/table/sheet_tabs.h"
 #include "view/doc/table/table_body.h"
 #include "view/doc/table/table_transformation.h"
+#include "view/doc/table/table_tool_row.h"
 #include "view/doc/table/table_view.h"
 #include "view/doc/table/zoom_buttons.h"
 #include "view/home/home_screen.h"
@@ -45,6 +47,7 @@ private slots:
     void goToRowClampsAndRefusesText();
     void frozenHeadingsStayInSight();
     void findOutlinesAndStepsThroughMatches();
+    void toolsTakeRoomBesideTheTable();
     void screenReadersSeeATable();
     void sheetTabsSwitchSheets();
 
@@ -556,7 +559,8 @@ void TestTableViewers::findOutlinesAndStepsThroughMatches()
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(view->findPositionLabel()->text(), QStringLiteral("4 of 5"));
-    QCOMPARE(view->findPositionLabel()->accessibleName(), QStringLiteral("4 of 5"));
+    // A reader hears the count change from the field it is in.
+    QCOMPARE(field->accessibleDescription(), QStringLiteral("4 of 5"));
     // The current match is outlined in the frame.
     const QImage frame = view->grab().toImage();
     const core::TableGeometry &g = view->tableGeometry();
@@ -580,6 +584,34 @@ void TestTableViewers::findOutlinesAndStepsThroughMatches()
     QVERIFY(headingView.ty < 0); // scrolled down: the headings are frozen at the top
     const QPoint headingCorner(int(headingView.tx + g.columnLeft(3) + 4), 4);
     QCOMPARE(QColor(view->grab().toImage().pixel(headingCorner)).red(), 0xE6);
+}
+
+void TestTableViewers::toolsTakeRoomBesideTheTable()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    TableView *view = shownWideTable(*app);
+    QVERIFY(view);
+    auto globalRect = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    auto clearOfTable = [&](const QWidget *w) {
+        QCoreApplication::processEvents(); // the layout settles
+        return w->isVisible() && !globalRect(w).intersects(globalRect(view));
+    };
+    QTRY_VERIFY(clearOfTable(view->rowsLabel()));
+    const int tableTop = globalRect(view).top();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(clearOfTable(view->findBar()));
+    QCOMPARE(globalRect(view).top(), tableTop); // the row had its room already
+    QTest::keyClick(view->findField(), Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
+    QTRY_VERIFY(clearOfTable(view->goToRowField()));
+    QTest::keyClick(view->goToRowField(), Qt::Key_Escape);
+    // A table that fits needs none of them, and the row gives its room back.
+    auto *csv = qobject_cast<UpdateCsvViewerScreen *>(app->stack()->top());
+    csv->openFile(write(QStringLiteral("small.csv"), "x\r\n1\r\n"));
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
+    QTRY_VERIFY(!view->toolRow()->isVisible());
+    QTRY_COMPARE(view->mapTo(csv->tableBody(), QPoint(0, 0)).y(), 0);
 }
 
 void TestTableViewers::screenReadersSeeATable()
@@ -611,10 +643,31 @@ void TestTableViewers::screenReadersSeeATable()
     QVERIFY(table->childCount() > 31);
     QCOMPARE(table->child(0)->text(QAccessible::Name), QStringLiteral("No"));
     QCOMPARE(table->indexOfChild(cell), table->indexOfChild(table->child(table->indexOfChild(cell))));
-    // Far down, the cell is out of view; a new table makes the old cells invalid.
-    csv->controller()->transformation()->setFromTransform(QTransform(1, 0, 0, 1, 0, -49 * 400));
+    // A column's header is asked of its first row, as readers do; a heading is its own header.
+    QCOMPARE(grid->cellAt(0, 5)->tableCellInterface()->columnHeaderCells().value(0), grid->cellAt(0, 5));
+    QCOMPARE(grid->cellAt(7, 0)->tableCellInterface()->rowHeaderCells().value(0), grid->cellAt(7, 0));
+    // Far down, the cell is out of view; the frozen heading row is where it is drawn, and the
+    // row under it reports itself hidden.
+    csv->controller()->transformation()->setFromTransform(QTransform(1, 0, 0, 1, -200, -49 * 400));
     QVERIFY(cell->rect().isEmpty());
-    QCOMPARE(table->child(table->childCount() - 1)->tableCellInterface()->rowIndex(), int(view->visibleRange().endRow));
+    QVERIFY(cell->state().offscreen);
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(grid->cellAt(0, 0)->rect().topLeft(), origin + QPoint(0, 1));
+    QCOMPARE(grid->cellAt(0, 3)->rect().top(), origin.y() + 1);
+    QVERIFY(!grid->cellAt(0, 3)->state().offscreen);
+    QVERIFY(grid->cellAt(400, 3)->rect().isEmpty()); // under the heading row
+    QVERIFY(!grid->cellAt(402, 3)->rect().isEmpty());
+    QVERIFY(grid->cellAt(402, 1)->rect().isEmpty()); // under the "No" column
+    QCOMPARE(grid->cellAt(402, 0)->rect().left(), origin.x());
+    // After the cells come the scroll bars, which lie over them.
+    const int cells = table->childCount() - 2;
+    QCOMPARE(table->child(cells - 1)->tableCellInterface()->rowIndex(), int(view->visibleRange().endRow));
+    QCOMPARE(table->child(cells)->role(), QAccessible::ScrollBar);
+    QCOMPARE(table->child(cells + 1)->text(QAccessible::Name), QStringLiteral("Scroll columns"));
+    QCOMPARE(table->indexOfChild(table->child(cells + 1)), cells + 1);
+    QCOMPARE(table->child(cells)->parent(), table);
+    const QRect bar = view->verticalBar()->geometry();
+    QCOMPARE(table->childAt(view->mapToGlobal(bar.center()).x(), view->mapToGlobal(bar.center()).y()), table->child(cells));
     csv->openFile(write(QStringLiteral("tiny.csv"), "x\r\n1\r\n"));
     QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
     QVERIFY(!cell->isValid());

@@ -4,6 +4,7 @@
 #include "kit/soft_theme.h"
 #include "kit/spinner.h"
 #include "kit/text_style.h"
+#include "view/doc/table/table_tool_row.h"
 #include "view/doc/table/table_view.h"
 
 #include <QLabel>
@@ -28,7 +29,14 @@ TableBody::TableBody(TableTransformation *transformation, QWidget *parent)
     };
     restyle();
     connect(&kit::Scaling::instance(), &kit::Scaling::changed, this, restyle);
-    for (QWidget *page : {m_nothing, m_spinnerPage, static_cast<QWidget *>(m_table), static_cast<QWidget *>(m_error)})
+    // The tool row takes its room above the table rather than covering it.
+    m_tablePage = new QWidget(this);
+    auto *column = new QVBoxLayout(m_tablePage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_table->toolRow());
+    column->addWidget(m_table, 1);
+    for (QWidget *page : {m_nothing, m_spinnerPage, m_tablePage, static_cast<QWidget *>(m_error)})
         m_pages->addWidget(page);
     show(Shows::Nothing);
 }
@@ -39,7 +47,7 @@ void TableBody::show(Shows what)
     switch (what) {
     case Shows::Nothing: m_pages->setCurrentWidget(m_nothing); break;
     case Shows::Spinner: m_pages->setCurrentWidget(m_spinnerPage); break;
-    case Shows::Table: m_pages->setCurrentWidget(m_table); break;
+    case Shows::Table: m_pages->setCurrentWidget(m_tablePage); break;
     case Shows::Error: m_pages->setCurrentWidget(m_error); break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The body of the table viewers: a spinner, the table view, a red error text or nothing.
+// The body of the table viewers: a spinner, the table view under its tool row, a red error
+// text or nothing.
 #include <QWidget>
 #include <memory>
 
@@ -35,6 +36,7 @@ private:
     QStackedLayout *m_pages;
     QWidget *m_nothing;
     QWidget *m_spinnerPage;
+    QWidget *m_tablePage;
     TableView *m_table;
     QLabel *m_error;
     std::shared_ptr<const core::TableSource> m_source;

@@ -1,9 +1,11 @@
 #include "view/doc/table/table_view.h"
 
 #include "core/table/column_widths.h"
+#include "kit/find_bar.h"
 #include "kit/spinner.h"
 #include "view/doc/table/table_accessible.h"
 #include "view/doc/table/table_fonts.h"
+#include "view/doc/table/table_tool_row.h"
 #include "view/doc/table/table_transformation.h"
 
 #include <QFontMetricsF>
@@ -12,7 +14,6 @@
 #include <QScrollBar>
 #include <QFutureWatcher>
 #include <QGestureEvent>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -27,15 +28,14 @@ namespace {
 constexpr double kWheelStepFactor = 1.2; // one notch of the wheel
 constexpr unsigned kMeasureThreads = 2;
 constexpr double kWheelPanPixels = 3 * (core::kTableRowHeight + core::kTableGridLine); // a notch with Shift
-constexpr int kOverlayInset = 8;
 } // namespace
 
 TableView::TableView(TableTransformation *transformation, QWidget *parent)
     : QWidget(parent), m_transformation(transformation), m_spinner(new kit::Spinner(this)),
       m_headingFont(table_style::headingFont()), m_cellFont(table_style::cellFont()),
       m_numberFont(table_style::numberFont()), m_vbar(new QScrollBar(Qt::Vertical, this)),
-      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_rowsLabel(new QLabel(this)), m_goTo(new kit::CommandField(this)),
-      m_findBar(new QWidget(this)), m_find(new kit::CommandField(m_findBar)), m_findPosition(new QLabel(m_findBar))
+      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_tools(new TableToolRow(this)), m_goTo(new kit::CommandField),
+      m_findBar(new kit::FindBar(QStringLiteral("Find in table"), nullptr))
 {
     table_accessible::install();
     setAccessibleName(QStringLiteral("Data table"));
@@ -64,37 +64,20 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     m_vbar->setAccessibleName(QStringLiteral("Scroll rows"));
     m_hbar->setAccessibleName(QStringLiteral("Scroll columns"));
 
-    m_rowsLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_rowsLabel->setTextFormat(Qt::PlainText);
-    m_rowsLabel->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 230); color: #424242;"
-                                              " border: 1px solid #BDBDBD; border-radius: 4px; padding: 2px 6px; }"));
-    m_rowsLabel->hide();
-
     m_goTo->setAccessibleName(QStringLiteral("Go to row"));
     m_goTo->setPlaceholderText(QStringLiteral("Go to row"));
     m_goTo->setFixedWidth(160);
-    m_goTo->hide();
+    m_tools->addTool(m_goTo);
     // Shift+Enter goes to the row as well: the field has no way back.
     connect(m_goTo, &kit::CommandField::accepted, this, [this] { goToRow(m_goTo->text()); });
     connect(m_goTo, &kit::CommandField::steppedBack, this, [this] { goToRow(m_goTo->text()); });
     connect(m_goTo, &kit::CommandField::closeRequested, this, &TableView::closeGoToRow);
 
-    auto *findRow = new QHBoxLayout(m_findBar);
-    findRow->setContentsMargins(0, 0, 0, 0);
-    findRow->addWidget(m_find);
-    findRow->addWidget(m_findPosition);
-    m_find->setAccessibleName(QStringLiteral("Find in table"));
-    m_find->setPlaceholderText(QStringLiteral("Find"));
-    m_find->setFixedWidth(200);
-    m_findPosition->setTextFormat(Qt::PlainText);
-    m_findPosition->setAccessibleName(QStringLiteral("Matches"));
-    m_findPosition->setStyleSheet(m_rowsLabel->styleSheet());
-    m_findBar->setCursor(Qt::ArrowCursor);
-    m_findBar->hide();
-    connect(m_find, &QLineEdit::textEdited, this, &TableView::search);
-    connect(m_find, &kit::CommandField::accepted, this, [this] { stepMatch(false); });
-    connect(m_find, &kit::CommandField::steppedBack, this, [this] { stepMatch(true); });
-    connect(m_find, &kit::CommandField::closeRequested, this, &TableView::closeFind);
+    m_tools->addTool(m_findBar);
+    connect(m_findBar->field(), &QLineEdit::textEdited, this, &TableView::search);
+    connect(m_findBar, &kit::FindBar::next, this, [this] { stepMatch(false); });
+    connect(m_findBar, &kit::FindBar::previous, this, [this] { stepMatch(true); });
+    connect(m_findBar, &kit::FindBar::closeRequested, this, &TableView::closeFind);
 
     connect(m_transformation, &TableTransformation::changed, this, [this] {
         update();
@@ -146,6 +129,10 @@ void TableView::setSource(std::shared_ptr<const core::TableSource> source)
     }));
 }
 
+QLabel *TableView::rowsLabel() const { return m_tools->rowsLabel(); }
+kit::CommandField *TableView::findField() const { return m_findBar->field(); }
+QLabel *TableView::findPositionLabel() const { return m_findBar->countLabel(); }
+
 core::PanZoom TableView::panZoom() const
 {
     const QTransform t = m_transformation->toTransform();
@@ -176,7 +163,6 @@ void TableView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
-    m_goTo->move(width() - m_goTo->width() - kOverlayInset, kOverlayInset);
     syncOverlays();
 }
 
@@ -207,18 +193,16 @@ void TableView::syncOverlays()
     m_hbar->setGeometry(0, height() - hThick, width() - (m_vrange.needed ? thick : 0), hThick);
 
     // Only a table with rows out of sight needs telling where the view is.
+    QLabel *rows = m_tools->rowsLabel();
     if (m_ready && m_vrange.needed) {
         const QString text = QString::fromStdString(core::rowsInViewText(rowsInView(), m_geometry.rowCount()));
-        if (text != m_rowsLabel->text()) {
-            m_rowsLabel->setText(text);
-            m_rowsLabel->setAccessibleName(text);
-            m_rowsLabel->adjustSize();
+        if (text != rows->text()) {
+            rows->setText(text);
+            rows->setAccessibleName(text);
         }
-        m_rowsLabel->move(width() - m_rowsLabel->width() - kOverlayInset - (m_vrange.needed ? thick : 0),
-                          bottom - m_rowsLabel->height() - kOverlayInset);
-        m_rowsLabel->show();
+        rows->show();
     } else {
-        m_rowsLabel->hide();
+        rows->hide();
     }
 }
 
@@ -241,9 +225,7 @@ void TableView::openGoToRow()
     closeFind();
     m_goTo->setStyleSheet({});
     m_goTo->setToolTip({});
-    m_goTo->move(width() - m_goTo->width() - kOverlayInset, kOverlayInset);
     m_goTo->show();
-    m_goTo->raise();
     m_goTo->setFocus(Qt::ShortcutFocusReason);
     m_goTo->selectAll();
 }
@@ -277,12 +259,7 @@ void TableView::openFind()
     if (!m_ready)
         return;
     closeGoToRow();
-    m_findBar->adjustSize();
-    m_findBar->move(width() - m_findBar->width() - kOverlayInset - (m_vrange.needed ? m_vbar->width() : 0), kOverlayInset);
-    m_findBar->show();
-    m_findBar->raise();
-    m_find->setFocus(Qt::ShortcutFocusReason);
-    m_find->selectAll();
+    m_findBar->open();
 }
 
 void TableView::closeFind()
@@ -291,10 +268,10 @@ void TableView::closeFind()
         m_findCancel->store(true);
     m_findCancel.reset();
     ++m_findGeneration;
-    const bool hadFocus = m_find->hasFocus();
+    const bool hadFocus = m_findBar->field()->hasFocus();
     m_findBar->hide();
-    m_find->clear();
-    m_findPosition->clear();
+    m_findBar->field()->clear();
+    m_findBar->setCountText({});
     m_matches.clear();
     m_currentMatch = 0;
     if (hadFocus)
@@ -313,8 +290,7 @@ void TableView::search(const QString &text)
     update();
     if (text.isEmpty() || !m_source) {
         m_findCancel.reset();
-        m_findPosition->clear();
-        m_findPosition->setAccessibleName(QStringLiteral("Matches"));
+        m_findBar->setCountText({});
         emit searched();
         return;
     }
@@ -349,11 +325,7 @@ void TableView::stepMatch(bool backwards)
 
 void TableView::showMatch()
 {
-    const QString text = QString::fromStdString(core::matchPositionText(m_currentMatch, m_matches.size()));
-    m_findPosition->setText(text);
-    m_findPosition->setAccessibleName(text);
-    m_findBar->adjustSize();
-    m_findBar->move(width() - m_findBar->width() - kOverlayInset - (m_vrange.needed ? m_vbar->width() : 0), kOverlayInset);
+    m_findBar->setCountText(QString::fromStdString(core::matchPositionText(m_currentMatch, m_matches.size())));
     if (!m_matches.empty()) {
         const core::CellRef cell = m_matches[m_currentMatch];
         // A heading is always in sight at the top: only its column is brought into view.

@@ -4,7 +4,8 @@
 // pointer. Only the rows and columns in view are painted; column widths are measured once
 // per table on workers, meanwhile a spinner shows. Once panned past them, the heading row
 // and the "No" column stay at the view's top and left. Scroll bars, keys, a go-to-row field
-// and a label of the rows in view reach any part of a big table.
+// and a label of the rows in view reach any part of a big table; the field, the find bar and
+// the label live in a tool row that the body places above the view.
 #include "core/table/pan_zoom.h"
 #include "core/table/table_geometry.h"
 #include "core/table/table_source.h"
@@ -21,8 +22,10 @@
 
 class QLabel;
 class QScrollBar;
+class TableToolRow;
 class TableTransformation;
 namespace kit {
+class FindBar;
 class Spinner;
 }
 
@@ -45,14 +48,17 @@ public:
 
     [[nodiscard]] QScrollBar *verticalBar() const { return m_vbar; }
     [[nodiscard]] QScrollBar *horizontalBar() const { return m_hbar; }
-    [[nodiscard]] QLabel *rowsLabel() const { return m_rowsLabel; }
+    // Made with the view, to be laid out above it.
+    [[nodiscard]] TableToolRow *toolRow() const { return m_tools; }
+    [[nodiscard]] QLabel *rowsLabel() const;
     [[nodiscard]] kit::CommandField *goToRowField() const { return m_goTo; }
     void openGoToRow();
     // Brings the typed row under the heading row; false (and the field stays) when the text is not a row number.
     bool goToRow(const QString &text);
 
-    [[nodiscard]] kit::CommandField *findField() const { return m_find; }
-    [[nodiscard]] QLabel *findPositionLabel() const { return m_findPosition; }
+    [[nodiscard]] kit::FindBar *findBar() const { return m_findBar; }
+    [[nodiscard]] kit::CommandField *findField() const;
+    [[nodiscard]] QLabel *findPositionLabel() const;
     [[nodiscard]] const std::vector<core::CellRef> &matches() const { return m_matches; }
     [[nodiscard]] std::size_t currentMatch() const { return m_currentMatch; }
     void openFind();
@@ -113,11 +119,9 @@ private:
     QScrollBar *m_vbar, *m_hbar;
     core::ScrollRange m_vrange, m_hrange;
     bool m_syncing = false;
-    QLabel *m_rowsLabel;
+    TableToolRow *m_tools;
     kit::CommandField *m_goTo;
-    QWidget *m_findBar;
-    kit::CommandField *m_find;
-    QLabel *m_findPosition;
+    kit::FindBar *m_findBar;
     std::vector<core::CellRef> m_matches;
     std::size_t m_currentMatch = 0;
     std::shared_ptr<std::atomic<bool>> m_findCancel;
