@@ -28,14 +28,11 @@ constexpr int kSelectedBar = 2;
 constexpr int kRowInsetX = 12;
 constexpr int kRowInsetTop = 4;
 constexpr int kTabSpacing = 2;
-constexpr int kWheelStep = 120; // one notch of a mouse wheel moves one tab
+constexpr int kWheelStep = 120;            // one notch of a mouse wheel moves one tab
 constexpr QRgb kSelectedVeil = 0x1A2196F3; // the accent at a tenth
 constexpr QRgb kHoverVeil = 0x0F000000;
 
-QFont tabFont(bool selected)
-{
-    return kit::TextStyle{.weight = selected ? 600 : 400, .pixelSize = 13}.font();
-}
+QFont tabFont(bool selected) { return kit::TextStyle{.weight = selected ? 600 : 400, .pixelSize = 13}.font(); }
 
 // Rounded at the top only: the tab stands on the table below it.
 QPainterPath tabPath(const QRectF &face, qreal cornerRadius)
@@ -54,8 +51,8 @@ QPainterPath tabPath(const QRectF &face, qreal cornerRadius)
 } // namespace
 
 SheetTabs::SheetTabs(QWidget *parent)
-    : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this)),
-      m_metrics(tabFont(true)), m_layout({.insetLeft = kRowInsetX, .insetRight = kRowInsetX, .spacing = kTabSpacing})
+    : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this)), m_metrics(tabFont(true)),
+      m_layout({.insetLeft = kRowInsetX, .insetRight = kRowInsetX, .spacing = kTabSpacing})
 {
     sheet_tabs_accessible::install();
     setAccessibleName(QStringLiteral("Sheets"));
@@ -140,9 +137,9 @@ int SheetTabs::tabAt(const QPoint &pos) const
 
 int SheetTabs::measure(int index) const
 {
-    // The wider weight for every tab, so choosing one moves nothing.
+    // The wider weight for every tab, so choosing one moves nothing; 2 for the face's half-pixel insets.
     const qreal advance = m_metrics.horizontalAdvance(m_names.value(index));
-    return int(std::ceil(std::min<qreal>(advance, kMaxTabWidth))) + 2 * kTabPaddingX + 2; // 2: the face's half-pixel insets
+    return int(std::ceil(std::min<qreal>(advance, kMaxTabWidth))) + 2 * kTabPaddingX + 2;
 }
 
 int SheetTabs::stripHeight() const { return height() - (m_bar->isVisibleTo(this) ? m_bar->height() : 0); }
@@ -169,8 +166,8 @@ void SheetTabs::relayout()
     for (const SheetTabsLayout::Placed &tab : m_layout.placed()) {
         const QRect place(tab.left, tabTop(), tab.width, kTabHeight);
         const qreal textWidth = place.width() - 1 - 2 * kTabPaddingX;
-        const QString text =
-            QFontMetricsF(tabFont(tab.index == m_selected)).elidedText(m_names.value(tab.index), Qt::ElideRight, textWidth);
+        const QString text = QFontMetricsF(tabFont(tab.index == m_selected))
+                                 .elidedText(m_names.value(tab.index), Qt::ElideRight, textWidth);
         m_faces.append({tab.index, place, text});
     }
     update();
@@ -218,7 +215,8 @@ void SheetTabs::paintEvent(QPaintEvent *)
             QColor veil = theme.accentColor;
             veil.setAlpha(qAlpha(kSelectedVeil));
             painter.fillPath(path, veil);
-            painter.fillRect(QRectF(rect.left(), rect.bottom() - kSelectedBar, rect.width(), kSelectedBar), theme.accentColor);
+            painter.fillRect(QRectF(rect.left(), rect.bottom() - kSelectedBar, rect.width(), kSelectedBar),
+                             theme.accentColor);
         } else if (face.index == m_hovered || face.index == m_pressed) {
             painter.fillPath(path, theme.text(kHoverVeil));
         }
@@ -246,8 +244,11 @@ void SheetTabs::resizeEvent(QResizeEvent *)
 void SheetTabs::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    const int step = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1
-                   : key == Qt::Key_Home ? -INT_MAX : key == Qt::Key_End ? INT_MAX : 0;
+    const int step = key == Qt::Key_Left    ? -1
+                     : key == Qt::Key_Right ? 1
+                     : key == Qt::Key_Home  ? -INT_MAX
+                     : key == Qt::Key_End   ? INT_MAX
+                                            : 0;
     if (step != 0 && event->modifiers() == Qt::NoModifier && count() > 0) {
         const int from = m_selected >= 0 ? m_selected : (step > 0 ? -1 : count());
         focusTab(int(std::clamp<qint64>(qint64(from) + step, 0, count() - 1)));
@@ -300,9 +301,10 @@ void SheetTabs::wheelEvent(QWheelEvent *event)
 void SheetTabs::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
-    m_focusOrigin = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
-                        ? FocusOrigin::Keyboard
-                        : FocusOrigin::Mouse;
+    m_focusOrigin =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+            ? FocusOrigin::Keyboard
+            : FocusOrigin::Mouse;
     if (m_selected >= 0) {
         m_layout.reveal(m_selected);
         relayout();

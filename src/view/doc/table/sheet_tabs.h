@@ -64,10 +64,9 @@ protected:
 private:
     enum class FocusOrigin { Mouse, Keyboard };
     // What each tab in view shows, worked out when the view changes, never while painting.
-    struct Face
-    {
+    struct Face {
         int index;
-        QRect place; // the whole tab, though the row's edge may cut it
+        QRect place;  // the whole tab, though the row's edge may cut it
         QString text; // elided to fit
     };
 

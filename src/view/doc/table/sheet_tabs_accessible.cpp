@@ -27,7 +27,10 @@ public:
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_tabs ? m_tabs->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return m_tabs ? QAccessible::queryAccessibleInterface(m_tabs) : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_tabs ? QAccessible::queryAccessibleInterface(m_tabs) : nullptr;
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }

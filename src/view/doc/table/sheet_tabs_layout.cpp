@@ -61,7 +61,8 @@ int SheetTabsLayout::indexAt(int x) const
 
 const SheetTabsLayout::Placed *SheetTabsLayout::find(int index) const
 {
-    const auto it = std::find_if(m_placed.begin(), m_placed.end(), [index](const Placed &tab) { return tab.index == index; });
+    const auto it =
+        std::find_if(m_placed.begin(), m_placed.end(), [index](const Placed &tab) { return tab.index == index; });
     return it == m_placed.end() ? nullptr : &*it;
 }
 

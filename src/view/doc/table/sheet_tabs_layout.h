@@ -9,14 +9,12 @@
 class SheetTabsLayout
 {
 public:
-    struct Metrics
-    {
+    struct Metrics {
         int insetLeft = 0;
         int insetRight = 0;
         int spacing = 0;
     };
-    struct Placed
-    {
+    struct Placed {
         int index;
         int left;
         int width;
