@@ -90,6 +90,9 @@ SheetTabsAccessible *rowOf(SheetTabs *tabs)
 
 void send(SheetTabs *tabs, int index, QAccessible::Event type)
 {
+    // Without a screen reader, no tab's interface is made just to be told.
+    if (!QAccessible::isActive())
+        return;
     if (SheetTabsAccessible *row = rowOf(tabs))
         if (QAccessibleInterface *tab = row->tab(index)) {
             QAccessibleEvent event(tab, type);
