@@ -1,20 +1,29 @@
 // The data table view on a 1,000,000 x 20 table: from decoded rows to the first painted
-// table, and single frames while panning and zooming, at 1920x1080 offscreen.
+// table, and single frames while panning and zooming, at 1920x1080 offscreen. And the Excel
+// screen opening a workbook of 65,536 sheets, to its tabs and table.
 #include "ui_bench_main.h"
+#include "../tests/core/xlsx_fixture.h"
 #include "core/spreadsheet/csv_reader.h"
 #include "core/table/csv_table_source.h"
 #include "core/table/table_find.h"
 #include "my_app.h"
 #include "core/table/text_ruler.h"
+#include "shell/navigation_stack.h"
+#include "view/doc/doc_viewer/excel_viewer_controller.h"
+#include "view/doc/doc_viewer/new_excel.h"
+#include "view/doc/table/sheet_tabs.h"
+#include "view/doc/table/table_body.h"
 #include "view/doc/table/table_fonts.h"
 #include "view/doc/table/table_transformation.h"
 #include "view/doc/table/table_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -212,6 +221,64 @@ void BM_FrameWithGiantCellInView(benchmark::State &state)
     state.counters["cell_width_px"] = geometry.columnWidth(2);
 }
 BENCHMARK(BM_FrameWithGiantCellInView)->Unit(benchmark::kMillisecond);
+
+// A workbook of 65,536 sheets named "Sheet 1" on, the first holding a small table (the others
+// are never read), opened in the Excel screen at 1280x800: from the choice to the first frame
+// with tabs and table, and from the decoded workbook's arrival to that frame.
+void BM_ManySheetWorkbookToTabsAndTable(benchmark::State &state)
+{
+    constexpr int kSheets = 65'536;
+    static const QTemporaryDir dir;
+    static const QString path = [] {
+        std::vector<std::string> names;
+        for (int i = 1; i <= kSheets; ++i)
+            names.push_back("Sheet " + std::to_string(i));
+        std::string rows;
+        for (int r = 1; r <= 50; ++r)
+            rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                    "</v></c></row>";
+        auto parts = fixture::workbookParts(names, {fixture::sheetXml(rows)});
+        parts.erase("xl/_rels/workbook.xml.rels"); // sheets are found where writers put them
+        const std::string bytes = fixture::zipBytes(parts);
+        const QString file = dir.filePath(QStringLiteral("sheets.xlsx"));
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes.data(), qint64(bytes.size()));
+        return file;
+    }();
+    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    double afterReadMs = 0;
+    for (auto _ : state) {
+        MyApp app;
+        app.stack()->setAnimationsEnabled(false);
+        app.resize(1280, 800);
+        app.setAttribute(Qt::WA_DontShowOnScreen);
+        app.show();
+        app.stack()->pushScreen<UpdatedExelFileViewerScreen>([] { return new UpdatedExelFileViewerScreen; });
+        auto *excel = qobject_cast<UpdatedExelFileViewerScreen *>(app.stack()->top());
+        TableView *view = excel->tableBody()->tableView();
+        QElapsedTimer clock;
+        qint64 readAt = 0;
+        QObject::connect(excel->controller(), &ExcelViewerController1::sheetNamesChanged, excel,
+                         [&] { readAt = clock.nsecsElapsed(); });
+        clock.start();
+        excel->openFile(path);
+        const bool shown = runEventsUntil([&] { return excel->sheetTabs()->isVisible() && view->isReady(); }, 120'000);
+        QPainter painter(&frame);
+        app.render(&painter);
+        painter.end();
+        const qint64 total = clock.nsecsElapsed();
+        if (!shown || excel->sheetTabs()->count() != kSheets) {
+            state.SkipWithError("the workbook's tabs and table were not shown");
+            return;
+        }
+        state.SetIterationTime(double(total) / 1e9);
+        afterReadMs = double(total - readAt) / 1e6;
+    }
+    state.counters["after_read_ms"] = afterReadMs;
+    state.counters["file_KiB"] = double(QFileInfo(path).size()) / 1024.0;
+}
+BENCHMARK(BM_ManySheetWorkbookToTabsAndTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -160,12 +160,11 @@ void TestSpreadsheetControllers::excelOtherSheetsAreDecodedWhenChosen()
     QCOMPARE(controller.rows()->cell(0, 0), std::string_view("two"));
     QCOMPARE(controller.workbook()->sheetIndex, std::size_t(1));
 
-    // A damaged sheet: the titled bar, an empty body, and the other sheets still there.
+    // A damaged sheet: its error, no rows, and the other sheets still there.
     controller.selectSheet(QStringLiteral("Broken"));
-    QTRY_VERIFY(app->messageBars()->isShowing());
-    QVERIFY(app->messageBars()->bar()->message().startsWith(
-        QStringLiteral("Failed to open Excel file: Damaged Excel file: malformed XML in xl/worksheets/sheet3.xml")));
-    QVERIFY(!controller.isSheetLoading());
+    QTRY_VERIFY(!controller.isSheetLoading());
+    QVERIFY(controller.sheetError().startsWith(
+        QStringLiteral("Failed to open sheet Broken: Damaged Excel file: malformed XML in xl/worksheets/sheet3.xml")));
     QCOMPARE(controller.rowCount(), 0);
     QCOMPARE(controller.sheetNames(), names);
     QCOMPARE(controller.fileName(), QStringLiteral("three.xlsx"));

@@ -703,7 +703,7 @@ void TestTableViewers::sheetTabsSwitchSheets()
     QVERIFY(tabs->isVisible());
     QCOMPARE(tabs->sheets(), (QStringList{"Short", "Tall", "Broken"}));
     QCOMPARE(tabs->selected(), QStringLiteral("Short"));
-    QCOMPARE(tabs->tabs()[1]->accessibleName(), QStringLiteral("Tall"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(tabs)->child(1)->text(QAccessible::Name), QStringLiteral("Tall"));
     QCOMPARE(tabs->accessibleName(), QStringLiteral("Sheets"));
     QCOMPARE(excel->tableBody()->mapTo(excel->frame(), QPoint(0, 0)).y(), tabs->mapTo(excel->frame(), QPoint(0, tabs->height())).y());
 
@@ -713,7 +713,7 @@ void TestTableViewers::sheetTabsSwitchSheets()
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(view->findField(), QStringLiteral("6"));
     QTRY_COMPARE_WITH_TIMEOUT(view->findPositionLabel()->text(), QStringLiteral("1 of 1"), 10000);
-    QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCOMPARE(excel->tableBody()->shows(), TableBody::Shows::Spinner);
     QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 399);
     QCOMPARE(excel->tableBody()->shows(), TableBody::Shows::Table);
@@ -731,20 +731,18 @@ void TestTableViewers::sheetTabsSwitchSheets()
     QCOMPARE(view->rowsInView().first, std::size_t(299));
 
     // From the keyboard: Shift+Tab reaches the chosen tab; Right moves to the damaged sheet,
-    // which fails with the titled bar and an empty body; Home goes back to the first, and the
-    // tabs keep the focus.
+    // which fails in the body; Home goes back to the first, and the tabs keep the focus.
     QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
-    QTRY_VERIFY(tabs->tabs()[1]->hasFocus());
-    QTest::keyClick(tabs->tabs()[1], Qt::Key_Right);
+    QTRY_VERIFY(tabs->hasFocus() && tabs->selectedIndex() == 1);
+    QTest::keyClick(tabs, Qt::Key_Right);
     QCOMPARE(tabs->selected(), QStringLiteral("Broken"));
-    QTRY_VERIFY(app->messageBars()->isShowing());
-    QVERIFY(app->messageBars()->bar()->message().startsWith(QStringLiteral("Failed to open Excel file: Damaged Excel file")));
-    QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Nothing);
+    QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Error);
+    QVERIFY(excel->tableBody()->errorText().startsWith(QStringLiteral("Failed to open sheet Broken: Damaged Excel file")));
     QVERIFY(tabs->isVisible());
-    QTest::keyClick(tabs->tabs()[2], Qt::Key_Home);
+    QTest::keyClick(tabs, Qt::Key_Home);
     QTRY_VERIFY(view->isReady() && view->tableGeometry().rowCount() == 1);
     QCOMPARE(excel->controller()->selectedSheet(), QStringLiteral("Short"));
-    QTRY_VERIFY(tabs->tabs()[0]->hasFocus());
+    QTRY_VERIFY(tabs->hasFocus() && tabs->selectedIndex() == 0);
     QVERIFY(tabs->hasKeyboardFocus());
 }
 

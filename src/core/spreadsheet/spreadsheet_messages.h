@@ -6,6 +6,8 @@
 namespace core {
 
 inline constexpr std::string_view kExcelFailurePrefix = "Failed to open Excel file: ";
+// Of a sheet chosen after the workbook opened: the prefix, the sheet's name, ": " and the error.
+inline constexpr std::string_view kExcelSheetFailurePrefix = "Failed to open sheet ";
 inline constexpr std::string_view kExcelUnsupported =
     "Unsupported operation: Excel format unsupported. Only .xlsx files are supported";
 inline constexpr std::string_view kExcelNoSheets =

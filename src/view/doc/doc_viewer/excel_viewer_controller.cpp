@@ -17,7 +17,8 @@ const QStringList kExtensions{QStringLiteral("xlsx"), QStringLiteral("xls")};
 struct Decoded
 {
     core::WorkbookResult workbook;
-    QByteArray bytes; // kept to decode the other sheets later
+    QStringList sheetNames; // made here, as a workbook may have very many
+    QByteArray bytes;       // kept to decode the other sheets later
 };
 
 core::WorkbookResult failure(std::string error)
@@ -32,12 +33,16 @@ Decoded readAndDecode(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {failure("Cannot open file: " + file.errorString().toStdString()), {}};
+        return {failure("Cannot open file: " + file.errorString().toStdString()), {}, {}};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {failure("Cannot read file: " + file.errorString().toStdString()), {}};
+        return {failure("Cannot read file: " + file.errorString().toStdString()), {}, {}};
     core::WorkbookResult workbook = core::readWorkbook(std::string_view(bytes.constData(), size_t(bytes.size())));
-    return {std::move(workbook), std::move(bytes)};
+    QStringList names;
+    names.reserve(qsizetype(workbook.sheetNames.size()));
+    for (const std::string &name : workbook.sheetNames)
+        names << QString::fromStdString(name);
+    return {std::move(workbook), std::move(names), std::move(bytes)};
 }
 
 } // namespace
@@ -77,23 +82,21 @@ void ExcelViewerController1::readExcel(const QString &path)
             return;
         }
         m_bytes = std::move(decoded.bytes);
-        apply(workbook);
+        apply(workbook, decoded.sheetNames);
     });
     watcher->setFuture(QtConcurrent::run(readAndDecode, path));
 }
 
-void ExcelViewerController1::apply(const Workbook &workbook)
+void ExcelViewerController1::apply(const Workbook &workbook, const QStringList &names)
 {
     m_workbook = workbook;
-    if (workbook->sheetNames.empty()) {
+    if (names.isEmpty()) {
         fail(shell::fromCore(core::kExcelNoSheets));
         return;
     }
-    QStringList names;
-    for (const std::string &name : workbook->sheetNames)
-        names << QString::fromStdString(name);
+    setSheetError(QString());
     setSheetNames(names);
-    setSelectedSheet(names.front());
+    setSelectedSheet(0);
     loadSheet(workbook, names.front());
     setLoading(false);
 }
@@ -108,16 +111,18 @@ void ExcelViewerController1::loadSheet(const Workbook &workbook, const QString &
     setSheetLoading(false);
 }
 
-void ExcelViewerController1::selectSheet(const QString &sheetName)
+void ExcelViewerController1::selectSheet(const QString &sheetName) { selectSheetAt(int(m_sheetNames.indexOf(sheetName))); }
+
+void ExcelViewerController1::selectSheetAt(int index)
 {
-    const qsizetype index = m_sheetNames.indexOf(sheetName);
-    const bool shown = sheetName == m_selectedSheet && !m_isSheetLoading && m_workbook &&
+    const bool shown = index == m_selectedIndex && !m_isSheetLoading && m_sheetError.isEmpty() && m_workbook &&
                        m_workbook->sheetIndex == std::size_t(index);
-    if (index < 0 || shown)
+    if (index < 0 || index >= m_sheetNames.size() || shown)
         return;
     const int run = m_run;
     const int sheetRun = ++m_sheetRun;
-    setSelectedSheet(sheetName);
+    setSelectedSheet(index);
+    setSheetError(QString());
     setSheetLoading(true);
     auto *watcher = new QFutureWatcher<core::WorkbookResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, sheetRun] {
@@ -126,9 +131,13 @@ void ExcelViewerController1::selectSheet(const QString &sheetName)
             return;
         auto workbook = std::make_shared<const core::WorkbookResult>(watcher->future().takeResult());
         if (!workbook->ok()) {
+            // The workbook stays open, so the failure is this sheet's, told in the body.
+            if (!workbook->cause.empty())
+                shell::PickProcedure::diagnostic(QStringLiteral("Excel sheet not opened: "), QString::fromStdString(workbook->cause));
             setRows(std::make_shared<core::TextGrid>());
+            setSheetError(shell::fromCore(core::kExcelSheetFailurePrefix) + m_selectedSheet + QStringLiteral(": ") +
+                          QString::fromStdString(workbook->error));
             setSheetLoading(false);
-            fail(QString::fromStdString(workbook->error));
             return;
         }
         m_workbook = workbook;
@@ -147,7 +156,8 @@ void ExcelViewerController1::cleanData()
     m_bytes.clear(); // with the names gone, no other sheet can be chosen
     setSheetNames({});
     setRows(std::make_shared<core::TextGrid>());
-    setSelectedSheet(QString());
+    setSelectedSheet(-1);
+    setSheetError(QString());
     setFileName(QString());
 }
 
@@ -160,18 +170,29 @@ void ExcelViewerController1::fail(const QString &error)
 
 void ExcelViewerController1::setSheetNames(const QStringList &names)
 {
-    if (names == m_sheetNames)
+    // Told apart by size and sharing, not by comparing every name: a workbook may have very many.
+    if (names.size() == m_sheetNames.size() && (names.isEmpty() || names.constData() == m_sheetNames.constData()))
         return;
     m_sheetNames = names;
     emit sheetNamesChanged();
 }
 
-void ExcelViewerController1::setSelectedSheet(const QString &name)
+void ExcelViewerController1::setSelectedSheet(int index)
 {
-    if (name == m_selectedSheet)
+    const QString name = m_sheetNames.value(index);
+    if (index == m_selectedIndex && name == m_selectedSheet)
         return;
+    m_selectedIndex = index;
     m_selectedSheet = name;
     emit selectedSheetChanged();
+}
+
+void ExcelViewerController1::setSheetError(const QString &error)
+{
+    if (error == m_sheetError)
+        return;
+    m_sheetError = error;
+    emit sheetErrorChanged();
 }
 
 void ExcelViewerController1::setRows(Rows rows)

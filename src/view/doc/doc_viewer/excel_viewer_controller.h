@@ -19,6 +19,8 @@ class ExcelViewerController1 : public shell::Controller
     Q_OBJECT
     Q_PROPERTY(QStringList sheetNames READ sheetNames NOTIFY sheetNamesChanged)
     Q_PROPERTY(QString selectedSheet READ selectedSheet NOTIFY selectedSheetChanged)
+    Q_PROPERTY(int selectedSheetIndex READ selectedSheetIndex NOTIFY selectedSheetChanged)
+    Q_PROPERTY(QString sheetError READ sheetError NOTIFY sheetErrorChanged)
     Q_PROPERTY(int rowCount READ rowCount NOTIFY rowsChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY fileNameChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -33,6 +35,10 @@ public:
     [[nodiscard]] TableTransformation *transformation() { return &m_transformation; }
     [[nodiscard]] QStringList sheetNames() const { return m_sheetNames; }
     [[nodiscard]] QString selectedSheet() const { return m_selectedSheet; }
+    // Of the shown sheet in sheetNames; -1 while none is.
+    [[nodiscard]] int selectedSheetIndex() const { return m_selectedIndex; }
+    // Why the chosen sheet could not be shown, when the workbook itself opened; else empty.
+    [[nodiscard]] QString sheetError() const { return m_sheetError; }
     // Display texts of the shown sheet; row 0 holds the column headings. Never null.
     [[nodiscard]] const Rows &rows() const { return m_rows; }
     [[nodiscard]] int rowCount() const { return int(m_rows->rowCount()); }
@@ -48,8 +54,9 @@ public:
     // Fills rows from the named sheet when `workbook` holds it decoded; otherwise leaves them.
     void loadSheet(const Workbook &workbook, const QString &sheetName);
     // Shows another sheet of the shown workbook: decoded on a worker from the file's bytes
-    // while isSheetLoading; a failure is reported like a failed opening and empties rows.
+    // while isSheetLoading; a failure empties rows and sets sheetError.
     void selectSheet(const QString &sheetName);
+    void selectSheetAt(int index);
     void cleanData();
 
     void zoomIn() { m_transformation.zoomIn(); }
@@ -63,12 +70,14 @@ signals:
     void fileNameChanged();
     void isLoadingChanged();
     void isSheetLoadingChanged();
+    void sheetErrorChanged();
 
 private:
     void fail(const QString &error);
-    void apply(const Workbook &workbook);
+    void apply(const Workbook &workbook, const QStringList &names);
     void setSheetNames(const QStringList &names);
-    void setSelectedSheet(const QString &name);
+    void setSelectedSheet(int index);
+    void setSheetError(const QString &error);
     void setRows(Rows rows);
     void setFileName(const QString &name);
     void setLoading(bool loading);
@@ -77,6 +86,8 @@ private:
     TableTransformation m_transformation;
     QStringList m_sheetNames;
     QString m_selectedSheet;
+    int m_selectedIndex = -1;
+    QString m_sheetError;
     Rows m_rows;
     QString m_fileName;
     bool m_isLoading = false;

@@ -7,8 +7,9 @@
 #include "view/doc/table/table_body.h"
 #include "view/doc/table/table_view.h"
 
-#include <utility>
 #include "view/doc/table/zoom_buttons.h"
+
+#include <utility>
 
 UpdatedExelFileViewerScreen::UpdatedExelFileViewerScreen(QWidget *parent)
     : TableViewerScreen(shell::frames::excel(), parent), m_controller(shell::Navigator::putController(new ExcelViewerController1, this))
@@ -20,21 +21,24 @@ void UpdatedExelFileViewerScreen::build()
 {
     m_tabs = new SheetTabs;
     buildTableParts(m_controller->transformation(), m_tabs);
-    connect(m_tabs, &SheetTabs::chosen, this, [this](const QString &name) {
+    // Tab reaches the tabs before the table.
+    QWidget::setTabOrder(m_tabs, tableBody()->tableView());
+    connect(m_tabs, &SheetTabs::chosen, this, [this](int index) {
         m_keepTabFocus = m_tabs->hasKeyboardFocus();
-        m_controller->selectSheet(name);
+        m_controller->selectSheetAt(index);
     });
     // A new table takes the focus; while the keyboard moves along the tabs, they keep it.
     connect(tableBody()->tableView(), &TableView::ready, this, [this] {
         if (std::exchange(m_keepTabFocus, false) && m_tabs->isVisible())
             m_tabs->focusSelected();
     });
-    for (auto signal : {&ExcelViewerController1::sheetNamesChanged, &ExcelViewerController1::selectedSheetChanged})
-        connect(m_controller, signal, this, &UpdatedExelFileViewerScreen::refreshTabs);
+    connect(m_controller, &ExcelViewerController1::sheetNamesChanged, this, &UpdatedExelFileViewerScreen::refreshTabs);
+    connect(m_controller, &ExcelViewerController1::selectedSheetChanged, this,
+            [this] { m_tabs->setSelected(m_controller->selectedSheetIndex()); });
     connect(m_controller, &ExcelViewerController1::fileNameChanged, this, &UpdatedExelFileViewerScreen::refreshTitle);
     connect(m_controller, &ExcelViewerController1::rowsChanged, this, &UpdatedExelFileViewerScreen::refreshZoomButtons);
     for (auto signal : {&ExcelViewerController1::isLoadingChanged, &ExcelViewerController1::isSheetLoadingChanged,
-                        &ExcelViewerController1::rowsChanged})
+                        &ExcelViewerController1::rowsChanged, &ExcelViewerController1::sheetErrorChanged})
         connect(m_controller, signal, this, &UpdatedExelFileViewerScreen::refreshBody);
     refreshTitle();
     refreshZoomButtons();
@@ -61,6 +65,8 @@ void UpdatedExelFileViewerScreen::refreshBody()
     } else if (m_controller->rowCount() > 0) {
         const auto &rows = m_controller->rows();
         showTableOf(rows.get(), [&rows] { return std::make_shared<core::GridTableSource>(rows); });
+    } else if (!m_controller->sheetError().isEmpty()) {
+        tableBody()->showError(m_controller->sheetError());
     } else {
         tableBody()->showNothing();
     }
@@ -69,8 +75,5 @@ void UpdatedExelFileViewerScreen::refreshBody()
 void UpdatedExelFileViewerScreen::refreshTabs()
 {
     m_tabs->setSheets(m_controller->sheetNames());
-    m_tabs->setSelected(m_controller->selectedSheet());
-    // New tabs join the focus chain at its end; Tab reaches them before the table.
-    if (const QList<SheetTab *> tabs = m_tabs->tabs(); !tabs.isEmpty())
-        QWidget::setTabOrder(tabs.back(), tableBody()->tableView());
+    m_tabs->setSelected(m_controller->selectedSheetIndex());
 }
