@@ -6,7 +6,7 @@
 #include "view/doc/doc_viewer/excel_viewer_controller.h"
 #include "view/doc/doc_viewer/new_excel.h"
 #include "view/doc/table/sheet_tabs.h"
-#include "view/doc/table/sheet_tabs_layout.h"
+#include "core/table/sheet_tabs_layout.h"
 #include "view/doc/table/table_body.h"
 #include "view/doc/table/table_view.h"
 #include "view/doc/table/zoom_buttons.h"
@@ -116,7 +116,7 @@ void TestSheetTabs::layoutLooksOnlyAtTheTabsInView()
     QFETCH(int, revealed);
     QFETCH(int, first);
     QFETCH(int, lastFirst);
-    SheetTabsLayout layout({.insetLeft = 12, .insetRight = 12, .spacing = 2});
+    core::SheetTabsLayout layout({.insetLeft = 12, .insetRight = 12, .spacing = 2});
     int measured = 0;
     layout.setViewWidth(viewWidth);
     layout.reset(count, [&](int) {
@@ -132,10 +132,10 @@ void TestSheetTabs::layoutLooksOnlyAtTheTabsInView()
     QVERIFY2(measured <= 3 * (viewWidth / tabWidth + 2), qPrintable(QString::number(measured)));
     const auto &placed = layout.placed();
     QVERIFY(!placed.empty());
-    QCOMPARE(placed.front(), (SheetTabsLayout::Placed{first, 12, tabWidth}));
+    QCOMPARE(placed.front(), (core::SheetTabsLayout::Placed{first, 12, tabWidth}));
     QVERIFY(placed.back().index == count - 1 || placed.back().right() >= viewWidth);
     if (revealed >= 0) {
-        const SheetTabsLayout::Placed *tab = layout.find(revealed);
+        const core::SheetTabsLayout::Placed *tab = layout.find(revealed);
         QVERIFY(tab);
         QVERIFY(tab->right() <= viewWidth - 12 || tab->index == first);
         QCOMPARE(layout.indexAt(tab->left), revealed);

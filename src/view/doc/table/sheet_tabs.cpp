@@ -123,7 +123,7 @@ void SheetTabs::focusSelected()
 
 QRect SheetTabs::tabRect(int index) const
 {
-    const SheetTabsLayout::Placed *tab = m_layout.find(index);
+    const core::SheetTabsLayout::Placed *tab = m_layout.find(index);
     if (!tab)
         return {};
     return QRect(tab->left, tabTop(), tab->width, kTabHeight) & QRect(0, 0, width(), stripHeight());
@@ -163,7 +163,7 @@ void SheetTabs::relayout()
         m_bar->setVisible(m_layout.overflows());
     }
     m_faces.clear();
-    for (const SheetTabsLayout::Placed &tab : m_layout.placed()) {
+    for (const core::SheetTabsLayout::Placed &tab : m_layout.placed()) {
         const QRect place(tab.left, tabTop(), tab.width, kTabHeight);
         const qreal textWidth = place.width() - 1 - 2 * kTabPaddingX;
         const QString text = QFontMetricsF(tabFont(tab.index == m_selected))

@@ -4,7 +4,7 @@
 // of thousands of sheets costs what a few do. A click, Space or Enter chooses a tab; Left and
 // Right (Home and End) move to the neighbouring (first and last) tab and choose it, as tab
 // bars do. Interface thread only.
-#include "view/doc/table/sheet_tabs_layout.h"
+#include "core/table/sheet_tabs_layout.h"
 
 #include <QFontMetricsF>
 #include <QStringList>
@@ -42,7 +42,7 @@ public:
     [[nodiscard]] QRect tabRect(int index) const;
     [[nodiscard]] int tabAt(const QPoint &pos) const;
     [[nodiscard]] QScrollBar *scrollBar() const { return m_bar; }
-    [[nodiscard]] const SheetTabsLayout &tabLayout() const { return m_layout; }
+    [[nodiscard]] const core::SheetTabsLayout &tabLayout() const { return m_layout; }
 
 signals:
     // A tab was chosen by the user (click, keys or a screen reader), the chosen one included.
@@ -79,7 +79,7 @@ private:
 
     QScrollBar *m_bar;
     QFontMetricsF m_metrics; // of the wider weight, which every tab is measured in
-    SheetTabsLayout m_layout;
+    core::SheetTabsLayout m_layout;
     QStringList m_names;
     QList<Face> m_faces;
     int m_selected = -1;

@@ -1,6 +1,8 @@
-#include "view/doc/table/sheet_tabs_layout.h"
+#include "core/table/sheet_tabs_layout.h"
 
 #include <algorithm>
+
+namespace core {
 
 void SheetTabsLayout::reset(int count, Measure measure)
 {
@@ -96,3 +98,5 @@ void SheetTabsLayout::place()
         x += w + m_metrics.spacing;
     }
 }
+
+} // namespace core

@@ -2,9 +2,11 @@
 // Where the sheet tabs lie in their row. The row scrolls by whole tabs: it shows the tabs from
 // `first()` on, left to right, as many as fit. A tab's width is asked for only when the tab
 // comes near the view and is kept, so no step looks at more tabs than a view holds, however
-// many sheets there are. Plain values; no Qt.
+// many sheets there are.
 #include <functional>
 #include <vector>
+
+namespace core {
 
 class SheetTabsLayout
 {
@@ -63,3 +65,5 @@ private:
     int m_lastFirst = 0;
     std::vector<Placed> m_placed;
 };
+
+} // namespace core
