@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -66,17 +68,28 @@ private slots:
         QCOMPARE(QString::fromStdString(out), text);
     }
 
-    // Random bit patterns cover every magnitude, both signs and subnormals, one after another.
+    // Random bit patterns cover every magnitude, both signs and subnormals, one after another;
+    // scaled ones the magnitudes around the plain notation's ends. Each text also keeps within
+    // the bound given without writing it.
     void randomDoublesReadBackExactly()
     {
         std::mt19937_64 random(20261215);
+        std::uniform_real_distribution<double> mantissa(-10, 10);
         std::string text;
-        for (int i = 0; i < 200'000; ++i) {
-            const double value = std::bit_cast<double>(random());
+        for (int i = 0; i < 260'000; ++i) {
+            const double value = i < 200'000 ? std::bit_cast<double>(random()) : mantissa(random) * std::pow(10.0, i % 32 - 9);
             if (!std::isfinite(value))
                 continue;
             text.clear();
             core::appendDoubleText(text, value);
+            core::NumberTextBound bound;
+            QVERIFY(core::doubleTextBound(value, bound));
+            const auto count = [&](auto pred) { return std::count_if(text.begin(), text.end(), pred); };
+            const bool withinBound = count([](char c) { return c >= '0' && c <= '9'; }) <= bound.digits &&
+                                     (bound.minus || text[0] != '-') && (bound.point || count([](char c) { return c == '.'; }) == 0) &&
+                                     (bound.exponent || count([](char c) { return c == 'e'; }) == 0);
+            if (!withinBound)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" beyond its bound").arg(QString::fromStdString(text))));
             double back = 0;
             const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
             if (ec != std::errc() || ptr != text.data() + text.size() || std::bit_cast<std::uint64_t>(back) != std::bit_cast<std::uint64_t>(value))

@@ -54,6 +54,9 @@ private slots:
     void gestureBringsAButtonScaleBackInside();
     void columnWidthsTakeTheWidestText();
     void columnWidthsSplitOverThreadsAgree();
+    void wordsThatNeedShapingAreLaidOutAlone_data();
+    void wordsThatNeedShapingAreLaidOutAlone();
+    void numbersAreMeasuredAsTheirTexts();
     void csvRowsAreCutOrPaddedToTheHeadings();
     void longTextsAreSummedWithoutOverflow();
     void rulerFindsTheCharactersInView_data();
@@ -236,6 +239,62 @@ void TestTableLayout::columnWidthsSplitOverThreadsAgree()
     const TextAdvances unit = unitAdvances();
     QCOMPARE(measureColumnWidths(source, {unit, unit, unit}, 2), measureColumnWidths(source, {unit, unit, unit}, 1));
     QCOMPARE(measureColumnWidths(source, {unit, unit, unit}, 2)[3], 500.0);
+}
+
+void TestTableLayout::wordsThatNeedShapingAreLaidOutAlone_data()
+{
+    // ASCII 1; a character alone or a laid-out text 100 + its bytes.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("width");
+    QTest::newRow("characters side by side") << QByteArray("Zo\xC3\xAB \xE6\x9D\xB1") << 3.0 + 102 + 103;
+    QTest::newRow("a joining word with its spaces") << QByteArray("ab \xD9\x85\xD8\xB1  cd") << 3.0 + (100 + 6) + 2;
+    QTest::newRow("leading spaces go with the first word") << QByteArray("  \xD9\x85 x") << (100 + 5.0) + 1;
+    QTest::newRow("a combining mark") << QByteArray("e\xCC\x81 e") << (100 + 4.0) + 1;
+    QTest::newRow("an emoji sequence") << QByteArray("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD") << 100 + 8.0;
+    QTest::newRow("malformed bytes lay out the whole text") << QByteArray("ab \xFF cd") << 100 + 7.0;
+    QTest::newRow("a cut sequence at the end") << QByteArray("ab\xE6\x9D") << 100 + 4.0;
+}
+
+void TestTableLayout::wordsThatNeedShapingAreLaidOutAlone()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, width);
+    TextAdvances unit = unitAdvances();
+    int layouts = 0;
+    unit.other = [&layouts](std::string_view t) { ++layouts; return 100.0 + double(t.size()); };
+    const std::string_view utf8(text.constData(), size_t(text.size()));
+    QCOMPARE(unit.measure(utf8), width);
+    const int first = layouts;
+    QCOMPARE(unit.measure(utf8), width); // what was laid out is kept
+    QCOMPARE(layouts, first);
+}
+
+void TestTableLayout::numbersAreMeasuredAsTheirTexts()
+{
+    // Numbers of every form the table writes, measured from their digits and by their texts.
+    const char *const samples[] = {"0", "-0", "7", "-9223372036854775808", "9223372036854775807", "0.1", "-0.5",
+                                   "123456.78901234567", "1e21", "9.999999999999999e20", "1e-6", "9.99999e-7",
+                                   "1.7976931348623157e308", "5e-324", "-2.5e-300", "100000000000000000000",
+                                   "0.000001234567890123", "3.0", "1e22", "99999999999999999"};
+    TextAdvances digits = unitAdvances();
+    digits.ascii['-'] = 0.75f;
+    digits.ascii['.'] = 0.5f;
+    digits.ascii['e'] = 1.25f;
+    // Each prefix of the samples, so that each comes last once, where it may be the widest.
+    std::string csv = "a,b\r\n";
+    for (const char *sample : samples) {
+        csv += std::string(sample) + ",x\r\n";
+        CsvReader reader;
+        reader.feed(csv);
+        const CsvTableSource numbers(std::make_shared<CsvTable>(reader.finish().table));
+        VectorSource texts; // the same cells, as texts only
+        texts.headings = {"a", "b"};
+        std::string scratch;
+        for (std::size_t r = 0; r < numbers.rowCount(); ++r)
+            texts.rows.push_back({std::string(numbers.cell(r, 0, scratch)), "x"});
+        QCOMPARE(measureColumnWidths(numbers, {digits, digits, digits}, 1)[1],
+                 measureColumnWidths(texts, {digits, digits, digits}, 1)[1]);
+    }
 }
 
 void TestTableLayout::csvRowsAreCutOrPaddedToTheHeadings()

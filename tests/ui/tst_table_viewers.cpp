@@ -13,6 +13,7 @@
 #include "view/doc/doc_viewer/new_excel.h"
 #include "view/doc/table/sheet_tabs.h"
 #include "view/doc/table/table_body.h"
+#include "view/doc/table/table_fonts.h"
 #include "view/doc/table/table_transformation.h"
 #include "view/doc/table/table_tool_row.h"
 #include "view/doc/table/table_view.h"
@@ -20,6 +21,7 @@
 #include "view/home/home_screen.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -50,6 +52,8 @@ private slots:
     void toolsTakeRoomBesideTheTable();
     void screenReadersSeeATable();
     void sheetTabsSwitchSheets();
+    void fastWidthsMatchTheFontsLayout_data();
+    void fastWidthsMatchTheFontsLayout();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -744,6 +748,40 @@ void TestTableViewers::sheetTabsSwitchSheets()
     QCOMPARE(excel->controller()->selectedSheet(), QStringLiteral("Short"));
     QTRY_VERIFY(tabs->hasFocus() && tabs->selectedIndex() == 0);
     QVERIFY(tabs->hasKeyboardFocus());
+}
+
+void TestTableViewers::fastWidthsMatchTheFontsLayout_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("latin") << QStringLiteral("Ærøskøbing, Kraków, Łódź: café señor über AVATAR To Wa Yo");
+    QTest::newRow("cyrillic") << QStringLiteral("Привет мир, данные таблица Київ");
+    QTest::newRow("greek") << QStringLiteral("Γειά σου κόσμε, Αθήνα δεδομένα");
+    QTest::newRow("cjk") << QStringLiteral("東京 北京 上海 数据 表格 日本語 図書館");
+    QTest::newRow("hangul") << QStringLiteral("서울 부산 데이터 안녕하세요 대한민국");
+    QTest::newRow("arabic") << QStringLiteral("مرحبا بالعالم القاهرة بيانات جدول");
+    QTest::newRow("devanagari") << QStringLiteral("नमस्ते दुनिया");
+    QTest::newRow("thai") << QStringLiteral("สวัสดีชาวโลก สวัสดี");
+    QTest::newRow("spaces around shaped words") << QStringLiteral("  नमस्ते  दुनिया\tمرحبا ");
+    QTest::newRow("shaped among latin") << QStringLiteral("hello नमस्ते world مرحبا!");
+    QTest::newRow("combining marks") << QStringLiteral("e\u0301te\u0301 n\u0303");
+    QTest::newRow("emoji sequence") << QStringLiteral("ok 👍🏽 👨‍👩‍👧 🇫🇷");
+    QTest::newRow("mixed scripts") << QStringLiteral("Zürich 東京 서울 مرحبا Αθήνα 12.5");
+    QTest::newRow("number") << QStringLiteral("-686624.4514650695");
+    QTest::newRow("line breaks") << QStringLiteral("first line\r\nsecond\tthird");
+}
+
+void TestTableViewers::fastWidthsMatchTheFontsLayout()
+{
+    QFETCH(QString, text);
+    const QByteArray utf8 = text.toUtf8();
+    for (const QFont &font : {table_style::headingFont(), table_style::cellFont(), table_style::numberFont()}) {
+        const core::TextAdvances advances = table_style::advancesFor(font);
+        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        const double layout = QFontMetricsF(font).horizontalAdvance(table_style::oneLine(bytes));
+        QVERIFY2(std::abs(advances.measure(bytes) - layout) <= 1.0,
+                 qPrintable(QStringLiteral("%1 against %2").arg(advances.measure(bytes)).arg(layout)));
+        QCOMPARE(advances.measure(bytes), advances.measure(bytes)); // the second time from what was kept
+    }
 }
 
 QTEST_MAIN(TestTableViewers)

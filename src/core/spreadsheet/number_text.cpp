@@ -1,5 +1,6 @@
 #include "core/spreadsheet/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -77,6 +78,38 @@ void appendDoubleText(std::string &out, double value)
     }
 }
 
+bool doubleTextBound(double value, NumberTextBound &bound)
+{
+    if (!std::isfinite(value))
+        return false;
+    bound = {};
+    bound.minus = std::signbit(value);
+    bound.point = true;
+    if (value == 0) {
+        bound.digits = 2; // "0.0"
+        return true;
+    }
+    constexpr int kMostDigits = 17; // of a shortest round-trip double
+    // The shortest digits may round up into the next power of ten, and log10 may err by one
+    // next to one: every exponent the value may have is taken.
+    const int estimate = int(std::floor(std::log10(std::fabs(value))));
+    for (int exponent = estimate - 1; exponent <= estimate + 1; ++exponent) {
+        const int point = exponent + 1;
+        int digits = 0;
+        if (point > 0 && point <= kPlainMaxPoint) {
+            digits = std::max(kMostDigits, point + 1);
+        } else if (point <= 0 && point > kPlainMinPoint) {
+            digits = 1 - point + kMostDigits;
+        } else {
+            const int magnitude = std::abs(exponent);
+            digits = kMostDigits + (magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1);
+            bound.exponent = true;
+        }
+        bound.digits = std::max(bound.digits, digits);
+    }
+    return true;
+}
+
 std::string doubleText(double value)
 {
     std::string out;
@@ -89,6 +122,16 @@ void appendIntegerText(std::string &out, std::int64_t value)
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, res.ptr);
+}
+
+int integerTextDigits(std::int64_t value)
+{
+    // The magnitude as unsigned, so that the least value has one too.
+    std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    int digits = 1;
+    for (; magnitude >= 10; magnitude /= 10)
+        ++digits;
+    return digits;
 }
 
 std::string integerText(std::int64_t value)

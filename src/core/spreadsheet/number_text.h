@@ -14,7 +14,18 @@ namespace core {
 void appendDoubleText(std::string &out, double value);
 [[nodiscard]] std::string doubleText(double value);
 
+// At most what appendDoubleText writes for `value`, found without writing it: how many
+// digits, and whether a minus, a point and an exponent (its mark and sign) may come.
+// False for NaN and the infinities, whose texts are words.
+struct NumberTextBound {
+    int digits = 0;
+    bool minus = false, point = false, exponent = false;
+};
+[[nodiscard]] bool doubleTextBound(double value, NumberTextBound &bound);
+
 void appendIntegerText(std::string &out, std::int64_t value);
+// The digits appendIntegerText writes, without the minus.
+[[nodiscard]] int integerTextDigits(std::int64_t value);
 [[nodiscard]] std::string integerText(std::int64_t value);
 
 } // namespace core

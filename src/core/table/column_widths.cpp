@@ -1,26 +1,14 @@
 #include "core/table/column_widths.h"
 
+#include "core/spreadsheet/number_text.h"
 #include "core/table/text_ruler.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <thread>
 
 namespace core {
-
-double TextAdvances::measure(std::string_view utf8) const
-{
-    // A font's own layout of a huge text is slow and overflows past some 33 million pixels.
-    if (utf8.size() > kLongTextBytes)
-        return sumOfAdvances(utf8, *this);
-    double width = 0;
-    for (unsigned char c : utf8) {
-        if (c >= 128)
-            return other ? other(utf8) : width;
-        width += ascii[c];
-    }
-    return width;
-}
 
 bool needsOneLineForm(std::string_view text)
 {
@@ -29,15 +17,55 @@ bool needsOneLineForm(std::string_view text)
 
 namespace {
 
+// Widths of numbers from their digits, for a font whose digits are of one width.
+class NumberWidths
+{
+public:
+    explicit NumberWidths(const TextAdvances &font)
+        : m_digit(font.ascii['0']), m_minus(font.ascii['-']), m_point(font.ascii['.']),
+          m_exponent(font.ascii['e'] + std::max(font.ascii['+'], font.ascii['-']))
+    {
+    }
+    [[nodiscard]] double integer(std::int64_t value) const
+    {
+        return (value < 0 ? m_minus : 0) + m_digit * integerTextDigits(value);
+    }
+    // At least the width of the double's text; infinite for the words of NaN and the infinities.
+    [[nodiscard]] double doubleAtMost(double value) const
+    {
+        NumberTextBound bound;
+        if (!doubleTextBound(value, bound))
+            return std::numeric_limits<double>::infinity();
+        return (bound.minus ? m_minus : 0) + (bound.point ? m_point : 0) + (bound.exponent ? m_exponent : 0) +
+               m_digit * bound.digits;
+    }
+
+private:
+    double m_digit, m_minus, m_point, m_exponent;
+};
+
 void measureRows(const TableSource &source, const TextAdvances &cells, std::size_t begin, std::size_t end,
                  std::vector<double> &widths)
 {
+    const bool byDigits = cells.digitsOfOneWidth();
+    const NumberWidths numbers(cells);
     std::string scratch;
     for (std::size_t row = begin; row < end; ++row)
         for (std::size_t column = 0, filled = source.filledColumnCount(row); column < filled; ++column) {
-            const double w = cells.measure(source.cell(row, column, scratch));
-            if (w > widths[column + 1])
-                widths[column + 1] = w;
+            double &widest = widths[column + 1];
+            double w = 0;
+            const CellValue value = byDigits ? source.value(row, column, scratch) : CellValue{};
+            if (byDigits && value.kind == CellValue::Kind::Integer) {
+                w = numbers.integer(value.integer);
+            } else if (byDigits && value.kind == CellValue::Kind::Double) {
+                // Written out only when it might be the widest so far.
+                if (numbers.doubleAtMost(value.number) <= widest)
+                    continue;
+                w = cells.measure(source.cell(row, column, scratch));
+            } else {
+                w = cells.measure(byDigits ? value.text : source.cell(row, column, scratch));
+            }
+            widest = std::max(widest, w);
         }
 }
 

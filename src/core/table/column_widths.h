@@ -1,21 +1,14 @@
 #pragma once
-// The width of each column's widest text, measured once per table. Plain ASCII is summed
-// from a per-font advance table; other text goes to the font's own measure.
+// The width of each column's widest text, measured once per table: texts by their fonts'
+// advances, numbers from their digits without writing them out where the digits are of one
+// width.
 #include "core/table/table_source.h"
+#include "core/table/text_advances.h"
 
-#include <array>
-#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace core {
-
-struct TextAdvances {
-    std::array<float, 128> ascii{};                // control characters measure as a space
-    std::function<double(std::string_view)> other; // full layout; called from worker threads
-
-    [[nodiscard]] double measure(std::string_view utf8) const;
-};
 
 struct ColumnFonts {
     const TextAdvances &heading;   // the heading row

@@ -38,6 +38,19 @@ public:
         return text(row + 1, column, scratch, numbers);
     }
 
+    [[nodiscard]] CellValue value(std::size_t row, std::size_t column, std::string &) const override
+    {
+        if (column >= m_table->fieldCount(row + 1))
+            return {};
+        const CsvValue v = m_table->value(row + 1, column);
+        switch (v.kind) {
+        case CsvValueKind::Integer: return {CellValue::Kind::Integer, {}, v.integer, 0};
+        case CsvValueKind::Double: return {CellValue::Kind::Double, {}, 0, v.number};
+        case CsvValueKind::Text: break;
+        }
+        return {CellValue::Kind::Text, v.text, 0, 0};
+    }
+
 private:
     [[nodiscard]] std::string_view text(std::size_t row, std::size_t field, std::string &scratch, bool numbers = true) const
     {

@@ -1,24 +1,11 @@
 #include "core/table/text_ruler.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_map>
 
 namespace core {
 namespace {
 
-std::size_t characterLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    return lead >= 0xC0 ? 2 : 1;
-}
-
-// Advances of one text's characters; other characters are measured once each.
+// Advances of one text's characters, each as the font gives it alone.
 class AdvanceWalker
 {
 public:
@@ -32,24 +19,17 @@ public:
             ++at;
             return m_advances.ascii[lead];
         }
-        const std::size_t length = std::min(characterLength(lead), m_text.size() - at);
-        const std::string_view character = m_text.substr(at, length);
-        at += length;
-        if (!m_advances.other)
-            return 0;
-        std::uint32_t key = 0; // the character's bytes, packed
-        for (const char byte : character)
-            key = key << 8 | static_cast<unsigned char>(byte);
-        const auto [it, inserted] = m_cache.try_emplace(key, 0.0);
-        if (inserted)
-            it->second = m_advances.other(character);
-        return it->second;
+        const std::size_t start = at;
+        const long c = decodeUtf8(m_text, at);
+        // A malformed byte shows as the replacement character.
+        if (c < 0)
+            return m_advances.character(0xFFFD, "\xEF\xBF\xBD");
+        return m_advances.character(char32_t(c), m_text.substr(start, at - start));
     }
 
 private:
     std::string_view m_text;
     const TextAdvances &m_advances;
-    std::unordered_map<std::uint32_t, double> m_cache;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // Where the characters of one long line of text lie along x, so that a table can lay out
 // and draw only the part of a huge cell that is in view. Widths are sums of character
 // advances in double precision, so they never overflow however long the text is.
-#include "core/table/column_widths.h"
+#include "core/table/text_advances.h"
 
 #include <cstddef>
 #include <string_view>

@@ -6,9 +6,21 @@
 
 namespace table_style {
 
-QFont headingFont() { return kit::TextStyle{.weight = 700, .pixelSize = kTextPixels}.font(); }
-QFont cellFont() { return kit::TextStyle{.weight = 400, .pixelSize = kTextPixels}.font(); }
-QFont numberFont() { return kit::TextStyle{.weight = 600, .pixelSize = kTextPixels}.font(); }
+namespace {
+// Characters stand side by side unless their script needs shaping, so that a text is as wide as
+// its characters' advances: what lets columns be measured without laying out every cell.
+QFont tableFont(int weight)
+{
+    QFont font = kit::TextStyle{.weight = weight, .pixelSize = kTextPixels}.font();
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+} // namespace
+
+QFont headingFont() { return tableFont(700); }
+QFont cellFont() { return tableFont(400); }
+QFont numberFont() { return tableFont(600); }
 
 QString oneLine(std::string_view utf8)
 {
