@@ -5,8 +5,11 @@
               with commas, line breaks and doubled quotes, integers, decimals.
   bench.xlsx  200,000 rows x 20 cells in the first sheet: shared strings,
               numbers and dates (about 144 MB of sheet XML).
+  world.csv   the CSV's shape with texts in Latin, Cyrillic, Greek, CJK, Hangul
+              and Arabic script, full-precision floats, dates and times.
+  world.xlsx  the workbook's shape with shared strings in those scripts.
 
-Usage: bench/generate_inputs.py [OUTPUT_DIR]   (default: build/bench-data)
+Usage: bench/generate_inputs.py [OUTPUT_DIR [NAME...]]   (default: build/bench-data, all)
 Standard library only.
 """
 import os
@@ -23,6 +26,22 @@ WORDS = ("alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo li
          "november oscar papa quebec romeo sierra tango uniform victor whiskey xray yankee zulu").split()
 CITIES = ["Amsterdam", "Berlin", "Cairo", "Dakar", "Edinburgh", "Florence", "Geneva", "Havana",
           "Istanbul", "Jakarta", "Kyoto", "Lisbon", "Madrid", "Nairobi", "Oslo", "Prague"]
+
+
+SCRIPTS = {
+    "latin": "café naïve façade São Paulo Zürich Ærøskøbing déjà vu Kraków Łódź señor über".split(),
+    "cyrillic": "привет мир город улица Москва данные таблица значение строка Київ".split(),
+    "greek": "γειά σου κόσμε Αθήνα πόλη δεδομένα πίνακας τιμή γραμμή στήλη".split(),
+    "cjk": "東京 北京 上海 数据 表格 价值 日本語 中文 大阪 図書館 電車".split(),
+    "hangul": "서울 부산 데이터 표 값 안녕하세요 세계 대한민국 도시 행".split(),
+    "arabic": "مرحبا بالعالم القاهرة بيانات جدول قيمة مدينة صف عمود الرياض".split(),
+}
+SCRIPT_NAMES = sorted(SCRIPTS)
+
+
+def world_phrase(rng, n, script=None):
+    words = SCRIPTS[script or rng.choice(SCRIPT_NAMES)]
+    return " ".join(rng.choice(words) for _ in range(n))
 
 
 def phrase(rng, n):
@@ -65,6 +84,46 @@ def write_csv(path):
         out.write("".join(batch))
 
 
+def world_csv_row(rng, i):
+    script = SCRIPT_NAMES[i % len(SCRIPT_NAMES)]
+    note = world_phrase(rng, rng.randint(2, 5), script)
+    if i % 3 == 0:
+        note += ",\r\n" + world_phrase(rng, 2)       # comma and line break inside quotes
+    if i % 5 == 0:
+        note += ' ""%s""' % world_phrase(rng, 1)      # doubled quotes
+    fields = [
+        str(i),
+        '"%s, %s"' % (world_phrase(rng, 1, script), world_phrase(rng, 1, script)),
+        world_phrase(rng, 1, script),
+        repr(rng.uniform(-1e6, 1e6)),
+        repr(rng.random()),
+        '"%s"' % note,
+        "2024-%02d-%02d" % (rng.randint(1, 12), rng.randint(1, 28)),
+        str(rng.randint(-2**40, 2**40)),
+        "%s-%04d" % (rng.choice(WORDS).upper(), rng.randint(0, 9999)),
+        repr(rng.gauss(0, 1000)),
+        world_phrase(rng, 1),
+        "2024-%02d-%02d %02d:%02d:%02d" % (rng.randint(1, 12), rng.randint(1, 28), rng.randint(0, 23),
+                                           rng.randint(0, 59), rng.randint(0, 59)),
+    ]
+    return ",".join(fields) + "\r\n"
+
+
+def write_world_csv(path):
+    rng = random.Random(SEED)
+    header = ",".join(["id", "name", "city", "amount", "ratio", "note", "date", "count", "code", "delta",
+                       "remark", "time"]) + "\r\n"
+    with open(path, "w", newline="", encoding="utf-8") as out:
+        out.write(header)
+        batch = []
+        for i in range(1, CSV_ROWS):
+            batch.append(world_csv_row(rng, i))
+            if len(batch) == 10_000:
+                out.write("".join(batch))
+                batch.clear()
+        out.write("".join(batch))
+
+
 def column_name(c):
     name = ""
     c += 1
@@ -91,9 +150,12 @@ def xlsx_row(rng, r, names, string_count):
     return '<row r="%d">%s</row>' % (r, "".join(cells))
 
 
-def write_xlsx(path):
+def write_xlsx(path, world=False):
     rng = random.Random(SEED)
-    strings = ["%s %d" % (phrase(rng, 2), n) for n in range(20_000)]
+    if world:
+        strings = ["%s %d" % (world_phrase(rng, 2), n) for n in range(20_000)]
+    else:
+        strings = ["%s %d" % (phrase(rng, 2), n) for n in range(20_000)]
     names = [column_name(c) for c in range(XLSX_COLUMNS)]
     ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
     rel_ns = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
@@ -132,7 +194,12 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "bench-data")
     os.makedirs(out_dir, exist_ok=True)
-    for name, writer in (("bench.csv", write_csv), ("bench.xlsx", write_xlsx)):
+    writers = (("bench.csv", write_csv), ("bench.xlsx", write_xlsx), ("world.csv", write_world_csv),
+               ("world.xlsx", lambda path: write_xlsx(path, world=True)))
+    only = sys.argv[2:]  # names to write, all when none
+    for name, writer in writers:
+        if only and name not in only:
+            continue
         path = os.path.join(out_dir, name)
         writer(path)
         print("%s: %.1f MB" % (path, os.path.getsize(path) / 1e6))
