@@ -2,6 +2,7 @@
 # pellory-dump beside the fastest readers that run here, on the generated inputs: each a
 # whole process, best of RUNS, wall time and peak memory from GNU time.
 #   bench/compare_peers.sh [PELLORY_DUMP]   (default: build-rel/bin/pellory-dump)
+#   CSV=world.csv XLSX=world.xlsx bench/compare_peers.sh   the inputs in six scripts instead
 # The peers (pandas from Debian; uDSV and exceljs from npm) are installed on first use
 # into .deps/bench-peers, outside the product's set-up.
 set -euo pipefail
@@ -9,9 +10,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dump="${1:-$root/build-rel/bin/pellory-dump}"
 data="${PELLORY_BENCH_DATA:-$root/build/bench-data}"
 runs="${RUNS:-3}"
+csv="$data/${CSV:-bench.csv}"
+xlsx="$data/${XLSX:-bench.xlsx}"
 export PEERS_DIR="$root/.deps/bench-peers"
 
-[ -f "$data/bench.csv" ] && [ -f "$data/bench.xlsx" ] || python3 "$root/bench/generate_inputs.py" "$data"
+[ -f "$csv" ] && [ -f "$xlsx" ] || python3 "$root/bench/generate_inputs.py" "$data" "$(basename "$csv")" "$(basename "$xlsx")"
 if ! /usr/bin/python3 -c "import pandas" 2>/dev/null || [ ! -x /usr/bin/time ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends python3-pandas time
@@ -37,15 +40,15 @@ measure() {
   eval "result_${label//[^a-zA-Z0-9]/_}=$best"
 }
 
-echo "CSV: $(du -m "$data/bench.csv" | cut -f1) MB"
-measure "pellory-dump csv" "$dump" "$data/bench.csv"
-measure "pandas read_csv" /usr/bin/python3 "$root/bench/peers/pandas_read.py" "$data/bench.csv"
-measure "uDSV typedArrs" node --max-old-space-size=8192 "$root/bench/peers/udsv_read.mjs" "$data/bench.csv"
+echo "CSV: $(du -m "$csv" | cut -f1) MB"
+measure "pellory-dump csv" "$dump" "$csv"
+measure "pandas read_csv" /usr/bin/python3 "$root/bench/peers/pandas_read.py" "$csv"
+measure "uDSV typedArrs" node --max-old-space-size=8192 "$root/bench/peers/udsv_read.mjs" "$csv"
 awk -v d="$result_pellory_dump_csv" -v p="$result_pandas_read_csv" -v u="$result_uDSV_typedArrs" \
   'BEGIN{f = p < u ? p : u; printf "pellory-dump / faster peer: %.3f\n", d / f}'
 
-echo "XLSX: $(du -m "$data/bench.xlsx" | cut -f1) MB"
-measure "pellory-dump xlsx" "$dump" "$data/bench.xlsx"
-measure "exceljs streaming reader" node "$root/bench/peers/exceljs_read.cjs" "$data/bench.xlsx"
+echo "XLSX: $(du -m "$xlsx" | cut -f1) MB"
+measure "pellory-dump xlsx" "$dump" "$xlsx"
+measure "exceljs streaming reader" node "$root/bench/peers/exceljs_read.cjs" "$xlsx"
 awk -v d="$result_pellory_dump_xlsx" -v e="$result_exceljs_streaming_reader" \
   'BEGIN{printf "pellory-dump / exceljs: %.3f\n", d / e}'
