@@ -11,9 +11,20 @@ TableGeometry::TableGeometry(const std::vector<double> &contentWidths, std::size
     double x = 0;
     m_offsets.push_back(x);
     for (double content : contentWidths) {
-        x += kTableGridLine + 2 * kTableCellPadding + std::ceil(content);
+        x += widthForContent(content);
         m_offsets.push_back(x);
     }
+}
+
+double TableGeometry::widthForContent(double content) { return kTableGridLine + 2 * kTableCellPadding + std::ceil(content); }
+
+void TableGeometry::setColumnWidth(std::size_t c, double width)
+{
+    if (c >= columnCount())
+        return;
+    const double by = width - columnWidth(c);
+    for (std::size_t i = c + 1; i < m_offsets.size(); ++i)
+        m_offsets[i] += by;
 }
 
 VisibleRange TableGeometry::visible(const Rect &area) const

@@ -46,6 +46,11 @@ public:
     }
     // Columns likewise: column c's left line is at columnLeft(c), its content follows it.
 
+    // Column c from its left grid line to the next one; the columns after it move along.
+    void setColumnWidth(std::size_t c, double width);
+    // The width that shows a text of `content` wide whole, as the initial widths are made.
+    [[nodiscard]] static double widthForContent(double content);
+
     // Rows and columns that intersect `area` (table coordinates).
     [[nodiscard]] VisibleRange visible(const Rect &area) const;
 

@@ -59,6 +59,12 @@ struct RowSpan {
 [[nodiscard]] PanZoom revealCell(PanZoom view, const TableGeometry &table, std::size_t row, std::size_t column,
                                  Size2 viewport);
 
+// Moves the least that brings the cell wholly into the data area: data row `row` (nullopt
+// for the heading row, which is always in sight) and column `column` (0 is "No"). A cell
+// wider than the data area shows its left edge.
+[[nodiscard]] PanZoom keepCellInView(PanZoom view, const TableGeometry &table, std::optional<std::size_t> row,
+                                     std::size_t column, Size2 viewport);
+
 // A typed row number, counted from 1: digits, optionally grouped with commas or spaces,
 // clamped to 1..rowCount. Anything else, or a table without rows, gives nullopt.
 [[nodiscard]] std::optional<std::size_t> parseRowNumber(std::string_view text, std::size_t rowCount);
