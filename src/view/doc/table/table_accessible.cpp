@@ -51,6 +51,12 @@ public:
         QAccessible::State s;
         s.readOnly = true;
         s.invisible = rect().isEmpty();
+        if (m_column > 0 && isValid()) {
+            s.selectable = true;
+            s.selected = isSelected();
+            s.focusable = true;
+            s.focused = tableView()->isCurrentCell(m_row, m_column) && m_view->hasFocus();
+        }
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -58,7 +64,7 @@ public:
         return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
     }
 
-    bool isSelected() const override { return false; }
+    bool isSelected() const override { return isValid() && tableView()->isCellSelected(m_row, m_column); }
     QList<QAccessibleInterface *> columnHeaderCells() const override
     {
         return m_row == 0 || !m_view ? QList<QAccessibleInterface *>{} : QList{tableView()->cellAt(0, m_column)};

@@ -4,6 +4,7 @@
 #include "kit/soft_theme.h"
 #include "kit/spinner.h"
 #include "kit/text_style.h"
+#include "view/doc/table/cell_text_bar.h"
 #include "view/doc/table/table_view.h"
 
 #include <QLabel>
@@ -12,8 +13,17 @@
 
 TableBody::TableBody(TableTransformation *transformation, QWidget *parent)
     : QWidget(parent), m_pages(new QStackedLayout(this)), m_nothing(new QWidget(this)), m_spinnerPage(new QWidget(this)),
-      m_table(new TableView(transformation, this)), m_error(new QLabel(this))
+      m_tablePage(new QWidget(this)), m_cellText(new CellTextBar(m_tablePage)),
+      m_table(new TableView(transformation, m_tablePage)), m_error(new QLabel(this))
 {
+    // The line takes room from the table rather than covering its top rows.
+    auto *tableColumn = new QVBoxLayout(m_tablePage);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    tableColumn->addWidget(m_cellText);
+    tableColumn->addWidget(m_table, 1);
+    connect(m_table, &TableView::selectionChanged, this, &TableBody::followCurrentCell);
+    connect(m_table, &TableView::columnResized, this, &TableBody::followCurrentCell);
     auto *centre = new QVBoxLayout(m_spinnerPage);
     centre->addWidget(new kit::Spinner(m_spinnerPage), 0, Qt::AlignCenter);
     m_error->setAlignment(Qt::AlignCenter);
@@ -28,7 +38,7 @@ TableBody::TableBody(TableTransformation *transformation, QWidget *parent)
     };
     restyle();
     connect(&kit::Scaling::instance(), &kit::Scaling::changed, this, restyle);
-    for (QWidget *page : {m_nothing, m_spinnerPage, static_cast<QWidget *>(m_table), static_cast<QWidget *>(m_error)})
+    for (QWidget *page : {m_nothing, m_spinnerPage, m_tablePage, static_cast<QWidget *>(m_error)})
         m_pages->addWidget(page);
     show(Shows::Nothing);
 }
@@ -39,7 +49,7 @@ void TableBody::show(Shows what)
     switch (what) {
     case Shows::Nothing: m_pages->setCurrentWidget(m_nothing); break;
     case Shows::Spinner: m_pages->setCurrentWidget(m_spinnerPage); break;
-    case Shows::Table: m_pages->setCurrentWidget(m_table); break;
+    case Shows::Table: m_pages->setCurrentWidget(m_tablePage); break;
     case Shows::Error: m_pages->setCurrentWidget(m_error); break;
     }
 }
@@ -61,6 +71,22 @@ void TableBody::showError(const QString &text)
     m_error->setText(text);
     m_error->setAccessibleName(text);
     show(Shows::Error);
+}
+
+void TableBody::followCurrentCell()
+{
+    const TableView::CurrentCellText current = m_table->currentCellText(CellTextBar::kMaxCharacters);
+    if (!current.exists) {
+        m_cellText->reset();
+        return;
+    }
+    const bool wasShown = m_cellText->shows() == CellTextBar::Shows::CurrentCell;
+    m_cellText->follow(current.cut ? current.text + QChar(0x2026) : current.text, current.notWhole);
+    // The table lost rows at its bottom to the line; the current cell stays in sight.
+    if (!wasShown && m_cellText->shows() == CellTextBar::Shows::CurrentCell) {
+        m_tablePage->layout()->activate();
+        m_table->keepCurrentCellInView();
+    }
 }
 
 QString TableBody::errorText() const { return m_error->text(); }

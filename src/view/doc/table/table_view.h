@@ -4,7 +4,9 @@
 // pointer. Only the rows and columns in view are painted; column widths are measured once
 // per table on workers, meanwhile a spinner shows. Once panned past them, the heading row
 // and the "No" column stay at the view's top and left. Scroll bars, keys, a go-to-row field
-// and a label of the rows in view reach any part of a big table.
+// and a label of the rows in view reach any part of a big table. A click picks a cell, a
+// heading its column, a row number its row; Shift extends, Ctrl+C copies. A heading's right
+// edge drags to resize its column, and a double click there fits it to its texts.
 #include "core/table/pan_zoom.h"
 #include "core/table/table_geometry.h"
 #include "core/table/table_source.h"
@@ -12,6 +14,7 @@
 
 #include "core/table/table_find.h"
 #include "core/table/table_navigation.h"
+#include "core/table/table_selection.h"
 #include "kit/command_field.h"
 
 #include <QFont>
@@ -21,6 +24,7 @@
 
 class QLabel;
 class QScrollBar;
+class TableCopier;
 class TableTransformation;
 namespace kit {
 class Spinner;
@@ -59,7 +63,26 @@ public:
     // Enter and Shift+Enter in the find field.
     void stepMatch(bool backwards);
 
+    // Cells: rows count the heading row as 0, columns the source's columns (see TableSelection).
+    [[nodiscard]] const core::TableSelection &selection() const { return m_selection; }
+    void setSelection(const core::TableSelection &selection);
+    void copySelection();
+    [[nodiscard]] TableCopier *copier() const { return m_copier; }
+    struct CurrentCellText {
+        bool exists = false;
+        QString text;          // on one line, as the table shows it
+        bool cut = false;      // longer than asked for: only its beginning is here
+        bool notWhole = false; // wider than its column or than the view: the table cannot show it whole
+    };
+    [[nodiscard]] CurrentCellText currentCellText(int maxCharacters);
+    void keepCurrentCellInView();
+    // Table column `column` (0 is "No") as wide as its widest text, at most the view's width; on a worker.
+    void fitColumn(std::size_t column);
+
 signals:
+    void selectionChanged();
+    // A column's width changed by hand or to fit.
+    void columnResized(std::size_t column);
     // A search finished for the text now in the find field.
     void searched();
 
@@ -70,6 +93,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
@@ -89,6 +113,12 @@ private:
     void search(const QString &text);
     void showMatch();
     void paintMatches(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
+    void paintSelection(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
+    void clickAt(QPointF at, Qt::KeyboardModifiers modifiers);
+    bool selectionKey(QKeyEvent *event);
+    [[nodiscard]] bool claimsShortcut(const QKeyEvent *event) const;
+    void resizeColumnTo(double x);
+    void followPointer(QPointF at);
     // The view's top left in table coordinates, from which the painter is handed positions.
     struct ViewOrigin {
         static constexpr double kBeyond = 16;
@@ -122,6 +152,15 @@ private:
     std::size_t m_currentMatch = 0;
     std::shared_ptr<std::atomic<bool>> m_findCancel;
     int m_findGeneration = 0;
-    QPointF m_dragFrom;
-    bool m_dragging = false;
+    core::TableSelection m_selection;
+    TableCopier *m_copier;
+    std::shared_ptr<std::atomic<bool>> m_fitCancel;
+    // A press becomes a click on release, or a pan once it moves past the drag distance.
+    enum class Gesture { Idle, Pressing, Panning, Resizing };
+    Gesture m_gesture = Gesture::Idle;
+    QPointF m_pressAt, m_dragFrom;
+    struct {
+        std::size_t column = 0;
+        double fromX = 0, fromWidth = 0;
+    } m_resize;
 };

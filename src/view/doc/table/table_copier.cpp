@@ -1,0 +1,100 @@
+#include "view/doc/table/table_copier.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QMimeData>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+constexpr int kProgressTickMs = 100;
+constexpr int kLabelInset = 8;
+
+struct ClipboardTexts {
+    bool cancelled = true;
+    QString tsv;
+    QByteArray csv;
+};
+
+} // namespace
+
+TableCopier::TableCopier(QWidget *view) : QObject(view), m_view(view), m_label(new QLabel(view))
+{
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->hide();
+    m_progressTimer.setInterval(kProgressTickMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &TableCopier::showProgress);
+}
+
+TableCopier::~TableCopier() { cancel(); }
+
+void TableCopier::cancel()
+{
+    if (m_progress)
+        m_progress->cancelled.store(true);
+    m_progress.reset();
+    m_progressTimer.stop();
+    m_label->hide();
+    m_state = State::Idle;
+}
+
+void TableCopier::copy(std::shared_ptr<const core::TableSource> source, core::GridRect cells)
+{
+    cancel();
+    if (!source || cells.empty())
+        return;
+    auto progress = std::make_shared<core::CopyProgress>();
+    m_progress = progress;
+    m_rows = cells.rows();
+    m_state = State::Copying;
+    const int job = ++m_job;
+    QTimer::singleShot(kQuietMs, this, [this, job] {
+        if (job == m_job && m_state == State::Copying) {
+            showProgress();
+            m_progressTimer.start();
+        }
+    });
+    auto *watcher = new QFutureWatcher<ClipboardTexts>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        ClipboardTexts texts = watcher->result();
+        if (job != m_job || texts.cancelled)
+            return;
+        cancel();
+        // Both payloads were made on the worker; handing them over copies nothing.
+        auto *mime = new QMimeData;
+        mime->setText(texts.tsv);
+        mime->setData(kCsvMimeType, texts.csv);
+        QApplication::clipboard()->setMimeData(mime);
+        emit copied();
+    });
+    watcher->setFuture(QtConcurrent::run([source = std::move(source), cells, progress] {
+        ClipboardTexts texts;
+        std::optional<core::CopiedCells> copied = core::copyCells(*source, cells, *progress);
+        if (!copied)
+            return texts;
+        texts.tsv = QString::fromStdString(copied->tsv);
+        std::string().swap(copied->tsv);
+        texts.csv = QByteArray(copied->csv.data(), qsizetype(copied->csv.size()));
+        texts.cancelled = progress->cancelled.load();
+        return texts;
+    }));
+}
+
+void TableCopier::showProgress()
+{
+    if (!m_progress)
+        return;
+    const std::size_t done = m_progress->rowsDone.load(std::memory_order_relaxed);
+    const int percent = m_rows ? int(std::min<std::size_t>(100, done * 100 / m_rows)) : 0;
+    const QString text = tr("Copying cells… %1%").arg(percent);
+    m_label->setText(text);
+    m_label->setAccessibleName(text);
+    m_label->adjustSize();
+    m_label->move(kLabelInset, m_view->height() - m_label->height() - kLabelInset);
+    m_label->show();
+    m_label->raise();
+}

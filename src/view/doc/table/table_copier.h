@@ -1,0 +1,45 @@
+#pragma once
+// Puts selected cells on the clipboard: tab-separated text as text/plain and CSV as text/csv.
+// The texts are built on a worker from a shared copy of the source; a new copy cancels the
+// one before, and so does the copier's end. Past half a second a label on the view tells
+// how far it has come. Interface thread only.
+#include "core/table/table_copy.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class QLabel;
+
+class TableCopier : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Copying };
+    static constexpr int kQuietMs = 500; // a copy quicker than this shows nothing
+    static inline const QString kCsvMimeType = QStringLiteral("text/csv");
+
+    // The progress label is a child of `view`, shown at its bottom left.
+    explicit TableCopier(QWidget *view);
+    ~TableCopier() override;
+
+    void copy(std::shared_ptr<const core::TableSource> source, core::GridRect cells);
+    [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] QLabel *progressLabel() const { return m_label; }
+
+signals:
+    // The clipboard holds the copied cells.
+    void copied();
+
+private:
+    void cancel();
+    void showProgress();
+
+    QWidget *m_view;
+    QLabel *m_label;
+    QTimer m_progressTimer;
+    State m_state = State::Idle;
+    std::shared_ptr<core::CopyProgress> m_progress;
+    std::size_t m_rows = 0;
+    int m_job = 0;
+};
