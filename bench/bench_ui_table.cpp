@@ -1,17 +1,20 @@
 // The data table view on a 1,000,000 x 20 table: from decoded rows to the first painted
-// table, and single frames while panning and zooming, at 1920x1080 offscreen.
+// table, single frames while panning and zooming, and copying every cell, at 1920x1080 offscreen.
 #include "ui_bench_main.h"
 #include "core/spreadsheet/csv_reader.h"
 #include "core/table/csv_table_source.h"
 #include "core/table/table_find.h"
 #include "my_app.h"
 #include "core/table/text_ruler.h"
+#include "view/doc/table/table_copier.h"
 #include "view/doc/table/table_fonts.h"
 #include "view/doc/table/table_transformation.h"
 #include "view/doc/table/table_view.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -212,6 +215,47 @@ void BM_FrameWithGiantCellInView(benchmark::State &state)
     state.counters["cell_width_px"] = geometry.columnWidth(2);
 }
 BENCHMARK(BM_FrameWithGiantCellInView)->Unit(benchmark::kMillisecond);
+
+// Ctrl+A and Ctrl+C on the million rows: the time until the clipboard holds both texts, and
+// the longest step of the event loop meanwhile (a 5 ms heartbeat wakes it; the worker builds).
+void BM_CopyMillionRowSelection(benchmark::State &state)
+{
+    auto source = std::make_shared<core::CsvTableSource>(millionRowTable());
+    ViewFixture fixture;
+    fixture.view.setSource(source);
+    fixture.waitReady();
+    core::TableSelection all = fixture.view.selection();
+    all.pickAll();
+    fixture.view.setSelection(all);
+    qint64 longest = 0;
+    bool progressShown = false;
+    for (auto _ : state) {
+        QApplication::clipboard()->clear();
+        bool copied = false;
+        QMetaObject::Connection done =
+            QObject::connect(fixture.view.copier(), &TableCopier::copied, [&copied] { copied = true; });
+        QTimer heartbeat;
+        heartbeat.start(5);
+        QElapsedTimer clock, step;
+        clock.start();
+        step.start();
+        fixture.view.copySelection();
+        longest = std::max(longest, step.restart());
+        while (!copied && clock.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            longest = std::max(longest, step.restart());
+            progressShown = progressShown || fixture.view.copier()->progressLabel()->isVisible();
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QObject::disconnect(done);
+    }
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    state.counters["longest_step_ms"] = double(longest);
+    state.counters["tsv_MiB"] = double(mime->data(TableCopier::kPlainMimeType).size()) / (1024.0 * 1024.0);
+    state.counters["csv_MiB"] = double(mime->data(TableCopier::kCsvMimeType).size()) / (1024.0 * 1024.0);
+    state.counters["progress_shown"] = progressShown ? 1 : 0;
+}
+BENCHMARK(BM_CopyMillionRowSelection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

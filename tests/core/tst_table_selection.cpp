@@ -224,7 +224,7 @@ void TestTableSelection::copiedCells()
     QFETCH(QByteArray, csv);
     const RowsSource source({"A", "B", "C"}, {{"1", "x,y", "z"}, {"2"}, {"3", "p\tq", "l1\nl2"}});
     core::CopyProgress progress;
-    const std::optional<core::CopiedCells> out = core::copyCells(source, cells, progress);
+    const std::optional<core::CopiedCells<std::string>> out = core::copyCells(source, cells, progress);
     QVERIFY(out);
     QCOMPARE(QByteArray::fromStdString(out->tsv), tsv);
     QCOMPARE(QByteArray::fromStdString(out->csv), csv);

@@ -1003,6 +1003,11 @@ void TestTableViewers::headingEdgesResizeAndFitColumns()
     QTest::mouseMove(view, QPoint(0, 20));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(0, 20));
     QCOMPARE(g.columnWidth(1), core::kMinColumnWidth);
+    // Its texts stop at its grid line instead of running over the next column's padding.
+    const QImage cut = view->grab().toImage();
+    for (int x = int(g.columnLeft(2)) + 2; x < int(g.columnLeft(2)) + 14; ++x)
+        for (int y : {28, int(g.rowTop(0)) + 24})
+            QCOMPARE(QColor(cut.pixel(x, y)), QColor(Qt::white));
     // A double click on the edge fits it to its widest text again: the width it opened with.
     QTest::mouseDClick(view, Qt::LeftButton, {}, edgePoint(view, 1));
     QTRY_COMPARE(g.columnWidth(1), initial);

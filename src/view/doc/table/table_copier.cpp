@@ -14,8 +14,7 @@ constexpr int kLabelInset = 8;
 
 struct ClipboardTexts {
     bool cancelled = true;
-    QString tsv;
-    QByteArray csv;
+    QByteArray tsv, csv; // UTF-8
 };
 
 } // namespace
@@ -64,21 +63,21 @@ void TableCopier::copy(std::shared_ptr<const core::TableSource> source, core::Gr
         if (job != m_job || texts.cancelled)
             return;
         cancel();
-        // Both payloads were made on the worker; handing them over copies nothing.
+        // Both payloads were made on the worker; handing them over copies nothing. The text
+        // stays UTF-8 until a reader asks for it in another form.
         auto *mime = new QMimeData;
-        mime->setText(texts.tsv);
+        mime->setData(kPlainMimeType, texts.tsv);
         mime->setData(kCsvMimeType, texts.csv);
         QApplication::clipboard()->setMimeData(mime);
         emit copied();
     });
     watcher->setFuture(QtConcurrent::run([source = std::move(source), cells, progress] {
         ClipboardTexts texts;
-        std::optional<core::CopiedCells> copied = core::copyCells(*source, cells, *progress);
+        std::optional<core::CopiedCells<QByteArray>> copied = core::copyCells<QByteArray>(*source, cells, *progress);
         if (!copied)
             return texts;
-        texts.tsv = QString::fromStdString(copied->tsv);
-        std::string().swap(copied->tsv);
-        texts.csv = QByteArray(copied->csv.data(), qsizetype(copied->csv.size()));
+        texts.tsv = std::move(copied->tsv);
+        texts.csv = std::move(copied->csv);
         texts.cancelled = progress->cancelled.load();
         return texts;
     }));

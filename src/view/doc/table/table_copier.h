@@ -17,6 +17,7 @@ class TableCopier : public QObject
 public:
     enum class State { Idle, Copying };
     static constexpr int kQuietMs = 500; // a copy quicker than this shows nothing
+    static inline const QString kPlainMimeType = QStringLiteral("text/plain");
     static inline const QString kCsvMimeType = QStringLiteral("text/csv");
 
     // The progress label is a child of `view`, shown at its bottom left.

@@ -546,14 +546,22 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
             painter.drawText(QPointF(x + slice.x - origin.x, y), table_style::oneLine(utf8.substr(slice.begin, slice.end - slice.begin)));
     };
     auto textLeft = [&](size_t c) { return m_geometry.columnLeft(c) + kTableGridLine + kTableCellPadding; };
+    // A column made narrower than its texts cuts them at its grid lines.
+    auto clipToColumn = [&](size_t c) {
+        const double from = origin.clampedX(m_geometry.columnLeft(c) + kTableGridLine);
+        const double to = origin.clampedX(m_geometry.columnLeft(c + 1));
+        painter.setClipRect(QRectF(from, -ViewOrigin::kBeyond, to - from, origin.height + 2 * ViewOrigin::kBeyond));
+    };
     std::string scratch;
     if (range.heading) {
         painter.setPen(QColor::fromRgba(table_style::kHeadingColor));
         painter.setFont(m_headingFont);
         const double baseline = kTableGridLine + m_headingBaseline;
-        for (size_t c = range.firstColumn; c < range.endColumn; ++c)
+        for (size_t c = range.firstColumn; c < range.endColumn; ++c) {
+            clipToColumn(c);
             drawText(textLeft(c), baseline, c == 0 ? core::kRowNumberHeading : m_source->heading(c - 1, scratch),
                      m_advances.heading);
+        }
     }
     painter.setPen(QColor::fromRgba(table_style::kCellColor));
     for (size_t r = range.firstRow; r < range.endRow; ++r) {
@@ -561,14 +569,18 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
         size_t c = range.firstColumn;
         if (c == 0) {
             painter.setFont(m_numberFont);
+            clipToColumn(0);
             painter.drawText(QPointF(textLeft(0) - origin.x, rowTop + m_numberBaseline - origin.y), QString::number(qulonglong(r + 1)));
             ++c;
         }
         painter.setFont(m_cellFont);
         const size_t filled = std::min(range.endColumn, m_source->filledColumnCount(r) + 1);
-        for (; c < filled; ++c)
+        for (; c < filled; ++c) {
+            clipToColumn(c);
             drawText(textLeft(c), rowTop + m_cellBaseline, m_source->cell(r, c - 1, scratch), m_advances.cell);
+        }
     }
+    painter.setClipping(false);
     paintSelection(painter, range, view);
     paintMatches(painter, range, view);
 }
