@@ -294,9 +294,11 @@ void TestTableSelection::shapesStayInThePaintedPart()
     QVERIFY(!shapes.current); // row 499 is not painted
     // The frozen "No" strip paints no veil; a wider column moves what follows it.
     QVERIFY(!core::selectionShapes(s, table, {10, 20, 0, 1, false}).cellVeil);
+    QVERIFY(!table.cutsTexts(2));
     table.setColumnWidth(2, 50);
     QCOMPARE(table.columnLeft(3), 190.0);
     QCOMPARE(table.width(), 251.0);
+    QVERIFY(table.cutsTexts(2) && !table.cutsTexts(3));
     shapes = core::selectionShapes(s, table, {499, 500, 0, 4, false});
     QVERIFY(shapes.current);
     QCOMPARE(shapes.current->x, 191.0);

@@ -8,10 +8,12 @@ namespace core {
 TableGeometry::TableGeometry(const std::vector<double> &contentWidths, std::size_t rowCount) : m_rows(rowCount)
 {
     m_offsets.reserve(contentWidths.size() + 1);
+    m_natural.reserve(contentWidths.size());
     double x = 0;
     m_offsets.push_back(x);
     for (double content : contentWidths) {
-        x += widthForContent(content);
+        m_natural.push_back(widthForContent(content));
+        x += m_natural.back();
         m_offsets.push_back(x);
     }
 }

@@ -546,8 +546,15 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
             painter.drawText(QPointF(x + slice.x - origin.x, y), table_style::oneLine(utf8.substr(slice.begin, slice.end - slice.begin)));
     };
     auto textLeft = [&](size_t c) { return m_geometry.columnLeft(c) + kTableGridLine + kTableCellPadding; };
-    // A column made narrower than its texts cuts them at its grid lines.
+    // A column made narrower than its texts cuts them at its grid lines; the others need no clip.
+    bool clipping = false;
     auto clipToColumn = [&](size_t c) {
+        if (!m_geometry.cutsTexts(c)) {
+            if (std::exchange(clipping, false))
+                painter.setClipping(false);
+            return;
+        }
+        clipping = true;
         const double from = origin.clampedX(m_geometry.columnLeft(c) + kTableGridLine);
         const double to = origin.clampedX(m_geometry.columnLeft(c + 1));
         painter.setClipRect(QRectF(from, -ViewOrigin::kBeyond, to - from, origin.height + 2 * ViewOrigin::kBeyond));
