@@ -905,7 +905,8 @@ void TestTableViewers::copyPutsTheShownTextsOnTheClipboard()
 
 namespace {
 
-// One column of 2,000 rows whose cells take half a millisecond each to read once `slow` is set.
+// One column of 2,000 rows whose cells take half a millisecond each to read on a worker once
+// `slow` is set (the window's own frames read at full speed).
 class SlowSource final : public core::TableSource
 {
 public:
@@ -914,7 +915,7 @@ public:
     std::string_view heading(std::size_t, std::string &) const override { return "h"; }
     std::string_view cell(std::size_t row, std::size_t, std::string &scratch) const override
     {
-        if (slow.load())
+        if (slow.load() && QThread::currentThread() != qApp->thread())
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         scratch = std::to_string(row);
         return scratch;

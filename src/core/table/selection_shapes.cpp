@@ -20,7 +20,8 @@ Rect cellBox(const TableGeometry &table, GridCell cell)
     return across(table, cell.column + 1, cell.column + 2, top, cell.row == 0 ? kTableHeadingHeight : kTableRowHeight);
 }
 
-SelectionShapes selectionShapes(const TableSelection &selection, const TableGeometry &table, const VisibleRange &painted)
+SelectionShapes selectionShapes(const TableSelection &selection, const TableGeometry &table,
+                                const VisibleRange &painted)
 {
     SelectionShapes shapes;
     const GridRect r = selection.rect();
@@ -36,11 +37,13 @@ SelectionShapes selectionShapes(const TableSelection &selection, const TableGeom
         const std::size_t top = std::max(std::max<std::size_t>(r.top, 1) - 1, painted.firstRow);
         const std::size_t bottom = std::min(r.bottom - 1, painted.endRow);
         if (top < bottom)
-            shapes.cellVeil = across(table, first, end, table.rowTop(top), table.rowTop(bottom) - kTableGridLine - table.rowTop(top));
+            shapes.cellVeil =
+                across(table, first, end, table.rowTop(top), table.rowTop(bottom) - kTableGridLine - table.rowTop(top));
     }
     const GridCell current = selection.current();
     const std::size_t column = current.column + 1;
-    const bool rowPainted = current.row == 0 ? painted.heading : current.row - 1 >= painted.firstRow && current.row - 1 < painted.endRow;
+    const bool rowPainted =
+        current.row == 0 ? painted.heading : current.row - 1 >= painted.firstRow && current.row - 1 < painted.endRow;
     if (rowPainted && column >= painted.firstColumn && column < painted.endColumn && column < table.columnCount())
         shapes.current = cellBox(table, current);
     return shapes;

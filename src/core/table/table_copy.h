@@ -80,7 +80,8 @@ void appendCsvField(Bytes &out, std::string_view text)
 
 // Nullopt when cancelled.
 template <class Bytes = std::string>
-[[nodiscard]] std::optional<CopiedCells<Bytes>> copyCells(const TableSource &source, GridRect cells, CopyProgress &progress)
+[[nodiscard]] std::optional<CopiedCells<Bytes>> copyCells(const TableSource &source, GridRect cells,
+                                                          CopyProgress &progress)
 {
     using namespace copy_detail;
     cells.bottom = std::min(cells.bottom, source.rowCount() + 1);
@@ -98,7 +99,8 @@ template <class Bytes = std::string>
         }
         if (done == kSampleRows && cells.rows() > 2 * kSampleRows)
             for (Bytes *text : {&out.tsv, &out.csv})
-                text->reserve(decltype(text->size())(std::size_t(text->size()) / kSampleRows * cells.rows() * 5 / 4 + 4096));
+                text->reserve(
+                    decltype(text->size())(std::size_t(text->size()) / kSampleRows * cells.rows() * 5 / 4 + 4096));
         if (row > cells.top)
             out.tsv += '\n';
         const std::size_t filled = row == 0 ? cells.right : std::min(cells.right, source.filledColumnCount(row - 1));
@@ -109,7 +111,8 @@ template <class Bytes = std::string>
             }
             if (column >= filled)
                 continue;
-            const std::string_view text = row == 0 ? source.heading(column, scratch) : source.cell(row - 1, column, scratch);
+            const std::string_view text =
+                row == 0 ? source.heading(column, scratch) : source.cell(row - 1, column, scratch);
             const Quoting q = quotingOf(text);
             appendField(out.tsv, text, q.tsv);
             appendField(out.csv, text, q.csv);

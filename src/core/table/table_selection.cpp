@@ -5,8 +5,14 @@
 namespace core {
 namespace {
 
-bool rowsFull(TableSelection::Span span) { return span == TableSelection::Span::Columns || span == TableSelection::Span::All; }
-bool columnsFull(TableSelection::Span span) { return span == TableSelection::Span::Rows || span == TableSelection::Span::All; }
+bool rowsFull(TableSelection::Span span)
+{
+    return span == TableSelection::Span::Columns || span == TableSelection::Span::All;
+}
+bool columnsFull(TableSelection::Span span)
+{
+    return span == TableSelection::Span::Rows || span == TableSelection::Span::All;
+}
 
 std::size_t moved(std::size_t at, long by, std::size_t last)
 {

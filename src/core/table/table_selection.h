@@ -18,7 +18,10 @@ struct GridRect {
     [[nodiscard]] bool empty() const { return bottom <= top || right <= left; }
     [[nodiscard]] std::size_t rows() const { return empty() ? 0 : bottom - top; }
     [[nodiscard]] std::size_t columns() const { return empty() ? 0 : right - left; }
-    [[nodiscard]] bool contains(GridCell c) const { return c.row >= top && c.row < bottom && c.column >= left && c.column < right; }
+    [[nodiscard]] bool contains(GridCell c) const
+    {
+        return c.row >= top && c.row < bottom && c.column >= left && c.column < right;
+    }
     friend bool operator==(const GridRect &, const GridRect &) = default;
 };
 

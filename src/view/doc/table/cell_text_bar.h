@@ -1,8 +1,8 @@
 #pragma once
 // One read-only, selectable line above the table with the current cell's text in full, for
-// a cell the table cannot show whole: its column cuts the text, or the text is wider than the view. Once it has appeared it stays for that table and follows
-// the current cell, so the table moves down at most once rather than with every cell; a new
-// table or an empty selection hides it again.
+// a cell the table cannot show whole: its column cuts the text, or the text is wider than the view. Once it has
+// appeared it stays for that table and follows the current cell, so the table moves down at most once rather than with
+// every cell; a new table or an empty selection hides it again.
 #include <QLineEdit>
 
 class CellTextBar : public QLineEdit

@@ -30,7 +30,8 @@ QList<std::pair<QAccessible::Event, int>> table_accessible::selectionEvents(Tabl
     QAccessibleTableInterface *grid = table ? table->tableInterface() : nullptr;
     if (selection.empty() || !view->hasFocus() || !grid)
         return events;
-    const int index = table->indexOfChild(grid->cellAt(int(selection.current().row), int(selection.current().column) + 1));
+    const int index =
+        table->indexOfChild(grid->cellAt(int(selection.current().row), int(selection.current().column) + 1));
     if (index >= 0)
         events.append({QAccessible::Focus, index});
     return events;
@@ -56,7 +57,8 @@ bool TableViewAccessible::isCellSelected(int row, int column) const
 bool TableViewAccessible::isCurrentCell(int row, int column) const
 {
     const core::TableSelection &selection = view()->selection();
-    return !selection.empty() && column > 0 && selection.current() == core::GridCell{std::size_t(row), std::size_t(column - 1)};
+    return !selection.empty() && column > 0 &&
+           selection.current() == core::GridCell{std::size_t(row), std::size_t(column - 1)};
 }
 
 int TableViewAccessible::selectedCellCount() const { return clampedCount(view()->selection().cellCount()); }
@@ -98,7 +100,10 @@ QList<int> TableViewAccessible::selectedColumns() const
     return selection.isColumnSelected(r.left) ? listed(r.left, r.right, 1) : QList<int>{};
 }
 
-bool TableViewAccessible::isRowSelected(int row) const { return row >= 0 && view()->selection().isRowSelected(std::size_t(row)); }
+bool TableViewAccessible::isRowSelected(int row) const
+{
+    return row >= 0 && view()->selection().isRowSelected(std::size_t(row));
+}
 
 bool TableViewAccessible::isColumnSelected(int column) const
 {

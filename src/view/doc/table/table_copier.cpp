@@ -24,6 +24,7 @@ TableCopier::TableCopier(QWidget *view) : QObject(view), m_view(view), m_label(n
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->hide();
+    m_workers.setMaxThreadCount(2); // a cancelled copy may still be winding down beside the new one
     m_progressTimer.setInterval(kProgressTickMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &TableCopier::showProgress);
 }
@@ -71,7 +72,7 @@ void TableCopier::copy(std::shared_ptr<const core::TableSource> source, core::Gr
         QApplication::clipboard()->setMimeData(mime);
         emit copied();
     });
-    watcher->setFuture(QtConcurrent::run([source = std::move(source), cells, progress] {
+    watcher->setFuture(QtConcurrent::run(&m_workers, [source = std::move(source), cells, progress] {
         ClipboardTexts texts;
         std::optional<core::CopiedCells<QByteArray>> copied = core::copyCells<QByteArray>(*source, cells, *progress);
         if (!copied)

@@ -2,10 +2,12 @@
 // Puts selected cells on the clipboard: tab-separated text as text/plain and CSV as text/csv.
 // The texts are built on a worker from a shared copy of the source; a new copy cancels the
 // one before, and so does the copier's end. Past half a second a label on the view tells
-// how far it has come. Interface thread only.
+// how far it has come. Interface thread only. The copier has workers of its own: a long copy
+// on the shared pool would keep the painter, which splits big fills over that pool, waiting.
 #include "core/table/table_copy.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 
@@ -36,6 +38,7 @@ private:
     void cancel();
     void showProgress();
 
+    QThreadPool m_workers;
     QWidget *m_view;
     QLabel *m_label;
     QTimer m_progressTimer;

@@ -19,6 +19,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 #include <memory>
 
@@ -35,6 +36,7 @@ class TableView : public QWidget
     Q_OBJECT
 public:
     TableView(TableTransformation *transformation, QWidget *parent = nullptr);
+    ~TableView() override;
 
     void setSource(std::shared_ptr<const core::TableSource> source);
     [[nodiscard]] bool isReady() const { return m_ready; }
@@ -155,6 +157,8 @@ private:
     core::TableSelection m_selection;
     TableCopier *m_copier;
     std::shared_ptr<std::atomic<bool>> m_fitCancel;
+    // Fitting a column reads all its rows; off the shared pool, which the painter splits big fills over.
+    QThreadPool m_fitWorkers;
     // A press becomes a click on release, or a pan once it moves past the drag distance.
     enum class Gesture { Idle, Pressing, Panning, Resizing };
     Gesture m_gesture = Gesture::Idle;

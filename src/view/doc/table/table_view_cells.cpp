@@ -30,6 +30,13 @@ std::string_view utf8Prefix(std::string_view text, std::size_t bytes)
 
 } // namespace
 
+TableView::~TableView()
+{
+    // The fit's worker stops at its next look, so the pool's end does not wait for a whole column.
+    if (m_fitCancel)
+        m_fitCancel->store(true);
+}
+
 void TableView::setSelection(const core::TableSelection &selection)
 {
     if (selection == m_selection)
@@ -136,7 +143,8 @@ TableView::CurrentCellText TableView::currentCellText(int maxCharacters)
     current.text.truncate(maxCharacters);
     const core::TextAdvances &advances = cell.row == 0 ? m_advances.heading : m_advances.cell;
     // A long text is one the table keeps and has measured when drawing it.
-    const double width = text.size() > core::kLongTextBytes ? m_longTexts.ruler(text, advances).width() : advances.measure(text);
+    const double width =
+        text.size() > core::kLongTextBytes ? m_longTexts.ruler(text, advances).width() : advances.measure(text);
     const double room = m_geometry.columnWidth(cell.column + 1) - core::kTableGridLine - 2 * core::kTableCellPadding;
     current.notWhole = width > room + 0.5 || width * panZoom().scale > this->width();
     return current;
@@ -220,7 +228,7 @@ void TableView::fitColumn(std::size_t column)
         syncOverlays();
         emit columnResized(column);
     });
-    watcher->setFuture(QtConcurrent::run([source = m_source, column, fonts, cancel] {
+    watcher->setFuture(QtConcurrent::run(&m_fitWorkers, [source = m_source, column, fonts, cancel] {
         return core::measureColumnWidth(*source, column - 1, {fonts->heading, fonts->cell, fonts->cell}, *cancel);
     }));
 }
