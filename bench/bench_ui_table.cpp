@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -217,7 +218,15 @@ void BM_FrameWithGiantCellInView(benchmark::State &state)
 BENCHMARK(BM_FrameWithGiantCellInView)->Unit(benchmark::kMillisecond);
 
 // Ctrl+A and Ctrl+C on the million rows: the time until the clipboard holds both texts, and
-// the longest step of the event loop meanwhile (a 5 ms heartbeat wakes it; the worker builds).
+// the longest step of the event loop meanwhile (a 5 ms heartbeat wakes it; the worker builds),
+// in wall time and in the interface thread's own processor time (the rest is waiting for a core).
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void BM_CopyMillionRowSelection(benchmark::State &state)
 {
     auto source = std::make_shared<core::CsvTableSource>(millionRowTable());
@@ -228,6 +237,7 @@ void BM_CopyMillionRowSelection(benchmark::State &state)
     all.pickAll();
     fixture.view.setSelection(all);
     qint64 longest = 0;
+    double longestCpu = 0;
     bool progressShown = false;
     for (auto _ : state) {
         QApplication::clipboard()->clear();
@@ -239,11 +249,18 @@ void BM_CopyMillionRowSelection(benchmark::State &state)
         QElapsedTimer clock, step;
         clock.start();
         step.start();
+        double cpu = threadCpuMs();
+        auto endStep = [&] {
+            longest = std::max(longest, step.restart());
+            const double now = threadCpuMs();
+            longestCpu = std::max(longestCpu, now - cpu);
+            cpu = now;
+        };
         fixture.view.copySelection();
-        longest = std::max(longest, step.restart());
+        endStep();
         while (!copied && clock.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            longest = std::max(longest, step.restart());
+            endStep();
             progressShown = progressShown || fixture.view.copier()->progressLabel()->isVisible();
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
@@ -251,6 +268,7 @@ void BM_CopyMillionRowSelection(benchmark::State &state)
     }
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     state.counters["longest_step_ms"] = double(longest);
+    state.counters["longest_step_cpu_ms"] = longestCpu;
     state.counters["tsv_MiB"] = double(mime->data(TableCopier::kPlainMimeType).size()) / (1024.0 * 1024.0);
     state.counters["csv_MiB"] = double(mime->data(TableCopier::kCsvMimeType).size()) / (1024.0 * 1024.0);
     state.counters["progress_shown"] = progressShown ? 1 : 0;

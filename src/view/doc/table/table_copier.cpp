@@ -12,11 +12,6 @@ namespace {
 constexpr int kProgressTickMs = 100;
 constexpr int kLabelInset = 8;
 
-struct ClipboardTexts {
-    bool cancelled = true;
-    QByteArray tsv, csv; // UTF-8
-};
-
 } // namespace
 
 TableCopier::TableCopier(QWidget *view) : QObject(view), m_view(view), m_label(new QLabel(view))
@@ -30,6 +25,20 @@ TableCopier::TableCopier(QWidget *view) : QObject(view), m_view(view), m_label(n
 }
 
 TableCopier::~TableCopier() { cancel(); }
+
+void TableCopier::handOver(Texts texts)
+{
+    // Both payloads were made on the worker; handing them over copies nothing. The text stays
+    // UTF-8 until a reader asks for it in another form.
+    auto *mime = new QMimeData;
+    mime->setData(kPlainMimeType, texts.tsv);
+    mime->setData(kCsvMimeType, texts.csv);
+    Texts previous = std::exchange(m_handedOver, std::move(texts));
+    QApplication::clipboard()->setMimeData(mime);
+    // The clipboard has let go of the previous copy; its hundreds of megabytes are freed on a
+    // worker, not between two frames.
+    m_workers.start([previous = std::move(previous)]() mutable { previous = {}; });
+}
 
 void TableCopier::cancel()
 {
@@ -57,23 +66,18 @@ void TableCopier::copy(std::shared_ptr<const core::TableSource> source, core::Gr
             m_progressTimer.start();
         }
     });
-    auto *watcher = new QFutureWatcher<ClipboardTexts>(this);
+    auto *watcher = new QFutureWatcher<Texts>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
         watcher->deleteLater();
-        ClipboardTexts texts = watcher->result();
+        Texts texts = watcher->result();
         if (job != m_job || texts.cancelled)
             return;
         cancel();
-        // Both payloads were made on the worker; handing them over copies nothing. The text
-        // stays UTF-8 until a reader asks for it in another form.
-        auto *mime = new QMimeData;
-        mime->setData(kPlainMimeType, texts.tsv);
-        mime->setData(kCsvMimeType, texts.csv);
-        QApplication::clipboard()->setMimeData(mime);
+        handOver(std::move(texts));
         emit copied();
     });
     watcher->setFuture(QtConcurrent::run(&m_workers, [source = std::move(source), cells, progress] {
-        ClipboardTexts texts;
+        Texts texts;
         std::optional<core::CopiedCells<QByteArray>> copied = core::copyCells<QByteArray>(*source, cells, *progress);
         if (!copied)
             return texts;

@@ -35,7 +35,13 @@ signals:
     void copied();
 
 private:
+    struct Texts {
+        bool cancelled = true;
+        QByteArray tsv, csv; // UTF-8
+    };
+
     void cancel();
+    void handOver(Texts texts);
     void showProgress();
 
     QThreadPool m_workers;
@@ -44,6 +50,7 @@ private:
     QTimer m_progressTimer;
     State m_state = State::Idle;
     std::shared_ptr<core::CopyProgress> m_progress;
+    Texts m_handedOver; // what the clipboard holds, unless something else took its place since
     std::size_t m_rows = 0;
     int m_job = 0;
 };
