@@ -1,6 +1,6 @@
 // The data table view on a 1,000,000 x 20 table: from decoded rows to the first painted
-// table, and single frames while panning and zooming, at 1920x1080 offscreen. And the Excel
-// screen opening a workbook of 65,536 sheets, to its tabs and table.
+// table, single frames while panning and zooming, and copying every cell, at 1920x1080
+// offscreen. And the Excel screen opening a workbook of 65,536 sheets, to its tabs and table.
 #include "ui_bench_main.h"
 #include "../tests/core/xlsx_fixture.h"
 #include "core/spreadsheet/csv_reader.h"
@@ -13,13 +13,16 @@
 #include "view/doc/doc_viewer/new_excel.h"
 #include "view/doc/table/sheet_tabs.h"
 #include "view/doc/table/table_body.h"
+#include "view/doc/table/table_copier.h"
 #include "view/doc/table/table_fonts.h"
 #include "view/doc/table/table_transformation.h"
 #include "view/doc/table/table_view.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -27,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -279,6 +283,63 @@ void BM_ManySheetWorkbookToTabsAndTable(benchmark::State &state)
     state.counters["file_KiB"] = double(QFileInfo(path).size()) / 1024.0;
 }
 BENCHMARK(BM_ManySheetWorkbookToTabsAndTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ctrl+A and Ctrl+C on the million rows: the time until the clipboard holds both texts, and
+// the longest step of the event loop meanwhile (a 5 ms heartbeat wakes it; the worker builds),
+// in wall time and in the interface thread's own processor time (the rest is waiting for a core).
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void BM_CopyMillionRowSelection(benchmark::State &state)
+{
+    auto source = std::make_shared<core::CsvTableSource>(millionRowTable());
+    ViewFixture fixture;
+    fixture.view.setSource(source);
+    fixture.waitReady();
+    core::TableSelection all = fixture.view.selection();
+    all.pickAll();
+    fixture.view.setSelection(all);
+    qint64 longest = 0;
+    double longestCpu = 0;
+    bool progressShown = false;
+    for (auto _ : state) {
+        QApplication::clipboard()->clear();
+        bool copied = false;
+        QMetaObject::Connection done =
+            QObject::connect(fixture.view.copier(), &TableCopier::copied, [&copied] { copied = true; });
+        QTimer heartbeat;
+        heartbeat.start(5);
+        QElapsedTimer clock, step;
+        clock.start();
+        step.start();
+        double cpu = threadCpuMs();
+        auto endStep = [&] {
+            longest = std::max(longest, step.restart());
+            const double now = threadCpuMs();
+            longestCpu = std::max(longestCpu, now - cpu);
+            cpu = now;
+        };
+        fixture.view.copySelection();
+        endStep();
+        while (!copied && clock.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            endStep();
+            progressShown = progressShown || fixture.view.copier()->progressLabel()->isVisible();
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QObject::disconnect(done);
+    }
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    state.counters["longest_step_ms"] = double(longest);
+    state.counters["longest_step_cpu_ms"] = longestCpu;
+    state.counters["tsv_MiB"] = double(mime->data(TableCopier::kPlainMimeType).size()) / (1024.0 * 1024.0);
+    state.counters["csv_MiB"] = double(mime->data(TableCopier::kCsvMimeType).size()) / (1024.0 * 1024.0);
+    state.counters["progress_shown"] = progressShown ? 1 : 0;
+}
+BENCHMARK(BM_CopyMillionRowSelection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -23,6 +23,7 @@ const SoftTheme &SoftTheme::light()
         .scrollThumbActive = QColor::fromRgba(0x80000000),
         .findMatch = QColor::fromRgba(0x66FFEB3B),        // translucent yellow
         .findCurrentMatch = QColor::fromRgba(0x99FF9800), // stronger orange
+        .selectionVeil = QColor::fromRgba(0x382196F3),
     };
     return theme;
 }
@@ -48,6 +49,7 @@ const SoftTheme &SoftTheme::dark()
         .scrollThumbActive = QColor::fromRgba(0x80FFFFFF),
         .findMatch = QColor::fromRgba(0x8C8D6E00),        // dim gold
         .findCurrentMatch = QColor::fromRgba(0x99E65100), // deep orange
+        .selectionVeil = QColor::fromRgba(0x382196F3),    // the table stays white in both
     };
     return theme;
 }

@@ -39,6 +39,8 @@ struct SoftTheme {
     // keeps at least 4.5:1 contrast on either over the base colour.
     QColor findMatch;
     QColor findCurrentMatch;
+    // Picked cells of a table: the accent, light enough to read the ink through it.
+    QColor selectionVeil;
 
     [[nodiscard]] QColor text(QRgb lightVariantColor) const
     {

@@ -30,6 +30,8 @@ private slots:
     void goToRowBringsItUnderTheHeading();
     void cellInViewAsDrawn_data();
     void cellInViewAsDrawn();
+    void keepCellInView_data();
+    void keepCellInView();
     void parseRowNumber_data();
     void parseRowNumber();
     void rowsText_data();
@@ -206,6 +208,41 @@ void TestTableNavigation::cellInViewAsDrawn()
     QFETCH(QRectF, expected);
     const core::Rect r = core::cellInView(sample(), {scale, tx, ty}, size_t(row), size_t(column), {300, 400});
     QCOMPARE(QRectF(r.x, r.y, r.width, r.height), expected);
+}
+
+void TestTableNavigation::keepCellInView_data()
+{
+    QTest::addColumn<int>("row"); // -1: the heading row
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<double>("viewWidth");
+    QTest::addColumn<QPointF>("to");
+    // View 300 (or narrower) x 400; columns "No" 0..40, 40..140, 140..340, 340..400; rows 49 apart from 58.
+    QTest::newRow("a cell in view stays") << 2 << 1 << 1.0 << QPointF(0, 0) << 300.0 << QPointF(0, 0);
+    QTest::newRow("a row below: to the bottom edge") << 10 << 1 << 1.0 << QPointF(0, 0) << 300.0 << QPointF(0, -196);
+    QTest::newRow("a row under the heading: just below it") << 5 << 1 << 1.0 << QPointF(0, -500) << 300.0 << QPointF(0, -245);
+    QTest::newRow("a column past the right: to the right edge") << 0 << 3 << 1.0 << QPointF(0, 0) << 300.0 << QPointF(-100, 0);
+    QTest::newRow("a column under No: just right of it") << 0 << 2 << 1.0 << QPointF(-200, 0) << 300.0 << QPointF(-100, 0);
+    QTest::newRow("wider than the area: its left edge") << 0 << 2 << 1.0 << QPointF(0, 0) << 150.0 << QPointF(-100, 0);
+    QTest::newRow("the heading row moves only across") << -1 << 3 << 1.0 << QPointF(0, -500) << 300.0 << QPointF(-100, -500);
+    QTest::newRow("zoomed twice") << 10 << 1 << 2.0 << QPointF(0, 0) << 300.0 << QPointF(0, -792);
+    QTest::newRow("the last row") << 999 << 1 << 1.0 << QPointF(0, 0) << 300.0 << QPointF(0, 400 - (58 + 49 * 999 + 48.0));
+    QTest::newRow("the No column is never a target") << 3 << 0 << 1.0 << QPointF(-7, -9) << 300.0 << QPointF(-7, -9);
+}
+
+void TestTableNavigation::keepCellInView()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(double, scale);
+    QFETCH(QPointF, from);
+    QFETCH(double, viewWidth);
+    QFETCH(QPointF, to);
+    const std::optional<std::size_t> dataRow = row < 0 ? std::nullopt : std::optional<std::size_t>(std::size_t(row));
+    const PanZoom out = core::keepCellInView({scale, from.x(), from.y()}, sample(), dataRow, std::size_t(column), {viewWidth, 400});
+    QCOMPARE(out.tx, to.x());
+    QCOMPARE(out.ty, to.y());
 }
 
 void TestTableNavigation::parseRowNumber_data()

@@ -11,9 +11,13 @@
 #include "view/doc/doc_viewer/excel_viewer_controller.h"
 #include "view/doc/doc_viewer/new_csv.h"
 #include "view/doc/doc_viewer/new_excel.h"
+#include "view/doc/table/cell_text_bar.h"
+#include "core/table/table_hit.h"
 #include "view/doc/table/sheet_tabs.h"
+#include "view/doc/table/table_accessible.h"
 #include "view/doc/table/table_body.h"
 #include "view/doc/table/table_fonts.h"
+#include "view/doc/table/table_copier.h"
 #include "view/doc/table/table_transformation.h"
 #include "view/doc/table/table_tool_row.h"
 #include "view/doc/table/table_view.h"
@@ -22,10 +26,16 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+Q_DECLARE_METATYPE(core::GridRect)
 
 class TestTableViewers : public QObject
 {
@@ -54,6 +64,15 @@ private slots:
     void sheetTabsSwitchSheets();
     void fastWidthsMatchTheFontsLayout_data();
     void fastWidthsMatchTheFontsLayout();
+    void clicksAndKeysPickCells_data();
+    void clicksAndKeysPickCells();
+    void arrowsKeepTheCurrentCellInView();
+    void copyPutsTheShownTextsOnTheClipboard_data();
+    void copyPutsTheShownTextsOnTheClipboard();
+    void slowCopyShowsProgressAndKeepsTheWindowLive();
+    void headingEdgesResizeAndFitColumns();
+    void cellTextBarShowsACutText();
+    void screenReadersFollowTheSelection();
 
 private:
     QString write(const QString &name, const std::string &bytes) { return writeFile(m_dir, name, bytes); }
@@ -81,6 +100,60 @@ private:
         if (!QTest::qWaitFor([view] { return view->isReady(); }, 10000))
             return nullptr;
         return view;
+    }
+    // Where a click lands on the shown table: data row `row` (-1 the heading row) and source
+    // column `column` (-1 the "No" column), a little inside the cell, frozen parts where drawn.
+    static QPoint cellPoint(TableView *view, int row, int column)
+    {
+        const core::TableGeometry &g = view->tableGeometry();
+        const core::PanZoom pz = view->panZoom();
+        const double x = column < 0 ? std::max(0.0, pz.tx) + 10 : pz.tx + (g.columnLeft(std::size_t(column) + 1) + 10) * pz.scale;
+        const double y = row < 0 ? std::max(0.0, pz.ty) + 10 : pz.ty + (g.rowTop(std::size_t(row)) + 10) * pz.scale;
+        return QPoint(int(x), int(y));
+    }
+    // Steps separated by ";": "click r,c" and "shift+click r,c" (see cellPoint); "key K" with
+    // "shift+" or "ctrl+" before K (Up, Down, Left, Right, Escape, A, C); "drag dx,dy" from the middle.
+    static void act(TableView *view, const QString &script)
+    {
+        static const QHash<QString, Qt::Key> keys{{"Up", Qt::Key_Up},       {"Down", Qt::Key_Down}, {"Left", Qt::Key_Left},
+                                                  {"Right", Qt::Key_Right}, {"Escape", Qt::Key_Escape},
+                                                  {"A", Qt::Key_A},         {"C", Qt::Key_C}};
+        for (const QString &step : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            QString verb = step.trimmed().section(QLatin1Char(' '), 0, 0);
+            const QStringList n = step.trimmed().section(QLatin1Char(' '), 1).split(QLatin1Char(','));
+            Qt::KeyboardModifiers mods;
+            for (auto [prefix, mod] : {std::pair{QStringLiteral("shift+"), Qt::ShiftModifier}, {QStringLiteral("ctrl+"), Qt::ControlModifier}})
+                if (verb.startsWith(prefix)) {
+                    mods |= mod;
+                    verb.remove(0, prefix.size());
+                }
+            if (verb == QLatin1String("click")) {
+                QTest::mouseClick(view, Qt::LeftButton, mods, cellPoint(view, n.value(0).toInt(), n.value(1).toInt()));
+            } else if (verb == QLatin1String("key")) {
+                Qt::KeyboardModifiers keyMods;
+                QString name = n.value(0);
+                for (auto [prefix, mod] : {std::pair{QStringLiteral("shift+"), Qt::ShiftModifier}, {QStringLiteral("ctrl+"), Qt::ControlModifier}})
+                    if (name.startsWith(prefix)) {
+                        keyMods |= mod;
+                        name.remove(0, prefix.size());
+                    }
+                QTest::keyClick(view, keys.value(name), keyMods);
+            } else if (verb == QLatin1String("drag")) {
+                const QPoint from = view->rect().center(), by(n.value(0).toInt(), n.value(1).toInt());
+                QTest::mousePress(view, Qt::LeftButton, {}, from);
+                QTest::mouseMove(view, from + by / 2);
+                QTest::mouseMove(view, from + by);
+                QTest::mouseRelease(view, Qt::LeftButton, {}, from + by);
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+            }
+        }
+    }
+    // A heading's right edge in the heading row, `by` pixels off it.
+    static QPoint edgePoint(TableView *view, std::size_t column, int by = 0)
+    {
+        const core::PanZoom pz = view->panZoom();
+        return QPoint(int(pz.tx + view->tableGeometry().columnLeft(column + 1) * pz.scale) + by, 20);
     }
     template <class T>
     T *push(MyApp &app)
@@ -782,6 +855,376 @@ void TestTableViewers::fastWidthsMatchTheFontsLayout()
                  qPrintable(QStringLiteral("%1 against %2").arg(advances.measure(bytes)).arg(layout)));
         QCOMPARE(advances.measure(bytes), advances.measure(bytes)); // the second time from what was kept
     }
+}
+
+void TestTableViewers::clicksAndKeysPickCells_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<core::GridRect>("rect"); // rows with the heading row as 0; the source's columns
+    QTest::addColumn<int>("currentRow");
+    QTest::addColumn<int>("currentColumn");
+    QTest::addColumn<QPointF>("pan");
+    // The wide table: the heading row and 500 rows, 30 columns.
+    QTest::newRow("a click picks a cell") << "click 2,3" << core::GridRect{3, 3, 4, 4} << 3 << 3 << QPointF(0, 0);
+    QTest::newRow("shift+click stretches from it") << "click 2,3; shift+click 4,1" << core::GridRect{3, 1, 6, 4} << 5 << 1
+                                                   << QPointF(0, 0);
+    QTest::newRow("a click again picks one cell") << "click 2,3; shift+click 4,1; click 0,0" << core::GridRect{1, 0, 2, 1} << 1
+                                                  << 0 << QPointF(0, 0);
+    QTest::newRow("a heading picks its column") << "click -1,2" << core::GridRect{0, 2, 501, 3} << 0 << 2 << QPointF(0, 0);
+    QTest::newRow("shift+heading: the columns between") << "click -1,2; shift+click -1,4" << core::GridRect{0, 2, 501, 5}
+                                                        << 0 << 4 << QPointF(0, 0);
+    QTest::newRow("a row number picks its row") << "click 5,-1" << core::GridRect{6, 0, 7, 30} << 6 << 0 << QPointF(0, 0);
+    QTest::newRow("shift+row number: the rows between") << "click 5,-1; shift+click 2,-1" << core::GridRect{3, 0, 7, 30}
+                                                        << 3 << 0 << QPointF(0, 0);
+    QTest::newRow("the No heading picks all") << "click -1,-1" << core::GridRect{0, 0, 501, 30} << 0 << 0 << QPointF(0, 0);
+    QTest::newRow("ctrl+A picks all") << "key ctrl+A" << core::GridRect{0, 0, 501, 30} << 0 << 0 << QPointF(0, 0);
+    QTest::newRow("arrows move the current cell") << "click 2,3; key Down; key Right; key Right"
+                                                  << core::GridRect{4, 5, 5, 6} << 4 << 5 << QPointF(0, 0);
+    QTest::newRow("shift+arrows stretch") << "click 2,3; key shift+Down; key shift+Left" << core::GridRect{3, 2, 5, 4} << 4
+                                          << 2 << QPointF(0, 0);
+    QTest::newRow("up into the headings") << "click 0,3; key Up; key Up" << core::GridRect{0, 3, 1, 4} << 0 << 3
+                                          << QPointF(0, 0);
+    QTest::newRow("Esc lets go; the arrows pan again") << "click 2,3; key Escape; key Down" << core::GridRect{} << 0 << 0
+                                                       << QPointF(0, -49);
+    QTest::newRow("a drag pans and picks nothing") << "drag -100,-200" << core::GridRect{} << 0 << 0 << QPointF(-100, -200);
+}
+
+void TestTableViewers::clicksAndKeysPickCells()
+{
+    QFETCH(QString, script);
+    QFETCH(core::GridRect, rect);
+    QFETCH(int, currentRow);
+    QFETCH(int, currentColumn);
+    QFETCH(QPointF, pan);
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    QSignalSpy changes(view, &TableView::selectionChanged);
+    act(view, script);
+    const core::TableSelection &selection = view->selection();
+    QCOMPARE(selection.rect(), rect);
+    if (!rect.empty()) {
+        QCOMPARE(selection.current(), (core::GridCell{std::size_t(currentRow), std::size_t(currentColumn)}));
+        QVERIFY(!changes.isEmpty());
+    }
+    QCOMPARE(QPointF(view->panZoom().tx, view->panZoom().ty), pan);
+    // What is picked is drawn in the accent, a veil below the text line; other cells stay white.
+    if (!rect.empty() && rect.top > 0) {
+        const QImage frame = view->grab().toImage();
+        const QPoint belowText(20, 32);
+        const QColor picked = frame.pixel(cellPoint(view, int(rect.top) - 1, int(rect.left)) + belowText);
+        QVERIFY2(picked.blue() > picked.red() + 20, qPrintable(picked.name()));
+        if (!rect.contains({9, 6}))
+            QCOMPARE(QColor(frame.pixel(cellPoint(view, 8, 6) + belowText)), QColor(Qt::white));
+    }
+}
+
+void TestTableViewers::arrowsKeepTheCurrentCellInView()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    TableView *view = shownWideTable(*app);
+    QVERIFY(view);
+    const core::TableGeometry &g = view->tableGeometry();
+    act(view, "click 2,3");
+    for (int i = 0; i < 20; ++i)
+        act(view, "key Down");
+    // Row 22 comes in at the bottom edge, moved no further than needed.
+    QCOMPARE(view->selection().current().row, std::size_t(23));
+    QCOMPARE(view->panZoom().ty, view->height() - (g.rowTop(22) + core::kTableRowHeight));
+    for (int i = 0; i < 40; ++i)
+        act(view, "key Right");
+    QCOMPARE(view->selection().current().column, std::size_t(29));
+    QCOMPARE(view->panZoom().tx, view->width() - g.columnLeft(31));
+    // Up to the heading row: row 1 comes in just below the frozen headings, and stays.
+    for (int i = 0; i < 25; ++i)
+        act(view, "key Up");
+    QCOMPARE(view->selection().current().row, std::size_t(0));
+    QCOMPARE(view->panZoom().ty, 0.0);
+    // Page keys still pan, leaving the current cell where it is.
+    act(view, "click 3,-1");
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(view->selection().current().row, std::size_t(4));
+    QVERIFY(view->panZoom().ty < -300);
+}
+
+void TestTableViewers::copyPutsTheShownTextsOnTheClipboard_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("tsv");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::newRow("a column with its heading") << "click -1,1" << "note\na,b\n\"two\nlines\"\nsay \"hi\""
+                                               << QByteArray("note\r\n\"a,b\"\r\n\"two\nlines\"\r\n\"say \"\"hi\"\"\"\r\n");
+    QTest::newRow("a block of data cells") << "click 0,0; shift+click 1,1" << "Ann\ta,b\nBob\t\"two\nlines\""
+                                           << QByteArray("Ann,\"a,b\"\r\nBob,\"two\nlines\"\r\n");
+    QTest::newRow("a number as the table shows it") << "click 2,0" << "1.5" << QByteArray("1.5\r\n");
+    QTest::newRow("a row: no heading, no number") << "click 2,-1" << "1.5\tsay \"hi\"" << QByteArray("1.5,\"say \"\"hi\"\"\"\r\n");
+    QTest::newRow("the whole sheet") << "key ctrl+A"
+                                     << "name\tnote\nAnn\ta,b\nBob\t\"two\nlines\"\n1.5\tsay \"hi\""
+                                     << QByteArray("name,note\r\nAnn,\"a,b\"\r\nBob,\"two\nlines\"\r\n1.5,\"say \"\"hi\"\"\"\r\n");
+}
+
+void TestTableViewers::copyPutsTheShownTextsOnTheClipboard()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, tsv);
+    QFETCH(QByteArray, csv);
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    auto *screen = push<UpdateCsvViewerScreen>(*app);
+    screen->openFile(write(QStringLiteral("notes.csv"),
+                           "name,note\r\nAnn,\"a,b\"\r\nBob,\"two\nlines\"\r\n1.50,\"say \"\"hi\"\"\"\r\n"));
+    TableView *view = screen->tableBody()->tableView();
+    QTRY_VERIFY(view->isReady());
+    QApplication::clipboard()->clear();
+    QSignalSpy copied(view->copier(), &TableCopier::copied);
+    act(view, script + QStringLiteral("; key ctrl+C"));
+    QVERIFY(copied.wait(5000));
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    QCOMPARE(mime->text(), tsv);
+    QCOMPARE(mime->data(TableCopier::kCsvMimeType), csv);
+    QVERIFY(!view->copier()->progressLabel()->isVisible()); // quick: nothing to tell
+    // Nothing picked: Ctrl+C leaves the clipboard alone.
+    act(view, "key Escape; key ctrl+C");
+    QVERIFY(!copied.wait(200));
+    QCOMPARE(QApplication::clipboard()->text(), tsv);
+}
+
+namespace {
+
+// One column of 2,000 rows whose cells take half a millisecond each to read on a worker once
+// `slow` is set (the window's own frames read at full speed).
+class SlowSource final : public core::TableSource
+{
+public:
+    std::size_t columnCount() const override { return 1; }
+    std::size_t rowCount() const override { return 2000; }
+    std::string_view heading(std::size_t, std::string &) const override { return "h"; }
+    std::string_view cell(std::size_t row, std::size_t, std::string &scratch) const override
+    {
+        if (slow.load() && QThread::currentThread() != qApp->thread())
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        scratch = std::to_string(row);
+        return scratch;
+    }
+    mutable std::atomic<bool> slow{false};
+};
+
+} // namespace
+
+void TestTableViewers::slowCopyShowsProgressAndKeepsTheWindowLive()
+{
+    TableTransformation transformation;
+    TableView view(&transformation);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto source = std::make_shared<SlowSource>();
+    view.setSource(source);
+    QTRY_VERIFY(view.isReady());
+    source->slow = true;
+    QSignalSpy copied(view.copier(), &TableCopier::copied);
+    QApplication::clipboard()->clear();
+    // A first copy of the rows 1-1000, replaced at once by one of the whole column: only the second lands.
+    core::TableSelection first = view.selection();
+    first.pickRow(1, false);
+    first.pickRow(1000, true);
+    view.setSelection(first);
+    view.copySelection();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    view.copySelection();
+    // The window keeps turning: no step of the loop takes long while the worker reads.
+    QElapsedTimer clock, step;
+    clock.start();
+    step.start();
+    qint64 longest = 0;
+    bool progressShown = false;
+    QTimer heartbeat; // wakes the wait below
+    heartbeat.start(5);
+    while (copied.isEmpty() && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        longest = std::max(longest, step.restart());
+        QLabel *label = view.copier()->progressLabel();
+        if (label->isVisible()) {
+            progressShown = true;
+            QVERIFY(label->text().startsWith(QStringLiteral("Copying cells")));
+            QCOMPARE(label->accessibleName(), label->text());
+        }
+    }
+    QCOMPARE(copied.count(), 1);
+    QVERIFY(progressShown);
+    QVERIFY2(longest < 50, qPrintable(QString::number(longest)));
+    QVERIFY(!view.copier()->progressLabel()->isVisible());
+    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("h\n0\n1\n")));
+    QCOMPARE(QApplication::clipboard()->text().count(QLatin1Char('\n')), 2000);
+}
+
+void TestTableViewers::headingEdgesResizeAndFitColumns()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    UpdateCsvViewerScreen *csv = nullptr;
+    TableView *view = shownWideTable(*app, &csv);
+    QVERIFY(view);
+    const core::TableGeometry &g = view->tableGeometry();
+    const double initial = g.columnWidth(1), nextLeft = g.columnLeft(2);
+    // Over an edge the pointer shows the split cursor; over a heading the hand.
+    QTest::mouseMove(view, edgePoint(view, 1, -2));
+    QCOMPARE(view->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(view, edgePoint(view, 1, -30));
+    QCOMPARE(view->cursor().shape(), Qt::OpenHandCursor);
+    QSignalSpy resized(view, &TableView::columnResized);
+    // Dragged 50 to the right: the column widens, the columns after it move, nothing pans or is picked.
+    const QPoint start = edgePoint(view, 1, 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, start + QPoint(25, 0));
+    QTest::mouseMove(view, start + QPoint(50, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(50, 0));
+    QCOMPARE(g.columnWidth(1), initial + 50);
+    QCOMPARE(g.columnLeft(2), nextLeft + 50);
+    QCOMPARE(view->panZoom().tx, 0.0);
+    QCOMPARE(view->panZoom().ty, 0.0);
+    QVERIFY(view->selection().empty());
+    QVERIFY(!resized.isEmpty());
+    // Far to the left it stops at its narrowest.
+    QTest::mousePress(view, Qt::LeftButton, {}, edgePoint(view, 1));
+    QTest::mouseMove(view, QPoint(0, 20));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(0, 20));
+    QCOMPARE(g.columnWidth(1), core::kMinColumnWidth);
+    // Its texts stop at its grid line instead of running over the next column's padding.
+    const QImage cut = view->grab().toImage();
+    for (int x = int(g.columnLeft(2)) + 2; x < int(g.columnLeft(2)) + 14; ++x)
+        for (int y : {28, int(g.rowTop(0)) + 24})
+            QCOMPARE(QColor(cut.pixel(x, y)), QColor(Qt::white));
+    // A double click on the edge fits it to its widest text again: the width it opened with.
+    QTest::mouseDClick(view, Qt::LeftButton, {}, edgePoint(view, 1));
+    QTRY_COMPARE(g.columnWidth(1), initial);
+    // Zoomed, a drag of 50 view pixels is 25 table pixels; panning elsewhere still works.
+    csv->controller()->transformation()->setFromTransform(QTransform(2, 0, 0, 2, 0, 0));
+    const double second = g.columnWidth(2);
+    const QPoint zoomedEdge = edgePoint(view, 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, zoomedEdge);
+    QTest::mouseMove(view, zoomedEdge + QPoint(50, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, zoomedEdge + QPoint(50, 0));
+    QCOMPARE(g.columnWidth(2), second + 25);
+    QCOMPARE(view->panZoom().tx, 0.0);
+    act(view, "drag -100,-100");
+    QCOMPARE(view->panZoom().tx, -100.0);
+    csv->controller()->transformation()->resetZoom();
+    // A text wider than the view fits no further than the view is wide.
+    csv->openFile(write(QStringLiteral("long.csv"), "id,text\r\n1," + std::string(3000, 'w') + "\r\n"));
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().columnCount() == 3);
+    QVERIFY(view->tableGeometry().columnWidth(2) > view->width()); // opened as wide as its text
+    view->fitColumn(2);
+    QTRY_COMPARE(view->tableGeometry().columnWidth(2), double(view->width()));
+}
+
+void TestTableViewers::cellTextBarShowsACutText()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    auto *screen = push<UpdateCsvViewerScreen>(*app);
+    const std::string wide(300, 'w'), giant(20000, 'g');
+    screen->openFile(write(QStringLiteral("bar.csv"), "id,note\r\n1,short\r\n2," + wide + "\r\n3,\"line one\nline two\"\r\n4," +
+                                                          giant + "\r\n"));
+    TableView *view = screen->tableBody()->tableView();
+    CellTextBar *bar = screen->tableBody()->cellTextBar();
+    QTRY_VERIFY(view->isReady());
+    QCOMPARE(bar->accessibleName(), QStringLiteral("Cell text"));
+    QVERIFY(bar->isReadOnly());
+    const int tableTop = view->mapTo(screen, QPoint(0, 0)).y();
+    // A text its column shows whole: no bar.
+    act(view, "click 0,1");
+    QVERIFY(!bar->isVisible());
+    // The column made narrow: the bar shows the text whole above the table, which moves down for it.
+    const QPoint edge = edgePoint(view, 2), narrow = edge - QPoint(int(view->tableGeometry().columnWidth(2)) - 60, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(view, narrow);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, narrow);
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), QStringLiteral("short"));
+    QCOMPARE(view->mapTo(screen, QPoint(0, 0)).y(), tableTop + bar->height());
+    QCOMPARE(bar->mapTo(screen, QPoint(0, bar->height())).y(), view->mapTo(screen, QPoint(0, 0)).y());
+    // It stays while the current cell moves, so the table does not jump; texts show on one line.
+    act(view, "key Down");
+    QCOMPARE(bar->text(), QString::fromStdString(wide));
+    act(view, "key Down");
+    QCOMPARE(bar->text(), QStringLiteral("line one line two"));
+    act(view, "key Left");
+    QCOMPARE(bar->text(), QStringLiteral("3"));
+    QCOMPARE(view->mapTo(screen, QPoint(0, 0)).y(), tableTop + bar->height());
+    // A giant text shows its beginning.
+    act(view, "key Right; key Down");
+    QCOMPARE(bar->text().size(), CellTextBar::kMaxCharacters + 1);
+    QVERIFY(bar->text().endsWith(QChar(0x2026)));
+    // Esc lets go of the cell and the bar; the table takes its room back.
+    act(view, "key Escape");
+    QVERIFY(!bar->isVisible());
+    QTRY_COMPARE(view->mapTo(screen, QPoint(0, 0)).y(), tableTop);
+    QCOMPARE(app->stack()->top(), screen); // the first Esc did not leave the screen
+    // A text wider than the view shows in the bar even where its column holds it.
+    screen->openFile(write(QStringLiteral("wide.csv"), "id,note\r\n1," + std::string(400, 'x') + "\r\n"));
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().columnCount() == 3);
+    QVERIFY(!bar->isVisible());
+    act(view, "click 0,1");
+    QVERIFY(bar->isVisible());
+    // A new table hides it.
+    screen->openFile(write(QStringLiteral("tiny.csv"), "a\r\n1\r\n"));
+    QTRY_VERIFY(view->isReady() && view->tableGeometry().columnCount() == 2);
+    QVERIFY(!bar->isVisible());
+}
+
+void TestTableViewers::screenReadersFollowTheSelection()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    TableView *view = shownWideTable(*app);
+    QVERIFY(view);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface *grid = table->tableInterface();
+    QCOMPARE(grid->selectedCellCount(), 0);
+
+    act(view, "click 2,3"); // the interface's row 3, column 4
+    QAccessibleInterface *cell = grid->cellAt(3, 4);
+    using Events = QList<std::pair<QAccessible::Event, int>>;
+    QCOMPARE(table_accessible::selectionEvents(view), (Events{{QAccessible::SelectionWithin, -1}, {QAccessible::Focus, table->indexOfChild(cell)}}));
+    QCOMPARE(grid->selectedCellCount(), 1);
+    QCOMPARE(grid->selectedCells(), QList<QAccessibleInterface *>{cell});
+    QVERIFY(cell->state().selected && cell->state().focused && cell->state().selectable);
+    QVERIFY(!grid->cellAt(3, 5)->state().selected);
+    QVERIFY(cell->tableCellInterface()->isSelected());
+
+    // Everything: counted in full, listed only so far.
+    act(view, "key ctrl+A");
+    QCOMPARE(grid->selectedCellCount(), 501 * 30);
+    QCOMPARE(grid->selectedCells().size(), qsizetype(TableViewAccessible::kMaxListed));
+    QCOMPARE(grid->selectedRowCount(), 501);
+    QCOMPARE(grid->selectedRows().size(), qsizetype(TableViewAccessible::kMaxListed));
+    QCOMPARE(grid->selectedColumnCount(), 30);
+    QCOMPARE(grid->selectedColumns().front(), 1);
+    QVERIFY(grid->isColumnSelected(1) && !grid->isColumnSelected(0)); // "No" holds headers, not cells
+    QVERIFY(!grid->cellAt(4, 0)->state().selected);
+
+    // A screen reader picks and lets go of rows and columns through the interface.
+    QVERIFY(grid->selectRow(5));
+    QCOMPARE(view->selection().rect(), (core::GridRect{5, 0, 6, 30}));
+    QVERIFY(grid->isRowSelected(5) && !grid->isRowSelected(4));
+    QCOMPARE(grid->selectedRows(), QList<int>{5});
+    QCOMPARE(grid->selectedColumnCount(), 0);
+    QVERIFY(grid->unselectRow(5));
+    QVERIFY(view->selection().empty());
+    QVERIFY(!grid->unselectRow(7));
+    QVERIFY(grid->selectColumn(2));
+    QCOMPARE(view->selection().rect(), (core::GridRect{0, 1, 501, 2}));
+    QCOMPARE(grid->selectedColumns(), QList<int>{2});
+    QVERIFY(grid->unselectRow(0)); // the heading off the column's top
+    QCOMPARE(view->selection().rect(), (core::GridRect{1, 1, 501, 2}));
+    QVERIFY(!grid->unselectRow(200)); // would split it
+    QVERIFY(grid->unselectColumn(2));
+    QVERIFY(view->selection().empty());
+    QVERIFY(!grid->selectColumn(0));
 }
 
 QTEST_MAIN(TestTableViewers)

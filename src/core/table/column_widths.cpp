@@ -109,4 +109,20 @@ std::vector<double> measureColumnWidths(const TableSource &source, const ColumnF
     return widths;
 }
 
+double measureColumnWidth(const TableSource &source, std::size_t column, const ColumnFonts &fonts,
+                          const std::atomic<bool> &cancelled)
+{
+    if (column >= source.columnCount())
+        return 0;
+    std::string scratch;
+    double widest = fonts.heading.measure(source.heading(column, scratch));
+    for (std::size_t row = 0, rows = source.rowCount(); row < rows; ++row) {
+        if (row % 4096 == 0 && cancelled.load(std::memory_order_relaxed))
+            break;
+        if (column < source.filledColumnCount(row))
+            widest = std::max(widest, fonts.cell.measure(source.cell(row, column, scratch)));
+    }
+    return widest;
+}
+
 } // namespace core

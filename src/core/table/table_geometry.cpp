@@ -8,12 +8,25 @@ namespace core {
 TableGeometry::TableGeometry(const std::vector<double> &contentWidths, std::size_t rowCount) : m_rows(rowCount)
 {
     m_offsets.reserve(contentWidths.size() + 1);
+    m_natural.reserve(contentWidths.size());
     double x = 0;
     m_offsets.push_back(x);
     for (double content : contentWidths) {
-        x += kTableGridLine + 2 * kTableCellPadding + std::ceil(content);
+        m_natural.push_back(widthForContent(content));
+        x += m_natural.back();
         m_offsets.push_back(x);
     }
+}
+
+double TableGeometry::widthForContent(double content) { return kTableGridLine + 2 * kTableCellPadding + std::ceil(content); }
+
+void TableGeometry::setColumnWidth(std::size_t c, double width)
+{
+    if (c >= columnCount())
+        return;
+    const double by = width - columnWidth(c);
+    for (std::size_t i = c + 1; i < m_offsets.size(); ++i)
+        m_offsets[i] += by;
 }
 
 VisibleRange TableGeometry::visible(const Rect &area) const

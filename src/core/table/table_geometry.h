@@ -46,11 +46,19 @@ public:
     }
     // Columns likewise: column c's left line is at columnLeft(c), its content follows it.
 
+    // Column c from its left grid line to the next one; the columns after it move along.
+    void setColumnWidth(std::size_t c, double width);
+    // Column c is narrower than its widest text: its texts must be cut at its grid lines.
+    [[nodiscard]] bool cutsTexts(std::size_t c) const { return columnWidth(c) < m_natural[c]; }
+    // The width that shows a text of `content` wide whole, as the initial widths are made.
+    [[nodiscard]] static double widthForContent(double content);
+
     // Rows and columns that intersect `area` (table coordinates).
     [[nodiscard]] VisibleRange visible(const Rect &area) const;
 
 private:
     std::vector<double> m_offsets; // size columnCount + 1
+    std::vector<double> m_natural; // each column's width as its texts made it
     std::size_t m_rows = 0;
 };
 

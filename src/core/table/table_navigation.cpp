@@ -158,6 +158,35 @@ Rect cellInView(const TableGeometry &table, PanZoom view, std::size_t row, std::
     return {left, top, right - left, bottom - top};
 }
 
+namespace {
+
+// The offset along one axis that brings [start, end) (table units) within [areaStart, viewEnd) of the view.
+double keepSpanInView(double offset, double s, double start, double end, double frozen, double viewEnd)
+{
+    if (offset + end * s > viewEnd)
+        offset = viewEnd - end * s;
+    // Under the frozen strip, or longer than the area: it starts right after the strip.
+    if (offset + start * s < frozenOffset(offset) + frozen * s)
+        offset = -(start - frozen) * s;
+    return offset;
+}
+
+} // namespace
+
+PanZoom keepCellInView(PanZoom view, const TableGeometry &table, std::optional<std::size_t> row, std::size_t column,
+                       Size2 viewport)
+{
+    const double s = view.scale;
+    if (!(s > 0) || column == 0 || column >= table.columnCount() || (row && *row >= table.rowCount()))
+        return view;
+    if (row)
+        view.ty = keepSpanInView(view.ty, s, table.rowTop(*row), table.rowTop(*row) + kTableRowHeight, table.rowTop(0),
+                                 viewport.height);
+    view.tx = keepSpanInView(view.tx, s, table.columnLeft(column), table.columnLeft(column + 1), table.columnLeft(1),
+                             viewport.width);
+    return clampPan(view, {table.width(), table.height()}, viewport);
+}
+
 std::optional<std::size_t> parseRowNumber(std::string_view text, std::size_t rowCount)
 {
     auto isSpace = [](char c) { return c == ' ' || c == '\t'; };

@@ -64,6 +64,11 @@ struct RowSpan {
 // Rows count the heading row as 0 and data rows from 1. Empty when nothing of it is in sight.
 [[nodiscard]] Rect cellInView(const TableGeometry &table, PanZoom view, std::size_t row, std::size_t column,
                               Size2 viewport);
+// Moves the least that brings the cell wholly into the data area: data row `row` (nullopt
+// for the heading row, which is always in sight) and column `column` (0 is "No"). A cell
+// wider than the data area shows its left edge.
+[[nodiscard]] PanZoom keepCellInView(PanZoom view, const TableGeometry &table, std::optional<std::size_t> row,
+                                     std::size_t column, Size2 viewport);
 
 // A typed row number, counted from 1: digits, optionally grouped with commas or spaces,
 // clamped to 1..rowCount. Anything else, or a table without rows, gives nullopt.

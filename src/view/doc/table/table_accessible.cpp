@@ -54,6 +54,12 @@ public:
         s.readOnly = true;
         // Scrolled away, or under the frozen heading row or "No" column.
         s.invisible = s.offscreen = rect().isEmpty();
+        if (m_column > 0 && isValid()) {
+            s.selectable = true;
+            s.selected = isSelected();
+            s.focusable = true;
+            s.focused = tableView()->isCurrentCell(m_row, m_column) && m_view->hasFocus();
+        }
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -61,7 +67,7 @@ public:
         return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
     }
 
-    bool isSelected() const override { return false; }
+    bool isSelected() const override { return isValid() && tableView()->isCellSelected(m_row, m_column); }
     // A heading is its own header: readers ask the first row's cells for a column's header.
     QList<QAccessibleInterface *> columnHeaderCells() const override
     {

@@ -9,6 +9,11 @@ class TableView;
 namespace table_accessible {
 // Installs the factory once; later table views get the interface.
 void install();
+// Tells screen readers the selection changed, and which cell is current.
+void selectionChanged(TableView *view);
+// The events that says so: the selection within the table, then the focus on the current
+// cell by its index among the table's children, while it is in view and the table has the keys.
+[[nodiscard]] QList<std::pair<QAccessible::Event, int>> selectionEvents(TableView *view);
 } // namespace table_accessible
 
 class TableViewAccessible : public QAccessibleWidget, public QAccessibleTableInterface
@@ -29,23 +34,28 @@ public:
     QString rowDescription(int row) const override;
     int columnCount() const override;
     int rowCount() const override;
-    int selectedCellCount() const override { return 0; }
-    int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return 0; }
-    QList<QAccessibleInterface *> selectedCells() const override { return {}; }
-    QList<int> selectedColumns() const override { return {}; }
-    QList<int> selectedRows() const override { return {}; }
-    bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int) const override { return false; }
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
+    int selectedCellCount() const override;
+    int selectedColumnCount() const override;
+    int selectedRowCount() const override;
+    QList<QAccessibleInterface *> selectedCells() const override;
+    QList<int> selectedColumns() const override;
+    QList<int> selectedRows() const override;
+    bool isColumnSelected(int column) const override;
+    bool isRowSelected(int row) const override;
+    bool selectRow(int row) override;
+    bool selectColumn(int column) override;
+    bool unselectRow(int row) override;
+    bool unselectColumn(int column) override;
     void modelChange(QAccessibleTableModelChangeEvent *) override;
 
     // Table rows and columns: row 0 is the heading row, column 0 the "No" column.
     [[nodiscard]] QString textAt(int row, int column) const;
     [[nodiscard]] QRect cellRect(int row, int column) const;
+    [[nodiscard]] bool isCellSelected(int row, int column) const;
+    [[nodiscard]] bool isCurrentCell(int row, int column) const;
+    // Lists of selected cells, rows or columns stop here: a screen reader asks about what it
+    // can say, not about a million rows.
+    static constexpr int kMaxListed = 256;
 
 private:
     [[nodiscard]] TableView *view() const;

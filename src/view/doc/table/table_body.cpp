@@ -5,6 +5,7 @@
 #include "kit/spinner.h"
 #include "kit/text_style.h"
 #include "view/doc/table/table_tool_row.h"
+#include "view/doc/table/cell_text_bar.h"
 #include "view/doc/table/table_view.h"
 
 #include <QLabel>
@@ -13,8 +14,18 @@
 
 TableBody::TableBody(TableTransformation *transformation, QWidget *parent)
     : QWidget(parent), m_pages(new QStackedLayout(this)), m_nothing(new QWidget(this)), m_spinnerPage(new QWidget(this)),
-      m_table(new TableView(transformation, this)), m_error(new QLabel(this))
+      m_tablePage(new QWidget(this)), m_cellText(new CellTextBar(m_tablePage)),
+      m_table(new TableView(transformation, m_tablePage)), m_error(new QLabel(this))
 {
+    // The tool row and the cell's line take room from the table rather than covering its top rows.
+    auto *tableColumn = new QVBoxLayout(m_tablePage);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    tableColumn->addWidget(m_table->toolRow());
+    tableColumn->addWidget(m_cellText);
+    tableColumn->addWidget(m_table, 1);
+    connect(m_table, &TableView::selectionChanged, this, &TableBody::followCurrentCell);
+    connect(m_table, &TableView::columnResized, this, &TableBody::followCurrentCell);
     auto *centre = new QVBoxLayout(m_spinnerPage);
     centre->addWidget(new kit::Spinner(m_spinnerPage), 0, Qt::AlignCenter);
     m_error->setAlignment(Qt::AlignCenter);
@@ -29,13 +40,6 @@ TableBody::TableBody(TableTransformation *transformation, QWidget *parent)
     };
     restyle();
     connect(&kit::Scaling::instance(), &kit::Scaling::changed, this, restyle);
-    // The tool row takes its room above the table rather than covering it.
-    m_tablePage = new QWidget(this);
-    auto *column = new QVBoxLayout(m_tablePage);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_table->toolRow());
-    column->addWidget(m_table, 1);
     for (QWidget *page : {m_nothing, m_spinnerPage, m_tablePage, static_cast<QWidget *>(m_error)})
         m_pages->addWidget(page);
     show(Shows::Nothing);
@@ -69,6 +73,22 @@ void TableBody::showError(const QString &text)
     m_error->setText(text);
     m_error->setAccessibleName(text);
     show(Shows::Error);
+}
+
+void TableBody::followCurrentCell()
+{
+    const TableView::CurrentCellText current = m_table->currentCellText(CellTextBar::kMaxCharacters);
+    if (!current.exists) {
+        m_cellText->reset();
+        return;
+    }
+    const bool wasShown = m_cellText->shows() == CellTextBar::Shows::CurrentCell;
+    m_cellText->follow(current.cut ? current.text + QChar(0x2026) : current.text, current.notWhole);
+    // The table lost rows at its bottom to the line; the current cell stays in sight.
+    if (!wasShown && m_cellText->shows() == CellTextBar::Shows::CurrentCell) {
+        m_tablePage->layout()->activate();
+        m_table->keepCurrentCellInView();
+    }
 }
 
 QString TableBody::errorText() const { return m_error->text(); }

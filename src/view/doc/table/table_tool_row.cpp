@@ -39,6 +39,16 @@ void TableToolRow::addTool(QWidget *tool)
     setFixedHeight(std::max(minimumHeight(), tool->sizeHint().height() + 2 * kInsetY));
 }
 
+void TableToolRow::addStatus(QLabel *status)
+{
+    status->setParent(this);
+    status->hide();
+    status->installEventFilter(this);
+    m_layout->insertWidget(m_layout->indexOf(m_rows) + 1 + int(m_statuses.size()), status);
+    m_statuses << status;
+    restyle();
+}
+
 bool TableToolRow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
@@ -57,8 +67,12 @@ void TableToolRow::refreshShown()
 
 void TableToolRow::restyle()
 {
-    m_rows->setFont(kit::TextStyle{.pixelSize = 13}.font());
-    QPalette palette = m_rows->palette();
-    palette.setColor(QPalette::WindowText, kit::theme().text(kit::colors::kBlack54));
-    m_rows->setPalette(palette);
+    QList<QLabel *> labels = m_statuses;
+    labels.prepend(m_rows);
+    for (QLabel *label : labels) {
+        label->setFont(kit::TextStyle{.pixelSize = 13}.font());
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kit::theme().text(kit::colors::kBlack54));
+        label->setPalette(palette);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The strip above the table that holds what would otherwise cover it: the "Rows …" text at the
-// left, and the find bar or the go-to-row field at the right while one is open. It takes room
+// left with any passing status, and the find bar or the go-to-row field at the right while one
+// is open. It takes room
 // only while something in it shows, so the table keeps every pixel it draws on.
 #include <QWidget>
 
@@ -16,6 +17,8 @@ public:
     [[nodiscard]] QLabel *rowsLabel() const { return m_rows; }
     // A tool placed at the right end, hidden until the table opens it.
     void addTool(QWidget *tool);
+    // A passing status text after the rows text, in its look.
+    void addStatus(QLabel *status);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,4 +29,5 @@ private:
 
     QHBoxLayout *m_layout;
     QLabel *m_rows;
+    QList<QLabel *> m_statuses;
 };

@@ -2,12 +2,16 @@
 
 #include "core/table/column_widths.h"
 #include "kit/find_bar.h"
+#include "core/table/table_hit.h"
+#include "kit/theme_host.h"
 #include "kit/spinner.h"
 #include "view/doc/table/table_accessible.h"
+#include "view/doc/table/table_copier.h"
 #include "view/doc/table/table_fonts.h"
 #include "view/doc/table/table_tool_row.h"
 #include "view/doc/table/table_transformation.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,12 +39,13 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
       m_headingFont(table_style::headingFont()), m_cellFont(table_style::cellFont()),
       m_numberFont(table_style::numberFont()), m_vbar(new QScrollBar(Qt::Vertical, this)),
       m_hbar(new QScrollBar(Qt::Horizontal, this)), m_tools(new TableToolRow(this)), m_goTo(new kit::CommandField),
-      m_findBar(new kit::FindBar(QStringLiteral("Find in table"), nullptr))
+      m_findBar(new kit::FindBar(QStringLiteral("Find in table"), nullptr)), m_copier(new TableCopier(this))
 {
     table_accessible::install();
     setAccessibleName(QStringLiteral("Data table"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
+    setMouseTracking(true); // the split cursor over a heading's edge
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     grabGesture(Qt::PinchGesture);
     // Text sits vertically centred in its row; baselines are fixed per font.
@@ -79,6 +84,9 @@ TableView::TableView(TableTransformation *transformation, QWidget *parent)
     connect(m_findBar, &kit::FindBar::previous, this, [this] { stepMatch(true); });
     connect(m_findBar, &kit::FindBar::closeRequested, this, &TableView::closeFind);
 
+    m_tools->addStatus(m_copier->progressLabel());
+    connect(&kit::ThemeHost::instance(), &kit::ThemeHost::themeChanged, this, qOverload<>(&QWidget::update));
+
     connect(m_transformation, &TableTransformation::changed, this, [this] {
         update();
         syncOverlays();
@@ -91,6 +99,9 @@ void TableView::setSource(std::shared_ptr<const core::TableSource> source)
     m_longTexts.clear();
     m_ready = false;
     m_geometry = {};
+    if (m_fitCancel)
+        m_fitCancel->store(true);
+    setSelection({});
     closeGoToRow();
     closeFind();
     syncOverlays();
@@ -115,6 +126,7 @@ void TableView::setSource(std::shared_ptr<const core::TableSource> source)
             return;
         m_geometry = watcher->result();
         m_ready = true;
+        m_selection = core::TableSelection(m_source->rowCount() + 1, m_source->columnCount());
         m_spinner->hide();
         update();
         syncOverlays();
@@ -339,6 +351,8 @@ void TableView::keyPressEvent(QKeyEvent *event)
 {
     if (!m_ready)
         return QWidget::keyPressEvent(event);
+    if (selectionKey(event))
+        return;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::ControlModifier) {
         switch (event->key()) {
@@ -503,14 +517,29 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
             painter.drawText(QPointF(x + slice.x - origin.x, y), table_style::oneLine(utf8.substr(slice.begin, slice.end - slice.begin)));
     };
     auto textLeft = [&](size_t c) { return m_geometry.columnLeft(c) + kTableGridLine + kTableCellPadding; };
+    // A column made narrower than its texts cuts them at its grid lines; the others need no clip.
+    bool clipping = false;
+    auto clipToColumn = [&](size_t c) {
+        if (!m_geometry.cutsTexts(c)) {
+            if (std::exchange(clipping, false))
+                painter.setClipping(false);
+            return;
+        }
+        clipping = true;
+        const double from = origin.clampedX(m_geometry.columnLeft(c) + kTableGridLine);
+        const double to = origin.clampedX(m_geometry.columnLeft(c + 1));
+        painter.setClipRect(QRectF(from, -ViewOrigin::kBeyond, to - from, origin.height + 2 * ViewOrigin::kBeyond));
+    };
     std::string scratch;
     if (range.heading) {
         painter.setPen(QColor::fromRgba(table_style::kHeadingColor));
         painter.setFont(m_headingFont);
         const double baseline = kTableGridLine + m_headingBaseline;
-        for (size_t c = range.firstColumn; c < range.endColumn; ++c)
+        for (size_t c = range.firstColumn; c < range.endColumn; ++c) {
+            clipToColumn(c);
             drawText(textLeft(c), baseline, c == 0 ? core::kRowNumberHeading : m_source->heading(c - 1, scratch),
                      m_advances.heading);
+        }
     }
     painter.setPen(QColor::fromRgba(table_style::kCellColor));
     for (size_t r = range.firstRow; r < range.endRow; ++r) {
@@ -518,14 +547,19 @@ void TableView::paintTable(QPainter &painter, const core::VisibleRange &range, c
         size_t c = range.firstColumn;
         if (c == 0) {
             painter.setFont(m_numberFont);
+            clipToColumn(0);
             painter.drawText(QPointF(textLeft(0) - origin.x, rowTop + m_numberBaseline - origin.y), QString::number(qulonglong(r + 1)));
             ++c;
         }
         painter.setFont(m_cellFont);
         const size_t filled = std::min(range.endColumn, m_source->filledColumnCount(r) + 1);
-        for (; c < filled; ++c)
+        for (; c < filled; ++c) {
+            clipToColumn(c);
             drawText(textLeft(c), rowTop + m_cellBaseline, m_source->cell(r, c - 1, scratch), m_advances.cell);
+        }
     }
+    painter.setClipping(false);
+    paintSelection(painter, range, view);
     paintMatches(painter, range, view);
 }
 
@@ -534,24 +568,46 @@ void TableView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_ready)
         return QWidget::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
-    m_dragging = true;
-    m_dragFrom = event->position();
+    const QPointF at = event->position();
+    const core::TableHit hit = core::hitTest(m_geometry, panZoom(), at.x(), at.y());
+    if (hit.part == core::TableHit::Part::ColumnEdge) {
+        m_gesture = Gesture::Resizing;
+        m_resize = {hit.column, at.x(), m_geometry.columnWidth(hit.column)};
+        return;
+    }
+    m_gesture = Gesture::Pressing;
+    m_pressAt = m_dragFrom = at;
     setCursor(Qt::ClosedHandCursor);
 }
 
 void TableView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_dragging)
+    const QPointF at = event->position();
+    switch (m_gesture) {
+    case Gesture::Idle:
+        followPointer(at);
         return QWidget::mouseMoveEvent(event);
-    const QPointF delta = event->position() - m_dragFrom;
-    m_dragFrom = event->position();
+    case Gesture::Resizing: resizeColumnTo(at.x()); return;
+    case Gesture::Pressing:
+        // A hand that shakes a little still clicks.
+        if ((at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_gesture = Gesture::Panning;
+        break;
+    case Gesture::Panning: break;
+    }
+    const QPointF delta = at - m_dragFrom;
+    m_dragFrom = at;
     apply(core::panBy(panZoom(), delta.x(), delta.y(), tableSize(), viewSize()));
 }
 
 void TableView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dragging = false;
+    const Gesture ended = std::exchange(m_gesture, Gesture::Idle);
+    if (ended == Gesture::Pressing && event->button() == Qt::LeftButton && m_ready)
+        clickAt(m_pressAt, event->modifiers());
     setCursor(Qt::OpenHandCursor);
+    followPointer(event->position());
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -584,6 +640,10 @@ void TableView::wheelEvent(QWheelEvent *event)
 
 bool TableView::event(QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && claimsShortcut(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::NativeGesture && m_ready) {
         auto *native = static_cast<QNativeGestureEvent *>(event);
         if (native->gestureType() == Qt::ZoomNativeGesture) {

@@ -5,7 +5,9 @@
 // per table on workers, meanwhile a spinner shows. Once panned past them, the heading row
 // and the "No" column stay at the view's top and left. Scroll bars, keys, a go-to-row field
 // and a label of the rows in view reach any part of a big table; the field, the find bar and
-// the label live in a tool row that the body places above the view.
+// the label live in a tool row that the body places above the view. A click picks a cell, a
+// heading its column, a row number its row; Shift extends, Ctrl+C copies. A heading's right
+// edge drags to resize its column, and a double click there fits it to its texts.
 #include "core/table/pan_zoom.h"
 #include "core/table/table_geometry.h"
 #include "core/table/table_source.h"
@@ -13,16 +15,19 @@
 
 #include "core/table/table_find.h"
 #include "core/table/table_navigation.h"
+#include "core/table/table_selection.h"
 #include "kit/command_field.h"
 
 #include <QFont>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 #include <memory>
 
 class QLabel;
 class QScrollBar;
 class TableToolRow;
+class TableCopier;
 class TableTransformation;
 namespace kit {
 class FindBar;
@@ -34,6 +39,7 @@ class TableView : public QWidget
     Q_OBJECT
 public:
     TableView(TableTransformation *transformation, QWidget *parent = nullptr);
+    ~TableView() override;
 
     void setSource(std::shared_ptr<const core::TableSource> source);
     [[nodiscard]] bool isReady() const { return m_ready; }
@@ -65,7 +71,26 @@ public:
     // Enter and Shift+Enter in the find field.
     void stepMatch(bool backwards);
 
+    // Cells: rows count the heading row as 0, columns the source's columns (see TableSelection).
+    [[nodiscard]] const core::TableSelection &selection() const { return m_selection; }
+    void setSelection(const core::TableSelection &selection);
+    void copySelection();
+    [[nodiscard]] TableCopier *copier() const { return m_copier; }
+    struct CurrentCellText {
+        bool exists = false;
+        QString text;          // on one line, as the table shows it
+        bool cut = false;      // longer than asked for: only its beginning is here
+        bool notWhole = false; // wider than its column or than the view: the table cannot show it whole
+    };
+    [[nodiscard]] CurrentCellText currentCellText(int maxCharacters);
+    void keepCurrentCellInView();
+    // Table column `column` (0 is "No") as wide as its widest text, at most the view's width; on a worker.
+    void fitColumn(std::size_t column);
+
 signals:
+    void selectionChanged();
+    // A column's width changed by hand or to fit.
+    void columnResized(std::size_t column);
     // A search finished for the text now in the find field.
     void searched();
 
@@ -76,6 +101,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
@@ -95,6 +121,12 @@ private:
     void search(const QString &text);
     void showMatch();
     void paintMatches(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
+    void paintSelection(QPainter &painter, const core::VisibleRange &range, const core::PanZoom &view);
+    void clickAt(QPointF at, Qt::KeyboardModifiers modifiers);
+    bool selectionKey(QKeyEvent *event);
+    [[nodiscard]] bool claimsShortcut(const QKeyEvent *event) const;
+    void resizeColumnTo(double x);
+    void followPointer(QPointF at);
     // The view's top left in table coordinates, from which the painter is handed positions.
     struct ViewOrigin {
         static constexpr double kBeyond = 16;
@@ -126,6 +158,17 @@ private:
     std::size_t m_currentMatch = 0;
     std::shared_ptr<std::atomic<bool>> m_findCancel;
     int m_findGeneration = 0;
-    QPointF m_dragFrom;
-    bool m_dragging = false;
+    core::TableSelection m_selection;
+    TableCopier *m_copier;
+    std::shared_ptr<std::atomic<bool>> m_fitCancel;
+    // Fitting a column reads all its rows; off the shared pool, which the painter splits big fills over.
+    QThreadPool m_fitWorkers;
+    // A press becomes a click on release, or a pan once it moves past the drag distance.
+    enum class Gesture { Idle, Pressing, Panning, Resizing };
+    Gesture m_gesture = Gesture::Idle;
+    QPointF m_pressAt, m_dragFrom;
+    struct {
+        std::size_t column = 0;
+        double fromX = 0, fromWidth = 0;
+    } m_resize;
 };
