@@ -70,18 +70,21 @@ def csv_row(rng, i):
     return ",".join(fields) + "\r\n"
 
 
-def write_csv(path):
+def write_csv_rows(path, headings, make_row):
     rng = random.Random(SEED)
-    header = ",".join("column %d" % c for c in range(12)) + "\r\n"
     with open(path, "w", newline="", encoding="utf-8") as out:
-        out.write(header)
+        out.write(",".join(headings) + "\r\n")
         batch = []
         for i in range(1, CSV_ROWS):
-            batch.append(csv_row(rng, i))
+            batch.append(make_row(rng, i))
             if len(batch) == 10_000:
                 out.write("".join(batch))
                 batch.clear()
         out.write("".join(batch))
+
+
+def write_csv(path):
+    write_csv_rows(path, ["column %d" % c for c in range(12)], csv_row)
 
 
 def world_csv_row(rng, i):
@@ -110,18 +113,8 @@ def world_csv_row(rng, i):
 
 
 def write_world_csv(path):
-    rng = random.Random(SEED)
-    header = ",".join(["id", "name", "city", "amount", "ratio", "note", "date", "count", "code", "delta",
-                       "remark", "time"]) + "\r\n"
-    with open(path, "w", newline="", encoding="utf-8") as out:
-        out.write(header)
-        batch = []
-        for i in range(1, CSV_ROWS):
-            batch.append(world_csv_row(rng, i))
-            if len(batch) == 10_000:
-                out.write("".join(batch))
-                batch.clear()
-        out.write("".join(batch))
+    write_csv_rows(path, ["id", "name", "city", "amount", "ratio", "note", "date", "count", "code", "delta",
+                          "remark", "time"], world_csv_row)
 
 
 def column_name(c):
