@@ -108,11 +108,8 @@ struct ViewFixture {
         QPainter painter(&frame);
         view.render(&painter);
     }
-    void waitReady()
-    {
-        while (!view.isReady())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    // Sleeps between events: a loop that kept a core busy would slow the measuring workers.
+    void waitReady() { runEventsUntil([this] { return view.isReady(); }, 600'000); }
 };
 
 void BM_DecodedRowsToFirstPaintedTable(benchmark::State &state)

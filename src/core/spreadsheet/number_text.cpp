@@ -90,10 +90,15 @@ bool doubleTextBound(double value, NumberTextBound &bound)
         return true;
     }
     constexpr int kMostDigits = 17; // of a shortest round-trip double
-    // The shortest digits may round up into the next power of ten, and log10 may err by one
-    // next to one: every exponent the value may have is taken.
-    const int estimate = int(std::floor(std::log10(std::fabs(value))));
-    for (int exponent = estimate - 1; exponent <= estimate + 1; ++exponent) {
+    // The binary exponent places the decimal one within two powers of ten, cheaper than a
+    // logarithm; the shortest digits may also round up into the next power: every exponent
+    // the value may have is taken.
+    constexpr double kLog10Of2 = 0.30102999566398120;
+    int binary = 0;
+    (void)std::frexp(value, &binary); // |value| in [2^(binary - 1), 2^binary)
+    const int lowest = int(std::floor((binary - 1) * kLog10Of2));
+    const int highest = int(std::floor(binary * kLog10Of2)) + 1;
+    for (int exponent = lowest; exponent <= highest; ++exponent) {
         const int point = exponent + 1;
         int digits = 0;
         if (point > 0 && point <= kPlainMaxPoint) {
@@ -126,10 +131,10 @@ void appendIntegerText(std::string &out, std::int64_t value)
 
 int integerTextDigits(std::int64_t value)
 {
-    // The magnitude as unsigned, so that the least value has one too.
-    std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    // The magnitude as unsigned, so that the least value has one too; compared, not divided.
+    const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
     int digits = 1;
-    for (; magnitude >= 10; magnitude /= 10)
+    for (std::uint64_t power = 10; digits < 20 && magnitude >= power; power *= 10)
         ++digits;
     return digits;
 }

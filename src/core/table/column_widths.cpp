@@ -23,7 +23,8 @@ class NumberWidths
 public:
     explicit NumberWidths(const TextAdvances &font)
         : m_digit(font.ascii['0']), m_minus(font.ascii['-']), m_point(font.ascii['.']),
-          m_exponent(font.ascii['e'] + std::max(font.ascii['+'], font.ascii['-']))
+          m_exponent(font.ascii['e'] + std::max(font.ascii['+'], font.ascii['-'])),
+          m_leastBound(m_digit * kLeastBoundDigits + m_point)
     {
     }
     [[nodiscard]] double integer(std::int64_t value) const
@@ -31,8 +32,11 @@ public:
         return (value < 0 ? m_minus : 0) + m_digit * integerTextDigits(value);
     }
     // At least the width of the double's text; infinite for the words of NaN and the infinities.
-    [[nodiscard]] double doubleAtMost(double value) const
+    // Below the least bound a double other than zero may have, none is looked for.
+    [[nodiscard]] double doubleAtMost(double value, double widest) const
     {
+        if (widest < m_leastBound)
+            return std::numeric_limits<double>::infinity();
         NumberTextBound bound;
         if (!doubleTextBound(value, bound))
             return std::numeric_limits<double>::infinity();
@@ -41,7 +45,8 @@ public:
     }
 
 private:
-    double m_digit, m_minus, m_point, m_exponent;
+    static constexpr int kLeastBoundDigits = 17; // of a shortest round-trip double
+    double m_digit, m_minus, m_point, m_exponent, m_leastBound;
 };
 
 void measureRows(const TableSource &source, const TextAdvances &cells, std::size_t begin, std::size_t end,
@@ -58,10 +63,12 @@ void measureRows(const TableSource &source, const TextAdvances &cells, std::size
             if (byDigits && value.kind == CellValue::Kind::Integer) {
                 w = numbers.integer(value.integer);
             } else if (byDigits && value.kind == CellValue::Kind::Double) {
-                // Written out only when it might be the widest so far.
-                if (numbers.doubleAtMost(value.number) <= widest)
+                // Written out only when it might be the widest so far, as the source writes it.
+                if (numbers.doubleAtMost(value.number, widest) <= widest)
                     continue;
-                w = cells.measure(source.cell(row, column, scratch));
+                scratch.clear();
+                appendDoubleText(scratch, value.number);
+                w = cells.measure(scratch);
             } else {
                 w = cells.measure(byDigits ? value.text : source.cell(row, column, scratch));
             }
