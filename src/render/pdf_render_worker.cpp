@@ -37,8 +37,9 @@ LoadFailure describe(QPdfDocument::Error error)
         return {QStringLiteral("Invalid file format"),
                 QStringLiteral("The file is not a PDF document, or it is damaged.")};
     case QPdfDocument::Error::IncorrectPassword:
-        return {QStringLiteral("Incorrect password"),
-                QStringLiteral("The document is protected by a password; it cannot be opened without one.")};
+        // Nothing was typed yet: the first words say what the document needs, not that a try failed.
+        return {QStringLiteral("This document is protected by a password"),
+                QStringLiteral("It opens with its password, typed below.")};
     case QPdfDocument::Error::UnsupportedSecurityScheme:
         return {QStringLiteral("Unsupported security scheme"),
                 QStringLiteral("The document is encrypted in a way that cannot be read.")};

@@ -41,6 +41,7 @@ private slots:
     void openFileReportsMissingAndUnknownFiles_data();
     void openFileReportsMissingAndUnknownFiles();
     void droppedFileOpensLikeTheCommandLine();
+    void tabStopsOnlyWhereTheFocusShows();
 
 private:
     static HomeScreen *home(MyApp &app) { return qobject_cast<HomeScreen *>(app.stack()->screenAt(0)); }
@@ -294,6 +295,23 @@ void TestHomeScreen::droppedFileOpensLikeTheCommandLine()
     QCoreApplication::sendEvent(app.get(), &drop);
     QCOMPARE(app->stack()->depth(), 2);
     QCOMPARE(qobject_cast<StandInViewer *>(app->stack()->top())->opened, QStringList{path});
+}
+
+// Tab goes round the menu button, the cards and nothing unseen between them.
+void TestHomeScreen::tabStopsOnlyWhereTheFocusShows()
+{
+    auto app = makeApp(1280, 800);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    HomeScreen *screen = home(*app);
+    QWidget *start = QApplication::focusWidget();
+    QVERIFY(start);
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(!qobject_cast<QAbstractScrollArea *>(focused), "the grid's scroll area took the focus");
+        QVERIFY(screen->isAncestorOf(focused));
+    }
 }
 
 QTEST_MAIN(TestHomeScreen)

@@ -450,7 +450,8 @@ void TestPdfViewer::unreadableFilesShowTheBanner_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("not a PDF") << QByteArray("this is plain text, not a document") << QStringLiteral("Invalid file format");
     QTest::newRow("truncated") << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pa") << QStringLiteral("Invalid file format");
-    QTest::newRow("user password") << pdf_fixture::passwordProtected() << QStringLiteral("Incorrect password");
+    QTest::newRow("user password") << pdf_fixture::passwordProtected()
+                                   << QStringLiteral("This document is protected by a password");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("Invalid file format");
 }
 
@@ -473,7 +474,7 @@ void TestPdfViewer::unreadableFilesShowTheBanner()
     QCOMPARE(banner->palette().color(QPalette::Window), QColor::fromRgba(0xFF2196F3));
     QCOMPARE(banner->iconLabel()->height(), 50);
     // Only a protected document asks for its password.
-    QCOMPARE(banner->passwordField()->isVisible(), message == QStringLiteral("Incorrect password"));
+    QCOMPARE(banner->passwordField()->isVisible(), message == QStringLiteral("This document is protected by a password"));
     QCOMPARE(screen->frame()->fileNameLineText(), QFileInfo(path).fileName());
     // The same path again shows the same banner without opening anything.
     QCOMPARE(pick(screen, path), view);

@@ -63,6 +63,9 @@ HomeScreen::HomeScreen(QWidget *parent) : Screen(parent)
     layout->addSpacing(kGapBelowHeader);
 
     m_scroll = new kit::SoftScrollArea(this);
+    // The cards take the focus and scroll themselves into view; the area itself would be a
+    // Tab stop with nothing to show it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_grid = new CatalogueGrid;
     for (const CatalogueEntry &entry : catalogue())
         m_grid->addCard(buildNeumorphicDocumentCard(entry));
