@@ -750,6 +750,10 @@ void TestPdfViewer::outlineButtonPanelAndEntries()
     QCOMPARE(panel->accessibleName(), QStringLiteral("Outline"));
     QCOMPARE(panel->topLevelItemCount(), 3);
     QCOMPARE(panel->topLevelItem(1)->child(0)->text(0), QStringLiteral("Section 2.1"));
+    // Beside the pages, which narrow for it, with its first level open.
+    QTRY_VERIFY(!QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size())
+                     .intersects(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())));
+    QVERIFY(panel->topLevelItem(1)->isExpanded());
 
     // An entry with a place: that point at the view's top, at the same zoom.
     const double zoom = view->viewport().zoom;

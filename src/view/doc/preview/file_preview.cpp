@@ -1,8 +1,10 @@
 #include "view/doc/preview/file_preview.h"
 
+#include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_view.h"
 #include "view/doc/preview/picture_view.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
 
@@ -14,7 +16,7 @@ FilePreview::FilePreview(QWidget *parent) : QWidget(parent)
 
 void FilePreview::setFile(const QString &path, std::optional<int> inset, std::optional<QColor> background)
 {
-    if (path == m_path && (m_pdf || m_picture || m_unsupported)) {
+    if (path == m_path && (m_pdfPage || m_picture || m_unsupported)) {
         if (m_picture) {
             m_picture->setInset(inset.value_or(0));
             m_picture->setBackground(background.value_or(QColor()));
@@ -25,9 +27,17 @@ void FilePreview::setFile(const QString &path, std::optional<int> inset, std::op
     m_kind = core::previewKindForPath(path.toStdString());
     switch (m_kind) {
     case core::PreviewKind::Pdf:
-        if (!m_pdf)
-            m_pdf = new PdfView(this);
-        showOnly(m_pdf);
+        if (!m_pdf) {
+            // The outline lies beside the pages, which narrow for it, not over them.
+            m_pdfPage = new QWidget(this);
+            m_pdf = new PdfView(m_pdfPage);
+            auto *row = new QHBoxLayout(m_pdfPage);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(0);
+            row->addWidget(m_pdf->outlinePanel());
+            row->addWidget(m_pdf, 1);
+        }
+        showOnly(m_pdfPage);
         // The view's size decides the first rendering's scale: lay out before opening.
         layout()->activate();
         m_pdf->setPath(path);
@@ -62,7 +72,9 @@ void FilePreview::showOnly(QWidget *widget)
             member = nullptr;
         }
     };
-    drop(m_pdf);
+    drop(m_pdfPage);
+    if (!m_pdfPage)
+        m_pdf = nullptr; // went with its page
     drop(m_picture);
     drop(m_unsupported);
     if (stack->indexOf(widget) < 0)

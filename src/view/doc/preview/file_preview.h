@@ -35,6 +35,7 @@ private:
 
     QString m_path;
     core::PreviewKind m_kind = core::PreviewKind::Unsupported;
+    QWidget *m_pdfPage = nullptr; // the PDF view with its outline beside it
     PdfView *m_pdf = nullptr;
     PictureView *m_picture = nullptr;
     QLabel *m_unsupported = nullptr;

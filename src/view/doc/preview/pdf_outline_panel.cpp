@@ -1,5 +1,9 @@
 #include "view/doc/preview/pdf_outline_panel.h"
 
+#include "kit/soft_theme.h"
+#include "kit/text_style.h"
+#include "kit/theme_host.h"
+
 #include <QHeaderView>
 
 PdfOutlinePanel::PdfOutlinePanel(QWidget *parent) : QTreeWidget(parent)
@@ -10,6 +14,12 @@ PdfOutlinePanel::PdfOutlinePanel(QWidget *parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
+    setFixedWidth(kWidth);
+    setIndentation(16);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(&kit::ThemeHost::instance(), &kit::ThemeHost::themeChanged, this, &PdfOutlinePanel::restyle);
+    restyle();
     hide();
     const auto choose = [this](QTreeWidgetItem *item) {
         if (item)
@@ -33,4 +43,25 @@ void PdfOutlinePanel::setOutline(const PdfOutline &outline)
         item->setData(0, Qt::UserRole, int(i));
         parents.push_back(item);
     }
+    expandToDepth(0);
+}
+
+void PdfOutlinePanel::restyle()
+{
+    const kit::SoftTheme &theme = kit::theme();
+    setFont(kit::TextStyle{.pixelSize = 14}.font());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, theme.baseColor);
+    palette.setColor(QPalette::Window, theme.baseColor);
+    // The branch arrows are drawn in the window's and buttons' ink.
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, theme.text(kit::colors::kBlack87));
+    palette.setColor(QPalette::Highlight, theme.selectionVeil);
+    palette.setColor(QPalette::HighlightedText, theme.text(kit::colors::kBlack87));
+    setPalette(palette);
+    viewport()->setPalette(palette);
+    // Rows with room to read and to hit; the panel's edge towards the page.
+    setStyleSheet(QStringLiteral("QTreeView { border: none; border-right: 1px solid %1; padding: 8px 4px; }"
+                                 "QTreeView::item { padding: 6px 4px; }")
+                      .arg(theme.borderColor.name(QColor::HexArgb)));
 }

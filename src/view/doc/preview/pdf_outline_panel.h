@@ -1,6 +1,7 @@
 #pragma once
-// The side panel with a document's outline as a tree, over the left of the PDF view. Choosing
-// an entry hands its index in the flattened outline. Interface thread.
+// The side panel with a document's outline as a tree, in the theme's colours and fonts, its
+// first level open. The preview lays it beside the PDF view, which then narrows rather than
+// being covered. Choosing an entry hands its index in the flattened outline. Interface thread.
 #include "render/pdf_render_job.h"
 
 #include <QTreeWidget>
@@ -16,4 +17,7 @@ public:
 
 signals:
     void entryChosen(int index);
+
+private:
+    void restyle();
 };

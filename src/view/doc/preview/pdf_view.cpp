@@ -259,7 +259,7 @@ void PdfView::setOutlineShown(bool shown)
         return;
     m_outlinePanel->setVisible(shown);
     placeOverlays();
-    if (shown)
+    if (shown && m_outlinePanel->parentWidget() == this)
         m_outlinePanel->raise();
     emit outlineShownChanged(shown);
 }
@@ -571,7 +571,9 @@ void PdfView::refreshPageLabel()
 
 void PdfView::placeOverlays()
 {
-    m_outlinePanel->setGeometry(0, 0, std::min(PdfOutlinePanel::kWidth, width()), height());
+    // Laid out beside the view by the preview; over its left only where nothing lays it out.
+    if (m_outlinePanel->parentWidget() == this)
+        m_outlinePanel->setGeometry(0, 0, std::min(PdfOutlinePanel::kWidth, width()), height());
     m_findBar->move(width() - m_findBar->width() - kit::FindBar::kMargin, kit::FindBar::kMargin);
     for (QWidget *overlay : {static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_pageField)}) {
         const QSize size = overlay->size();
