@@ -66,8 +66,8 @@ private slots:
     void fileNamedDotPngIsNotSupported();
     void pictureIsFittedInsideTheInset_data();
     void pictureIsFittedInsideTheInset();
-    void undecodableFileLeavesTheBodyEmpty_data();
-    void undecodableFileLeavesTheBodyEmpty();
+    void undecodableFileSaysSo_data();
+    void undecodableFileSaysSo();
     void exifOrientationShowsThePhotoUpright_data();
     void exifOrientationShowsThePhotoUpright();
     void tiffOrientationToo();
@@ -185,7 +185,7 @@ void TestImageViewer::pictureIsFittedInsideTheInset()
     QVERIFY(view.pictureRect().width() <= 400 && view.pictureRect().height() <= 200);
 }
 
-void TestImageViewer::undecodableFileLeavesTheBodyEmpty_data()
+void TestImageViewer::undecodableFileSaysSo_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
@@ -197,7 +197,7 @@ void TestImageViewer::undecodableFileLeavesTheBodyEmpty_data()
                                                               "0018000000000000000000130b0000130b00000000000000000000");
 }
 
-void TestImageViewer::undecodableFileLeavesTheBodyEmpty()
+void TestImageViewer::undecodableFileSaysSo()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
@@ -210,6 +210,8 @@ void TestImageViewer::undecodableFileLeavesTheBodyEmpty()
     QVERIFY(view);
     QTRY_VERIFY(view->hasFailed());
     QVERIFY(!view->isDecoded());
+    QVERIFY(view->refusal() && view->refusal()->isVisible());
+    QVERIFY(view->refusal()->text().startsWith(QStringLiteral("This picture could not be shown")));
     QCOMPARE(screen->frame()->fileNameLineText(), name);
     QVERIFY(!screen->plainMessageBar());
 }

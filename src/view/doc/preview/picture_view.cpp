@@ -49,13 +49,10 @@ void PictureView::takeDecoded(const DecodedPicture &result)
     if (!result.ok()) {
         qDebug().noquote() << "Picture not decoded:" << m_path << result.error;
         m_failed = true;
-        if (result.refused) {
-            // A file the decoder could not read leaves the body empty; one the engine gave up
-            // on says so, as it might show another time.
-            m_refusal->setText(kRefusedText + QLatin1Char('\n') + result.error);
-            m_refusal->setAccessibleName(m_refusal->text());
-            m_refusal->show();
-        }
+        // An empty body would look like a picture still coming: it says it will not.
+        m_refusal->setText(result.error.isEmpty() ? kRefusedText : kRefusedText + QLatin1Char('\n') + result.error);
+        m_refusal->setAccessibleName(m_refusal->text());
+        m_refusal->show();
         emit failed();
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A picture centred in its area inside an inset, at its natural size when it fits and scaled
 // down uniformly when it does not. Decoding runs in the engine process, never in the app's;
-// until it is done, and when the file cannot be decoded, only the background shows. A picture
-// the engine gave up on (it stalled, or no engine could run) says so.
+// until it is done only the background shows. A picture that cannot be decoded, or that the
+// engine gave up on (it stalled, or no engine could run), says so.
 #include <QImage>
 #include <QMargins>
 #include <QRectF>
@@ -26,9 +26,9 @@ public:
 
     [[nodiscard]] bool isDecoded() const { return !m_picture.isNull(); }
     [[nodiscard]] bool hasFailed() const { return m_failed; }
-    // The message shown for a picture the engine gave up on; null otherwise.
+    // The message shown for a picture that will not show; null otherwise.
     [[nodiscard]] QLabel *refusal() const;
-    static inline const QString kRefusedText = QStringLiteral("The picture could not be shown");
+    static inline const QString kRefusedText = QStringLiteral("This picture could not be shown");
     // Natural size after orientation, in pixels; empty until decoded.
     [[nodiscard]] QSize naturalSize() const { return m_picture.size(); }
     [[nodiscard]] QRectF pictureRect() const { return m_target; }
