@@ -36,6 +36,7 @@ private slots:
     void faqHasTenCardsInOrder();
     void contactLinksGoToTheSystem();
     void lowWindowScrollsTheBodyUnderAFixedHeader();
+    void paragraphsKeepAReadingMeasure();
     void darkVariantTextsAreReadable_data();
     void darkVariantTextsAreReadable();
     void privacyPolicyWaitsThenShowsThePage();
@@ -125,6 +126,23 @@ void TestInfoScreens::lowWindowScrollsTheBodyUnderAFixedHeader()
     QVERIFY(scroll);
     QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     QVERIFY(scroll->y() > 0); // the header sits above the scrolling body
+}
+
+// At 1280 pixels a paragraph runs to about 75 characters, centred, not across the window.
+void TestInfoScreens::paragraphsKeepAReadingMeasure()
+{
+    auto app = makeApp(1280, 800);
+    AboutUsScreen *about = push<AboutUsScreen>(*app);
+    QCoreApplication::processEvents();
+    QLabel *paragraph = nullptr;
+    for (QLabel *label : about->findChildren<QLabel *>())
+        if (label->accessibleName().startsWith(QStringLiteral("We value your feedback")))
+            paragraph = label;
+    QVERIFY(paragraph);
+    const int perCharacter = paragraph->fontMetrics().averageCharWidth();
+    QVERIFY2(paragraph->width() <= 80 * perCharacter, qPrintable(QString::number(paragraph->width())));
+    const QRect onScreen(paragraph->mapTo(about, QPoint(0, 0)), paragraph->size());
+    QVERIFY(std::abs(onScreen.center().x() - about->width() / 2) < 20);
 }
 
 void TestInfoScreens::darkVariantTextsAreReadable_data()

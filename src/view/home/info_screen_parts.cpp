@@ -141,9 +141,15 @@ void openWebsite() { QDesktopServices::openUrl(QUrl(product::kWebsite + QLatin1C
 
 } // namespace info
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace info {
+
+namespace {
+constexpr int kReadingCharacters = 75;
+} // namespace
 
 QVBoxLayout *buildScrollingPage(QWidget *screen, const QString &title, int inset)
 {
@@ -153,7 +159,14 @@ QVBoxLayout *buildScrollingPage(QWidget *screen, const QString &title, int inset
     outer->addWidget(buildHeader(title, screen));
     auto *scroll = new kit::SoftScrollArea(screen);
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
+    // Lines of about 75 characters of the body text, however wide the window: the page's
+    // column keeps that measure, centred.
+    auto *centre = new QHBoxLayout(content);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget(content);
+    page->setMaximumWidth(kReadingCharacters * QFontMetrics(sectionBodyStyle().font()).averageCharWidth() + 2 * inset);
+    centre->addWidget(page);
+    auto *column = new QVBoxLayout(page);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
     scroll->setContent(content);
