@@ -92,6 +92,34 @@ void SoftButton::mousePressEvent(QMouseEvent *event)
     QAbstractButton::mousePressEvent(event);
 }
 
+double SoftButton::depthFactor() const
+{
+    return core::liftedDepthFactor(m_depthFactor, m_lift, resolvedSoftStyle().depth);
+}
+
+void SoftButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    startLift(true);
+}
+
+void SoftButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    startLift(false);
+}
+
+void SoftButton::startLift(bool hovered)
+{
+    // A button that does nothing gives no feedback either.
+    if (!m_hasAction || !isEnabled() || hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_liftStart = m_lift;
+    m_liftClock.start();
+    m_frameTimer.start();
+}
+
 void SoftButton::startSink()
 {
     if (!m_hasAction)
@@ -119,12 +147,16 @@ void SoftButton::tick()
         m_phaseStartScale = m_scale;
         m_phaseClock.start();
     }
-    const double elapsed = double(m_phaseClock.elapsed());
+    // A button only hovered so far has no press phase: it is at rest.
+    const double elapsed = m_phaseClock.isValid() ? double(m_phaseClock.elapsed()) : double(core::kPressScaleMs);
     const core::PressFrame frame = core::pressFrameFrom({m_phaseStartDepth, m_phaseStartScale}, elapsed, m_sinking);
     m_depthFactor = frame.depthFactor;
     m_scale = frame.scale;
+    const double liftElapsed = m_liftClock.isValid() ? double(m_liftClock.elapsed()) : double(core::kHoverLiftMs);
+    m_lift = core::hoverLiftFrom(m_liftStart, liftElapsed, m_hovered);
     const bool phaseDone = elapsed >= std::max(core::kPressDepthMs, core::kPressScaleMs);
-    if (phaseDone && (!m_sinking || !m_riseRequested))
+    const bool liftDone = liftElapsed >= core::kHoverLiftMs;
+    if (phaseDone && liftDone && (!m_sinking || !m_riseRequested))
         m_frameTimer.stop();
     update();
     refreshShadow(this);

@@ -1,6 +1,7 @@
 #pragma once
-// A soft-shadow button: sinks while pressed (depth to 0 over 100 ms, size to 0.98 over
-// 150 ms), acts on release over it, and rises again no sooner than 100 ms after the press.
+// A soft-shadow button: lifts by one depth unit under the pointer (120 ms), sinks while
+// pressed (depth to 0 over 100 ms, size to 0.98 over 150 ms), acts on release over it, and
+// rises again no sooner than 100 ms after the press.
 // Subclasses paint their content in paintContent; the press scale is already applied.
 #include "kit/soft_surface.h"
 
@@ -18,7 +19,7 @@ public:
 
     void setSoftStyle(const SoftStyle &style);
     [[nodiscard]] ResolvedStyle resolvedSoftStyle() const override;
-    [[nodiscard]] double depthFactor() const override { return m_depthFactor; }
+    [[nodiscard]] double depthFactor() const override;
     [[nodiscard]] double pressScale() const override { return m_scale; }
     // A button that does nothing does not sink either.
     void setHasAction(bool hasAction) { m_hasAction = hasAction; }
@@ -30,8 +31,11 @@ protected:
     virtual void paintContent(QPainter &painter, const QRectF &face) = 0;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
+    void startLift(bool hovered);
     void startSink();
     void requestRise();
     void tick();
@@ -44,6 +48,10 @@ private:
     double m_scale = 1.0;
     double m_phaseStartDepth = 1.0;
     double m_phaseStartScale = 1.0;
+    bool m_hovered = false;
+    double m_lift = 0.0; // 0 at rest, 1 lifted
+    double m_liftStart = 0.0;
+    QElapsedTimer m_liftClock;
     QElapsedTimer m_pressClock;
     QElapsedTimer m_phaseClock;
     QTimer m_frameTimer;

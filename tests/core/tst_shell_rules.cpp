@@ -226,6 +226,13 @@ void TestShellRules::pressFrames()
     const PressFrame risen = pressFrame(150, false);
     QCOMPARE(risen.depthFactor, 1.0);
     QCOMPARE(risen.scale, 1.0);
+    // Under the pointer a button lifts by one depth unit over 120 ms, and back from where it was.
+    QCOMPARE(hoverLiftFrom(0, 60, true), 0.5);
+    QCOMPARE(hoverLiftFrom(0, 500, true), 1.0);
+    QCOMPARE(hoverLiftFrom(0.5, 60, false), 0.25);
+    QCOMPARE(liftedDepthFactor(1.0, 1.0, 4), 1.25); // depth 4 shows as 5
+    QCOMPARE(liftedDepthFactor(0.0, 1.0, 4), 0.0);  // a pressed button stays sunk
+    QCOMPARE(liftedDepthFactor(1.0, 1.0, 0), 1.0);  // a flat one stays flat
 }
 
 void TestShellRules::pushSlideAndBarCurves()

@@ -73,6 +73,7 @@ private slots:
     void pressedButtonSinksActsOnReleaseAndRises();
     void cancelledPressDoesNotAct();
     void buttonWithoutActionNeverSinks();
+    void pointerLiftsAButton();
     void shadowsAreBlurredOnceAndReused();
     void shadowIsNotCutByItsContainer();
     void shadowFollowsEveryMoveAndResize_data();
@@ -133,7 +134,7 @@ void TestSoftKit::pressedButtonSinksActsOnReleaseAndRises()
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(button.pressScale() - 0.98) < 1e-9, 500);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(24, 24));
     QCOMPARE(clicks, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(button.depthFactor(), 1.0, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(button.depthFactor(), 1.25, 500); // risen, and lifted while the pointer stays
     QTRY_COMPARE_WITH_TIMEOUT(button.pressScale(), 1.0, 500);
     // A quick tap still stays down for 100 ms.
     QElapsedTimer clock;
@@ -167,6 +168,25 @@ void TestSoftKit::buttonWithoutActionNeverSinks()
     parent.show();
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(24, 24));
     QVERIFY(!button.isSunk());
+    QCOMPARE(button.depthFactor(), 1.0);
+}
+
+void TestSoftKit::pointerLiftsAButton()
+{
+    QWidget parent;
+    kit::SoftIconButton button(QStringLiteral("filled/dehaze"), QStringLiteral("Menu"), {.depth = 4}, &parent);
+    button.resize(48, 48);
+    parent.show();
+    QEnterEvent enter(QPointF(24, 24), QPointF(24, 24), QPointF(24, 24));
+    QCoreApplication::sendEvent(&button, &enter);
+    QTRY_COMPARE_WITH_TIMEOUT(button.depthFactor(), 1.25, 500); // depth 4 shows as 5
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&button, &leave);
+    QTRY_COMPARE_WITH_TIMEOUT(button.depthFactor(), 1.0, 500);
+    // A button that does nothing stays still.
+    button.setHasAction(false);
+    QCoreApplication::sendEvent(&button, &enter);
+    QTest::qWait(200);
     QCOMPARE(button.depthFactor(), 1.0);
 }
 

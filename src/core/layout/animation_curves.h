@@ -40,6 +40,21 @@ struct PressFrame {
     return pressFrameFrom(pressing ? PressFrame{1.0, 1.0} : PressFrame{0.0, kPressedScale}, elapsedMs, pressing);
 }
 
+// A button under the pointer lifts by one depth unit over 120 ms and settles back the same
+// way, from wherever it was; `lift` runs from 0 (at rest) to 1 (lifted).
+inline constexpr int kHoverLiftMs = 120;
+inline constexpr double kHoverLiftDepth = 1;
+[[nodiscard]] constexpr double hoverLiftFrom(double start, double elapsedMs, bool hovered)
+{
+    const double target = hovered ? 1.0 : 0.0;
+    return start + (target - start) * clamp01(elapsedMs / kHoverLiftMs);
+}
+// The factor on a surface's own depth, for its press factor and its lift.
+[[nodiscard]] constexpr double liftedDepthFactor(double pressFactor, double lift, double depth)
+{
+    return depth > 0 ? pressFactor * (depth + lift * kHoverLiftDepth) / depth : pressFactor;
+}
+
 // How far the titled bar has risen from below the window's bottom edge (0 hidden, 1 in place).
 [[nodiscard]] inline double titledBarVisibility(double t) { return easeOutCirc(t); }
 
