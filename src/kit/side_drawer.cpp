@@ -1,9 +1,11 @@
 #include "kit/side_drawer.h"
 
+#include "kit/soft_theme.h"
 #include "kit/theme_host.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -12,6 +14,8 @@
 namespace kit {
 namespace {
 constexpr QRgb kScrim = 0x8A000000;
+constexpr int kShadowReach = 16;      // how far the panel's shadow falls beside it
+constexpr double kShadowStrength = 0.6;
 }
 
 SideDrawer::SideDrawer(QWidget *parent) : QWidget(parent), m_panel(new QWidget(this))
@@ -91,6 +95,16 @@ void SideDrawer::paintEvent(QPaintEvent *)
     QColor scrim = QColor::fromRgba(kScrim);
     scrim.setAlphaF(float(scrim.alphaF() * m_progress));
     painter.fillRect(rect(), scrim);
+    // The panel casts its shadow on the screen beside it, as the soft surfaces do.
+    const QRect beside(m_panel->geometry().right() + 1, m_panel->y(), kShadowReach, m_panel->height());
+    QColor dark = theme().darkShadow;
+    dark.setAlphaF(float(dark.alphaF() * kShadowStrength * m_progress));
+    QColor clear = dark;
+    clear.setAlpha(0);
+    QLinearGradient fall(beside.left(), 0, beside.right() + 1, 0);
+    fall.setColorAt(0, dark);
+    fall.setColorAt(1, clear);
+    painter.fillRect(beside, fall);
 }
 
 void SideDrawer::mousePressEvent(QMouseEvent *event)

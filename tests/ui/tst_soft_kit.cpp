@@ -5,6 +5,7 @@
 #include "kit/command_field.h"
 #include "kit/shadow_host.h"
 #include "kit/shadow_painter.h"
+#include "kit/side_drawer.h"
 #include "kit/soft_icon_button.h"
 #include "kit/soft_scroll_area.h"
 #include "kit/soft_scroll_style.h"
@@ -74,6 +75,7 @@ private slots:
     void cancelledPressDoesNotAct();
     void buttonWithoutActionNeverSinks();
     void pointerLiftsAButton();
+    void drawerCastsAShadowBesideIt();
     void shadowsAreBlurredOnceAndReused();
     void shadowIsNotCutByItsContainer();
     void shadowFollowsEveryMoveAndResize_data();
@@ -188,6 +190,23 @@ void TestSoftKit::pointerLiftsAButton()
     QCoreApplication::sendEvent(&button, &enter);
     QTest::qWait(200);
     QCOMPARE(button.depthFactor(), 1.0);
+}
+
+void TestSoftKit::drawerCastsAShadowBesideIt()
+{
+    QWidget screen;
+    screen.resize(800, 500);
+    screen.setAutoFillBackground(true);
+    kit::SideDrawer drawer(&screen);
+    drawer.setAnimated(false);
+    screen.show();
+    drawer.open();
+    QCoreApplication::processEvents();
+    const QImage shot = screen.grab().toImage();
+    const int edge = drawer.panel()->geometry().right();
+    const int y = 250;
+    QVERIFY(qGray(shot.pixel(edge + 2, y)) + 8 < qGray(shot.pixel(edge + 60, y))); // darker beside the panel
+    QCOMPARE(shot.pixel(edge + 60, y), shot.pixel(edge + 200, y));            // the scrim alone farther on
 }
 
 void TestSoftKit::shadowsAreBlurredOnceAndReused()

@@ -1,8 +1,9 @@
-// pellory-screens OUTDIR: renders every screen of the app into PNG files for a developer to
+// pellory-screens OUTDIR [NAME-PART]: renders every screen of the app into PNG files for a developer to
 // look at before committing a visual change: home, the drawer, the information screens, each
 // viewer empty, with a small generated file and with a file it refuses, in the light and dark
 // variants, at 480 x 420 and 1280 x 800. The device pixel ratio is the environment's
-// (QT_SCALE_FACTOR); scripts/screens runs it at 1 and 2. A tool, not a test: nothing is compared.
+// (QT_SCALE_FACTOR); scripts/screens runs it at 1 and 2. NAME-PART keeps only the pictures
+// whose names hold it. A tool, not a test: nothing is compared.
 #include "../../tests/core/xlsx_fixture.h"
 #include "core/files/file_kinds.h"
 #include "kit/side_drawer.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -107,7 +109,10 @@ struct Samples {
 class Shooter
 {
 public:
-    Shooter(const QString &outDir, const Samples &samples) : m_out(outDir), m_samples(samples) {}
+    Shooter(const QString &outDir, const Samples &samples, QString only)
+        : m_out(outDir), m_samples(samples), m_only(std::move(only))
+    {
+    }
 
     void shootAll(bool dark, QSize size)
     {
@@ -164,6 +169,8 @@ private:
 
     void shoot(MyApp &app, const QString &name)
     {
+        if (!m_only.isEmpty() && !name.contains(m_only))
+            return;
         const QString file = QDir(m_out).filePath(m_prefix + name + QStringLiteral(".png"));
         if (!app.grab().save(file))
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
@@ -174,6 +181,7 @@ private:
     QString m_out;
     const Samples &m_samples;
     QString m_prefix;
+    QString m_only;
 };
 
 } // namespace
@@ -183,14 +191,14 @@ int main(int argc, char **argv)
     MyApp::prepareEnvironment();
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pellory-screens OUTDIR\n");
+        std::fprintf(stderr, "usage: pellory-screens OUTDIR [NAME-PART]\n");
         return 2;
     }
     MyApp::prepare();
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     const Samples samples;
-    Shooter shooter(out, samples);
+    Shooter shooter(out, samples, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     for (bool dark : {false, true})
         for (QSize size : {QSize(480, 420), QSize(1280, 800)})
             shooter.shootAll(dark, size);
