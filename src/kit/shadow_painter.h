@@ -23,8 +23,16 @@ public:
 
     // `radius` is in logical pixels; the result keeps the source's device pixel ratio.
     [[nodiscard]] static QImage blurred(const QImage &source, qreal radius);
-    // Made in device pixels for `devicePixelRatio`, and cached per ratio.
+    // The ratio shadows are blurred at for a device of `devicePixelRatio`: a whole number.
+    [[nodiscard]] static qreal blurRatio(qreal devicePixelRatio);
+    // Made in device pixels for blurRatio(devicePixelRatio), and cached per ratio.
     [[nodiscard]] static QPixmap ninePatch(qreal radius, qreal blur, const QColor &color, qreal devicePixelRatio);
+    // Stretches a square nine-patch `side` logical pixels wide over `target`, keeping `corner`
+    // logical pixels of each edge unstretched. Slices are cut in the pixmap's device pixels,
+    // so the result is the same at every device pixel ratio.
+    static void drawNinePatch(QPainter &painter, const QRectF &target, const QPixmap &patch, qreal side, qreal corner);
+    // The ratio of what `painter` draws on, also while a widget is rendered into an image.
+    [[nodiscard]] static qreal devicePixelRatioOf(const QPainter &painter);
 };
 
 [[nodiscard]] QPainterPath surfacePath(const QRectF &rect, const ResolvedStyle &style);
