@@ -12,9 +12,6 @@
 namespace kit {
 namespace {
 
-qreal blurFor(double depth) { return std::abs(depth) * 2.0; }
-qreal offsetFor(double depth) { return std::abs(depth) * 0.6; }
-
 QColor scaledAlpha(QColor color, double factor)
 {
     color.setAlphaF(float(std::clamp(color.alphaF() * factor, 0.0, 1.0)));
@@ -33,7 +30,7 @@ QPainterPath surfacePath(const QRectF &rect, const ResolvedStyle &style)
     return path;
 }
 
-qreal ShadowPainter::reach(double depth) { return offsetFor(depth) + std::ceil(blurFor(depth) * 1.5) + 1; }
+qreal ShadowPainter::reach(double depth) { return shadowOffset(depth) + std::ceil(shadowBlur(depth) * 1.5) + 1; }
 
 QImage ShadowPainter::blurred(const QImage &source, qreal radius)
 {
@@ -123,8 +120,8 @@ void ShadowPainter::paintShadows(QPainter &painter, const QRectF &surface, const
     const qreal radius = style.shape == SurfaceShape::Circle ? std::min(surface.width(), surface.height()) / 2
                                                                : std::min<qreal>(style.cornerRadius,
                                                                                  std::min(surface.width(), surface.height()) / 2);
-    const qreal blur = blurFor(style.depth);
-    const qreal offset = offsetFor(style.depth) * depthFactor;
+    const qreal blur = shadowBlur(style.depth);
+    const qreal offset = shadowOffset(style.depth) * depthFactor;
     const double opacity = style.intensity * depthFactor;
     const int margin = int(std::ceil(blur * 1.5));
     const int corner = int(std::ceil(radius));

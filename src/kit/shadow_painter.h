@@ -18,7 +18,8 @@ public:
                              const SoftTheme &theme, double depthFactor = 1.0);
     static void paintSunken(QPainter &painter, const QRectF &surface, const ResolvedStyle &style,
                             const SoftTheme &theme);
-    // How far shadows reach beyond the surface, for repaint rectangles.
+    // How far the painted shadow pictures reach beyond the surface, faint tail and all, for
+    // repaint rectangles; shadowReach (soft_theme.h) is how far they visibly show.
     [[nodiscard]] static qreal reach(double depth);
 
     // `radius` is in logical pixels; the result keeps the source's device pixel ratio.
