@@ -74,8 +74,8 @@ ShadowScene sceneFor(Caster caster)
         auto *frame = new shell::ViewerFrame(shell::frames::pdf());
         scene.host.reset(frame);
         scene.host->resize(480, 200);
-        QWidget *measured = caster == Caster::HeaderPanel ? static_cast<QWidget *>(frame->header())
-                                                          : frame->chooseButton();
+        QWidget *measured =
+            caster == Caster::HeaderPanel ? static_cast<QWidget *>(frame->header()) : frame->chooseButton();
         scene.host->show();
         QCoreApplication::processEvents();
         scene.face = QRect(measured->mapTo(frame, QPoint(0, 0)), measured->size());
@@ -281,8 +281,8 @@ void TestHighDpi::shadowsLookTheSameAtEveryRatio()
     const ShadowScene scene = sceneFor(caster);
     const QList<int> atOne = shadowProfile(renderAt(*scene.host, 1.0), scene.face, kReach);
     const QList<int> atRatio = shadowProfile(renderAt(*scene.host, ratio), scene.face, kReach);
-    QVERIFY2(-*std::min_element(atOne.begin(), atOne.end()) >= darkest,
-             qPrintable(QStringLiteral("at ratio 1 the darkest shadow is %1 levels").arg(-*std::min_element(atOne.begin(), atOne.end()))));
+    const int deepest = -*std::min_element(atOne.begin(), atOne.end());
+    QVERIFY2(deepest >= darkest, qPrintable(QStringLiteral("at ratio 1 the darkest shadow is %1 levels").arg(deepest)));
     for (qsizetype i = 0; i < atOne.size(); ++i)
         QVERIFY2(std::abs(atRatio[i] - atOne[i]) <= kTolerance,
                  qPrintable(QStringLiteral("%1 px %2 the face: %3 levels at ratio %4, %5 at ratio 1")

@@ -12,8 +12,8 @@ constexpr double kBlur = 4;
 constexpr double kSpread = 2;
 constexpr QPointF kOffset{2, 2};
 constexpr int kReach = int(2 * kBlur); // how far the blur spreads beyond the shape
-constexpr int kSide = 4 * kReach + 2;   // logical side of the nine-patch
-constexpr int kCorner = 2 * kReach;     // unstretched part of each edge
+constexpr int kSide = 4 * kReach + 2;  // logical side of the nine-patch
+constexpr int kCorner = 2 * kReach;    // unstretched part of each edge
 } // namespace
 
 QPixmap PageShadow::ninePatch(qreal devicePixelRatio)
@@ -43,6 +43,6 @@ void PageShadow::paint(QPainter &painter, const QRectF &sheet)
         painter.fillRect(shape, QColor::fromRgba(kit::colors::kBlack54));
         return;
     }
-    kit::ShadowPainter::drawNinePatch(painter, target, ninePatch(kit::ShadowPainter::devicePixelRatioOf(painter)), kSide,
-                                      kCorner);
+    kit::ShadowPainter::drawNinePatch(painter, target, ninePatch(kit::ShadowPainter::devicePixelRatioOf(painter)),
+                                      kSide, kCorner);
 }
