@@ -3,17 +3,14 @@
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QtWidgets/qdrawutil.h>
 #include <cmath>
 
 namespace kit {
 namespace {
-
-qreal blurFor(double depth) { return std::abs(depth) * 2.0; }
-qreal offsetFor(double depth) { return std::abs(depth) * 0.6; }
 
 QColor scaledAlpha(QColor color, double factor)
 {
@@ -33,7 +30,7 @@ QPainterPath surfacePath(const QRectF &rect, const ResolvedStyle &style)
     return path;
 }
 
-qreal ShadowPainter::reach(double depth) { return offsetFor(depth) + std::ceil(blurFor(depth) * 1.5) + 1; }
+qreal ShadowPainter::reach(double depth) { return shadowOffset(depth) + std::ceil(shadowBlur(depth) * 1.5) + 1; }
 
 QImage ShadowPainter::blurred(const QImage &source, qreal radius)
 {
@@ -57,9 +54,16 @@ QImage ShadowPainter::blurred(const QImage &source, qreal radius)
     return out;
 }
 
+qreal ShadowPainter::blurRatio(qreal devicePixelRatio)
+{
+    // The blur is lopsided at fractional ratios (by up to a logical pixel); blurred at the next
+    // whole ratio, a shadow only loses detail it never had when drawn smaller.
+    return std::max<qreal>(1.0, std::ceil(devicePixelRatio - 0.01));
+}
+
 QPixmap ShadowPainter::ninePatch(qreal radius, qreal blur, const QColor &color, qreal devicePixelRatio)
 {
-    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const qreal dpr = blurRatio(devicePixelRatio);
     const QString key =
         QStringLiteral("soft-shadow:%1:%2:%3:%4").arg(radius).arg(blur).arg(color.rgba()).arg(dpr);
     QPixmap cached;
@@ -83,6 +87,31 @@ QPixmap ShadowPainter::ninePatch(qreal radius, qreal blur, const QColor &color, 
     return cached;
 }
 
+void ShadowPainter::drawNinePatch(QPainter &painter, const QRectF &target, const QPixmap &patch, qreal side,
+                                  qreal corner)
+{
+    const qreal dpr = patch.devicePixelRatio();
+    const qreal tx[4] = {target.left(), target.left() + corner, target.right() - corner, target.right()};
+    const qreal ty[4] = {target.top(), target.top() + corner, target.bottom() - corner, target.bottom()};
+    const qreal s[4] = {0, corner * dpr, (side - corner) * dpr, side * dpr};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF to(QPointF(tx[col], ty[row]), QPointF(tx[col + 1], ty[row + 1]));
+            if (to.width() <= 0 || to.height() <= 0)
+                continue;
+            painter.drawPixmap(to, patch, QRectF(QPointF(s[col], s[row]), QPointF(s[col + 1], s[row + 1])));
+        }
+    }
+}
+
+qreal ShadowPainter::devicePixelRatioOf(const QPainter &painter)
+{
+    // While a widget is rendered into an image, device() is the widget; the engine's device is the image.
+    if (const QPaintEngine *engine = painter.paintEngine(); engine && engine->paintDevice())
+        return engine->paintDevice()->devicePixelRatioF();
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
 void ShadowPainter::paintShadows(QPainter &painter, const QRectF &surface, const ResolvedStyle &style,
                                  const SoftTheme &theme, double depthFactor)
 {
@@ -91,19 +120,19 @@ void ShadowPainter::paintShadows(QPainter &painter, const QRectF &surface, const
     const qreal radius = style.shape == SurfaceShape::Circle ? std::min(surface.width(), surface.height()) / 2
                                                                : std::min<qreal>(style.cornerRadius,
                                                                                  std::min(surface.width(), surface.height()) / 2);
-    const qreal blur = blurFor(style.depth);
-    const qreal offset = offsetFor(style.depth) * depthFactor;
+    const qreal blur = shadowBlur(style.depth);
+    const qreal offset = shadowOffset(style.depth) * depthFactor;
     const double opacity = style.intensity * depthFactor;
     const int margin = int(std::ceil(blur * 1.5));
     const int corner = int(std::ceil(radius));
-    const QMargins patch(margin + corner, margin + corner, margin + corner, margin + corner);
+    const qreal side = 2 * (margin + corner) + 2;
+    const qreal dpr = devicePixelRatioOf(painter);
 
     auto drawOne = [&](const QColor &color, QPointF shift) {
-        const QPixmap pix = ninePatch(radius, blur, color, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
-        const QRect target = surface.translated(shift).adjusted(-margin, -margin, margin, margin).toAlignedRect();
+        const QRectF target = surface.translated(shift).adjusted(-margin, -margin, margin, margin).toAlignedRect();
         painter.save();
         painter.setOpacity(painter.opacity() * opacity);
-        qDrawBorderPixmap(&painter, target, patch, pix);
+        drawNinePatch(painter, target, ninePatch(radius, blur, color, dpr), side, margin + corner);
         painter.restore();
     };
     // The light source sits top left: light falls towards it, dark away from it.

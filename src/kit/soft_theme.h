@@ -55,6 +55,18 @@ struct SoftTheme {
     [[nodiscard]] static const SoftTheme &dark();
 };
 
+// Shadow geometry of a surface raised `depth` above its background, in logical pixels.
+[[nodiscard]] constexpr double shadowOffset(double depth) { return (depth < 0 ? -depth : depth) * 0.6; }
+[[nodiscard]] constexpr double shadowBlur(double depth) { return (depth < 0 ? -depth : depth) * 2.0; }
+// How far a raised surface's shadows show beyond its face: the offset and the visible part of
+// the blur. Containers keep this much room on every side of the soft surfaces they hold.
+[[nodiscard]] constexpr int shadowReach(double depth)
+{
+    const double reach = shadowOffset(depth) + shadowBlur(depth);
+    return int(reach) < reach ? int(reach) + 1 : int(reach);
+}
+static_assert(shadowReach(6) == 16 && shadowReach(4) == 11 && shadowReach(0) == 0);
+
 // Colours that screens set on purpose, named once.
 namespace colors {
 inline constexpr QRgb kWhite = 0xFFFFFFFF;

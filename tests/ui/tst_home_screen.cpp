@@ -30,6 +30,7 @@ private slots:
     void gridReflowsWithTheWindow_data();
     void gridReflowsWithTheWindow();
     void scrollingGridIsLaidOutForTheViewport();
+    void cardShadowsHaveRoomInTheViewport();
     void cardLabelIsSizedAndElided();
     void navigateToDocument_data();
     void navigateToDocument();
@@ -70,8 +71,8 @@ void TestHomeScreen::gridAt1280ShowsFiveThenTwo()
     QCoreApplication::processEvents();
     const auto &cards = home(*app)->grid()->cards();
     QCOMPARE(cards.size(), size_t(7));
-    // Available width 1264: grid area 1164 wide, centred (50 on each side), 8 inset.
-    QCOMPARE(cards[0]->geometry().topLeft(), QPoint(58, 8));
+    // Available width 1264: grid area 1164 wide, centred (50 on each side), 8 inset, after the screen's 8.
+    QCOMPARE(cards[0]->mapTo(home(*app), QPoint(0, 0)).x(), 66);
     QVERIFY(qAbs(cards[0]->width() - 216.8) <= 1);
     QVERIFY(qAbs(cards[0]->height() - 180.7) <= 1);
     for (int i = 1; i < 5; ++i)
@@ -122,6 +123,32 @@ void TestHomeScreen::scrollingGridIsLaidOutForTheViewport()
         right = std::max(right, card->geometry().right() + 1);
     QVERIFY2(right <= viewport - 8, qPrintable(QStringLiteral("cards end at %1 of %2").arg(right).arg(viewport)));
     QCOMPARE(cards[1]->y(), cards[0]->y()); // still two columns: (456 + 16) / 236
+}
+
+void TestHomeScreen::cardShadowsHaveRoomInTheViewport()
+{
+    // Nothing scrolled, the bar shown: the first row's shadows reach neither the viewport's
+    // top and left edges nor the bar.
+    auto app = makeApp(480, 420);
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    kit::SoftScrollArea *scroll = home(*app)->gridScrollArea();
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    const int reach = kit::shadowReach(DocumentCard::kDepth);
+    QVERIFY(reach >= 15);
+    const auto &cards = home(*app)->grid()->cards();
+    for (DocumentCard *card : {cards[0], cards[1]}) {
+        const QRect shadows =
+            QRect(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size()).adjusted(-reach, -reach, reach, reach);
+        QVERIFY2(scroll->viewport()->rect().contains(shadows),
+                 qPrintable(QStringLiteral("shadows of %1 at %2,%3 %4x%5 in a viewport %6 wide")
+                                .arg(card->text())
+                                .arg(shadows.x())
+                                .arg(shadows.y())
+                                .arg(shadows.width())
+                                .arg(shadows.height())
+                                .arg(scroll->viewport()->width())));
+    }
 }
 
 void TestHomeScreen::cardLabelIsSizedAndElided()

@@ -14,15 +14,22 @@ void CatalogueGrid::addCard(DocumentCard *card)
     m_available = -1;
 }
 
-void CatalogueGrid::layoutFor(int available)
+void CatalogueGrid::setRoom(int room)
 {
+    m_room = room;
+    m_available = -1;
+}
+
+void CatalogueGrid::layoutFor(int width)
+{
+    const int available = width - 2 * m_room;
     if (available == m_available)
         return;
     m_available = available;
     const core::HomeGridLayout grid = core::homeGrid(available);
     for (size_t i = 0; i < m_cards.size(); ++i) {
         const core::CardRect r = grid.card(int(i));
-        m_cards[i]->setGeometry(QRectF(grid.areaLeft + r.x, r.y, r.width, r.height).toRect());
+        m_cards[i]->setGeometry(QRectF(m_room + grid.areaLeft + r.x, m_room + r.y, r.width, r.height).toRect());
     }
-    setFixedHeight(int(std::ceil(grid.contentHeight(int(m_cards.size())))));
+    setFixedHeight(int(std::ceil(grid.contentHeight(int(m_cards.size())))) + 2 * m_room);
 }

@@ -13,10 +13,13 @@ public:
 
     void addCard(DocumentCard *card);
     [[nodiscard]] const std::vector<DocumentCard *> &cards() const { return m_cards; }
-    // Lays the cards out for `available` logical pixels of width.
-    void layoutFor(int available);
+    // Room kept around the grid area, on every side, for the cards' shadows.
+    void setRoom(int room);
+    // Lays the cards out for `width` logical pixels, the room on both sides included.
+    void layoutFor(int width);
 
 private:
     std::vector<DocumentCard *> m_cards;
+    int m_room = 0;
     int m_available = -1;
 };

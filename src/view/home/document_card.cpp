@@ -16,8 +16,9 @@ constexpr int kMaxLabelLines = 2;
 } // namespace
 
 DocumentCard::DocumentCard(const QString &asset, const QString &icon, const QString &name, QWidget *parent)
-    : SoftButton({.color = QColor::fromRgba(kit::colors::kWhite), .depth = 6, .intensity = 0.9, .cornerRadius = 12},
-                 parent),
+    : SoftButton(
+          {.color = QColor::fromRgba(kit::colors::kWhite), .depth = kDepth, .intensity = 0.9, .cornerRadius = 12},
+          parent),
       m_asset(asset), m_icon(icon)
 {
     setText(name);

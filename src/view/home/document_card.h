@@ -11,6 +11,8 @@ class DocumentCard : public kit::SoftButton
 {
     Q_OBJECT
 public:
+    static constexpr double kDepth = 6;
+
     DocumentCard(const QString &asset, const QString &icon, const QString &name, QWidget *parent = nullptr);
 
     [[nodiscard]] qreal labelPixelSize() const { return m_labelSize; }

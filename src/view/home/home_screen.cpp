@@ -1,10 +1,12 @@
 #include "view/home/home_screen.h"
 
 #include "core/files/file_kinds.h"
+#include "core/layout/home_grid.h"
 #include "kit/side_drawer.h"
 #include "kit/soft_icon_button.h"
 #include "kit/soft_scroll_area.h"
 #include "kit/soft_surface.h"
+#include "kit/soft_theme.h"
 #include "kit/styled_label.h"
 #include "shell/navigator.h"
 #include "shell/viewer_catalog.h"
@@ -28,6 +30,10 @@ constexpr int kHeaderGap = 12;
 constexpr int kGapBelowHeader = 18;
 constexpr int kGapBelowGrid = 12;
 constexpr int kNamePadding = 8;
+// The grid's scroll area reaches this far past the grid into the screen's inset and the gaps
+// around it, and the grid keeps it as room inside, so no card's shadow meets the viewport's edge.
+constexpr int kGridRoom = kit::shadowReach(DocumentCard::kDepth) - int(core::kGridInset);
+static_assert(kGridRoom >= 0 && kGridRoom <= kInset && kGridRoom <= kGapBelowHeader && kGridRoom <= kGapBelowGrid);
 const QString kVersionText = QStringLiteral(PELLORY_VERSION_TEXT);
 
 template <class T>
@@ -57,23 +63,24 @@ const std::vector<CatalogueEntry> &HomeScreen::catalogue()
 HomeScreen::HomeScreen(QWidget *parent) : Screen(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kInset, kInset, kInset, kInset);
+    layout->setContentsMargins(kInset - kGridRoom, kInset, kInset - kGridRoom, kInset);
     layout->setSpacing(0);
     layout->addWidget(_buildHeader());
-    layout->addSpacing(kGapBelowHeader);
+    layout->addSpacing(kGapBelowHeader - kGridRoom);
 
     m_scroll = new kit::SoftScrollArea(this);
     // The cards take the focus and scroll themselves into view; the area itself would be a
     // Tab stop with nothing to show it.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_grid = new CatalogueGrid;
+    m_grid->setRoom(kGridRoom);
     for (const CatalogueEntry &entry : catalogue())
         m_grid->addCard(buildNeumorphicDocumentCard(entry));
     m_scroll->setContent(m_grid);
     // The viewport, not the whole area: a shown scroll bar takes its width from the cards.
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
-    layout->addSpacing(kGapBelowGrid);
+    layout->addSpacing(kGapBelowGrid - kGridRoom);
 
     _buildDrawer();
 }
@@ -82,7 +89,7 @@ QWidget *HomeScreen::_buildHeader()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(kGridRoom, 0, kGridRoom, 0); // the screen's inset, less what the grid took
     layout->setSpacing(0);
 
     m_menu = new kit::SoftIconButton(QStringLiteral("filled/dehaze"), QStringLiteral("Menu"),

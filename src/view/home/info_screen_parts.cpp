@@ -13,10 +13,14 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QUrl>
+#include <algorithm>
 
 namespace info {
 namespace {
 constexpr int kInset = 8;
+constexpr double kBackDepth = 4;
+// The header keeps the back button's shadows whole at the screen's edges.
+constexpr int kHeaderInset = std::max(kInset, kit::shadowReach(kBackDepth));
 constexpr int kGap = 12;
 constexpr int kRightSpace = 48;
 constexpr qreal kBackIconSize = 20;
@@ -40,10 +44,10 @@ QWidget *buildHeader(const QString &title, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kInset, kInset, kInset, kInset);
+    layout->setContentsMargins(kHeaderInset, kHeaderInset, kHeaderInset, kHeaderInset);
     layout->setSpacing(0);
     auto *back = new kit::SoftIconButton(QStringLiteral("filled/arrow_back_ios_new"), QStringLiteral("Back"),
-                                         {.depth = 4, .shape = kit::SurfaceShape::Circle}, row);
+                                         {.depth = kBackDepth, .shape = kit::SurfaceShape::Circle}, row);
     back->setIconSpec(QStringLiteral("filled/arrow_back_ios_new"), kBackIconSize);
     QObject::connect(back, &QAbstractButton::clicked, row, [] { shell::Navigator::pop(); });
     layout->addWidget(back);

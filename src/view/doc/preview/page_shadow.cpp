@@ -6,23 +6,24 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <cmath>
-#include <qdrawutil.h>
 
 namespace {
 constexpr double kBlur = 4;
 constexpr double kSpread = 2;
 constexpr QPointF kOffset{2, 2};
 constexpr int kReach = int(2 * kBlur); // how far the blur spreads beyond the shape
+constexpr int kSide = 4 * kReach + 2;  // logical side of the nine-patch
+constexpr int kCorner = 2 * kReach;    // unstretched part of each edge
 } // namespace
 
 QPixmap PageShadow::ninePatch(qreal devicePixelRatio)
 {
-    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const qreal dpr = kit::ShadowPainter::blurRatio(devicePixelRatio);
     const QString key = QStringLiteral("page-shadow:%1").arg(dpr);
     QPixmap patch;
     if (QPixmapCache::find(key, &patch))
         return patch;
-    const int side = 4 * kReach + 1;
+    const int side = kSide;
     QImage shape(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
     shape.setDevicePixelRatio(dpr);
     shape.fill(Qt::transparent);
@@ -37,12 +38,11 @@ QPixmap PageShadow::ninePatch(qreal devicePixelRatio)
 void PageShadow::paint(QPainter &painter, const QRectF &sheet)
 {
     const QRectF shape = sheet.translated(kOffset).adjusted(-kSpread, -kSpread, kSpread, kSpread);
-    const QRect target = shape.adjusted(-kReach, -kReach, kReach, kReach).toAlignedRect();
-    const int corner = 2 * kReach;
-    if (target.width() <= 2 * corner || target.height() <= 2 * corner) {
+    const QRectF target = shape.adjusted(-kReach, -kReach, kReach, kReach).toAlignedRect();
+    if (target.width() <= 2 * kCorner || target.height() <= 2 * kCorner) {
         painter.fillRect(shape, QColor::fromRgba(kit::colors::kBlack54));
         return;
     }
-    const QMargins margins(corner, corner, corner, corner);
-    qDrawBorderPixmap(&painter, target, margins, ninePatch(painter.device() ? painter.device()->devicePixelRatioF() : 1.0));
+    kit::ShadowPainter::drawNinePatch(painter, target, ninePatch(kit::ShadowPainter::devicePixelRatioOf(painter)),
+                                      kSide, kCorner);
 }

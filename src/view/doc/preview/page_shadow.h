@@ -1,6 +1,6 @@
 #pragma once
 // The drop shadow under a PDF page sheet: black at 54 %, offset 2 right and 2 down, blur
-// radius 4, spread 2. Blurred once per device pixel ratio into a nine-patch; painting only
+// radius 4, spread 2. Blurred once per whole device pixel ratio into a nine-patch; painting only
 // stretches it.
 #include <QPixmap>
 #include <QRectF>
@@ -13,6 +13,6 @@ public:
     static void paint(QPainter &painter, const QRectF &sheet);
 
 private:
-    // Blurred at the screen's device pixel ratio, once per ratio.
+    // Blurred once per whole device pixel ratio (ShadowPainter::blurRatio).
     [[nodiscard]] static QPixmap ninePatch(qreal devicePixelRatio);
 };
