@@ -1,5 +1,7 @@
 #include "view/home/info_screen_parts.h"
 
+#include "core/layout/animation_curves.h"
+
 #include "kit/icons.h"
 #include "kit/soft_icon_button.h"
 #include "kit/soft_scroll_area.h"
@@ -19,8 +21,8 @@ namespace info {
 namespace {
 constexpr int kInset = 8;
 constexpr double kBackDepth = 4;
-// The header keeps the back button's shadows whole at the screen's edges.
-constexpr int kHeaderInset = std::max(kInset, kit::shadowReach(kBackDepth));
+// The header keeps the back button's shadows whole at the screen's edges, lifted under the pointer too.
+constexpr int kHeaderInset = std::max(kInset, kit::shadowReach(kBackDepth + core::kHoverLiftDepth));
 constexpr int kGap = 12;
 constexpr int kRightSpace = 48;
 constexpr qreal kBackIconSize = 20;
