@@ -24,6 +24,8 @@ const SoftTheme &SoftTheme::light()
         .findMatch = QColor::fromRgba(0x66FFEB3B),        // translucent yellow
         .findCurrentMatch = QColor::fromRgba(0x99FF9800), // stronger orange
         .selectionVeil = QColor::fromRgba(0x382196F3),
+        .faintInk = QColor::fromRgba(0x59000000),
+        .trackRest = QColor::fromRgba(0xFFE0E0E0),
     };
     return theme;
 }
@@ -44,12 +46,15 @@ const SoftTheme &SoftTheme::dark()
         .defaultTextColor = QColor::fromRgba(0xB3FFFFFF),
         .depth = 4,
         .ink = QColor::fromRgba(0xFFFFFFFF),
+        .minTextAlpha = 0x8A, // white at 54 %, as the body texts
         .linkColor = QColor::fromRgba(0xFF90CAF9),
         .scrollThumb = QColor::fromRgba(0x4DFFFFFF),
         .scrollThumbActive = QColor::fromRgba(0x80FFFFFF),
         .findMatch = QColor::fromRgba(0x8C8D6E00),        // dim gold
         .findCurrentMatch = QColor::fromRgba(0x99E65100), // deep orange
         .selectionVeil = QColor::fromRgba(0x382196F3),    // the table stays white in both
+        .faintInk = QColor::fromRgba(0x66FFFFFF),
+        .trackRest = QColor::fromRgba(0x4DFFFFFF),
     };
     return theme;
 }

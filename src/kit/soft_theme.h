@@ -28,6 +28,9 @@ struct SoftTheme {
     // Ink of texts and icons drawn straight on the base colour: black on the light variant,
     // white on the dark one. `text` turns a black of some emphasis (its alpha) into this ink.
     QColor ink;
+    // Texts in the ink are never fainter than this opacity: on the dark variant the least that keeps
+    // 4.5:1 against the base with margin; the light variant keeps every emphasis it was given.
+    int minTextAlpha = 0;
     // Links in texts on the base colour: a blue that keeps at least 4.5:1 contrast against it.
     QColor linkColor;
     // The one scroll bar of every scrolling area: a thin track with a pill-shaped thumb.
@@ -41,6 +44,12 @@ struct SoftTheme {
     QColor findCurrentMatch;
     // Picked cells of a table: the accent, light enough to read the ink through it.
     QColor selectionVeil;
+    // Marks meant to look faint on the base colour (a paused bar display): black at 35 % on the
+    // light variant; on the dark one the white that still keeps 3:1 against the base.
+    QColor faintInk;
+    // The unplayed part of a progress track: grey 300 on the light variant; on the dark one a dim
+    // white, so that the played part, in the ink, keeps 3:1 against it.
+    QColor trackRest;
 
     [[nodiscard]] QColor text(QRgb lightVariantColor) const
     {
@@ -48,6 +57,15 @@ struct SoftTheme {
             return QColor::fromRgba(lightVariantColor); // a colour chosen for itself stays
         QColor c = ink;
         c.setAlpha(qAlpha(lightVariantColor));
+        return c;
+    }
+
+    // `text` for a text: its ink never fainter than reads on the base colour.
+    [[nodiscard]] QColor readableText(QRgb lightVariantColor) const
+    {
+        QColor c = text(lightVariantColor);
+        if ((lightVariantColor & 0x00FFFFFF) == 0 && c.alpha() < minTextAlpha)
+            c.setAlpha(minTextAlpha);
         return c;
     }
 

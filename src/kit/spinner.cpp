@@ -16,6 +16,12 @@ Spinner::Spinner(QWidget *parent, const QColor &color) : QWidget(parent), m_colo
     });
 }
 
+void Spinner::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
 void Spinner::showEvent(QShowEvent *event)
 {
     m_timer.start();

@@ -10,6 +10,8 @@ class Spinner : public QWidget
     Q_OBJECT
 public:
     explicit Spinner(QWidget *parent = nullptr, const QColor &color = QColor::fromRgba(0xFF2196F3));
+    void setColor(const QColor &color);
+    [[nodiscard]] QColor color() const { return m_color; }
     [[nodiscard]] QSize sizeHint() const override { return {36, 36}; }
 
 protected:

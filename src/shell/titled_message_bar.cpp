@@ -59,6 +59,7 @@ void TitledMessageBar::paintEvent(QPaintEvent *)
     painter.setClipPath(shape);
     if (!m_backdrop.isNull())
         painter.drawPixmap(rect(), m_backdrop);
+    painter.fillPath(shape, QColor::fromRgba(kFrost));
     painter.fillPath(shape, m_background);
 }
 

@@ -2,6 +2,8 @@
 // The titled message bar: floating at the window's bottom, queued, 1 s in and out on an
 // ease-out circular curve, shown for 3 s, with the content behind it blurred. A bar's whole
 // life is one animation, so it keeps the animation clock's time (a test can step that clock).
+#include "kit/soft_theme.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
@@ -21,10 +23,14 @@ struct TitledMessage {
     std::optional<QColor> text;
 };
 
-// Default colours and metrics of the bar.
+// Default colours and metrics of the bar. The bar belongs to the toolkit, whose theme is light
+// only: it stays light with dark text whichever soft-shadow variant is in force.
 namespace titled_bar {
 inline constexpr QRgb kDefaultBackground = 0x339E9E9E; // grey 500 at 20 %
 inline constexpr QRgb kDefaultText = 0xDD000000;       // the toolkit's icon colour
+// The toolkit's light canvas at 85 %, laid over the blurred content so that the bar stays light
+// over a dark screen and its text keeps its contrast over any content.
+inline constexpr QRgb kFrost = (kit::colors::kGrey200 & 0x00FFFFFF) | 0xD9000000;
 inline constexpr int kSideMargin = 10;
 inline constexpr int kBottomMargin = 10;
 inline constexpr int kPadding = 16;

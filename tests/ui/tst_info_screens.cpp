@@ -176,9 +176,10 @@ void TestInfoScreens::darkVariantTextsAreReadable()
     kit::ThemeHost::instance().setDark(false);
     QCOMPARE(dark.size(), light.size());
     for (qsizetype i = 0; i < light.size(); ++i) {
-        // Light variant: black at some emphasis; dark variant: white at that same emphasis.
+        // Light variant: black at some emphasis; dark variant: white at that same emphasis, but
+        // never fainter than reads on the dark base.
         QCOMPARE(light[i].rgb() & 0xFFFFFF, 0u);
-        QCOMPARE(dark[i], QColor(255, 255, 255, light[i].alpha()));
+        QCOMPARE(dark[i], QColor(255, 255, 255, std::max(light[i].alpha(), kit::SoftTheme::dark().minTextAlpha)));
     }
     QCOMPARE(colours(), light); // and back
 }

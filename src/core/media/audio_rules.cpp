@@ -88,11 +88,12 @@ BarLook lerp(const BarLook &from, const BarLook &to, double t)
             lerp(from.shadowAlpha, to.shadowAlpha, t)};
 }
 
-BarLooks barTargets(double displayWidth, double displayHeight, double v, bool playing, std::uint32_t playingColor)
+BarLooks barTargets(double displayWidth, double displayHeight, double v, bool playing, std::uint32_t playingColor,
+                    std::uint32_t idleColor)
 {
     const double width = barWidth(displayWidth);
     const double amplitude = waveAmplitude(v, playing);
-    const Argb color = Argb::fromRgba(playing ? playingColor : kIdleBarColor);
+    const Argb color = Argb::fromRgba(playing ? playingColor : idleColor);
     const double shadow = playing ? kPlayingShadowAlpha : kIdleShadowAlpha;
     BarLooks looks;
     for (int i = 0; i < kBarCount; ++i)

@@ -91,9 +91,9 @@ struct BarLook {
 using BarLooks = std::array<BarLook, kBarCount>;
 
 [[nodiscard]] BarLook lerp(const BarLook &from, const BarLook &to, double t);
-// The targets of all bars for animation value `v`.
+// The targets of all bars for animation value `v`; paused bars take `idleColor`.
 [[nodiscard]] BarLooks barTargets(double displayWidth, double displayHeight, double v, bool playing,
-                                  std::uint32_t playingColor);
+                                  std::uint32_t playingColor, std::uint32_t idleColor = kIdleBarColor);
 
 // A bar placed in the display: x, y from the display's top left; bars stand on its bottom edge.
 struct BarShape {

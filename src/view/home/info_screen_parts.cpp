@@ -35,7 +35,7 @@ void followTheme(QLabel *label, QRgb lightVariantColor)
 {
     auto apply = [label, lightVariantColor] {
         QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, kit::theme().text(lightVariantColor));
+        pal.setColor(QPalette::WindowText, kit::theme().readableText(lightVariantColor));
         label->setPalette(pal);
     };
     apply();

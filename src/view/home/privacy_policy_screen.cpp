@@ -2,6 +2,7 @@
 
 #include "kit/soft_theme.h"
 #include "kit/spinner.h"
+#include "kit/theme_host.h"
 #include "product_config.h"
 #include "shell/pick_procedure.h"
 #include "view/home/info_screen_parts.h"
@@ -94,6 +95,10 @@ void PrivacyPolicyScreen::_initWindowsWebView()
     m_page = new QWebEnginePage(m_profile, m_profile);
     m_view = new QWebEngineView(m_body);
     m_view->setPage(m_page);
+    m_view->setAutoFillBackground(true);
+    refreshWebViewGround();
+    connect(&kit::ThemeHost::instance(), &kit::ThemeHost::themeChanged, this,
+            &PrivacyPolicyScreen::refreshWebViewGround);
     m_view->setAccessibleName(QStringLiteral("Privacy policy page"));
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) { setLoading(false); });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -106,6 +111,17 @@ void PrivacyPolicyScreen::_initWindowsWebView()
     m_view->show();
     m_waiting->hide();
     m_spinner->raise();
+}
+
+void PrivacyPolicyScreen::refreshWebViewGround()
+{
+    if (!m_view)
+        return;
+    const QColor base = kit::theme().baseColor;
+    m_page->setBackgroundColor(base);
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Window, base);
+    m_view->setPalette(palette);
 }
 
 void PrivacyPolicyScreen::setLoading(bool loading)

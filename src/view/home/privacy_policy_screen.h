@@ -37,6 +37,8 @@ private:
     void build();
     void dispose();
     void setLoading(bool loading);
+    // Until its page paints, the web view shows the screen's base colour.
+    void refreshWebViewGround();
 
     QUrl m_address;
     bool m_loading = true;

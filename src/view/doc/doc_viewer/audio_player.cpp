@@ -3,6 +3,7 @@
 #include "core/media/audio_rules.h"
 #include "kit/spinner.h"
 #include "kit/styled_label.h"
+#include "kit/theme_host.h"
 #include "shell/navigator.h"
 #include "view/doc/doc_viewer/audio_controller.h"
 #include "view/doc/media/control_tile.h"
@@ -30,7 +31,7 @@ const QString kPreviousIcon = QStringLiteral("round/skip_previous");
 const QString kNextIcon = QStringLiteral("round/skip_next");
 const QString kRepeatIcon = QStringLiteral("round/repeat");
 
-kit::TextStyle timeStyle(QRgb color) { return {.pixelSize = 11, .color = QColor::fromRgba(color)}; }
+kit::TextStyle timeStyle(QRgb color) { return {.pixelSize = 11, .color = kit::theme().readableText(color)}; }
 
 QString rateLabel(double rate) { return QString::fromStdString(core::audio::rateText(rate)); }
 
@@ -63,7 +64,7 @@ void AudioViewerScreen::build()
     m_waveArea = new QWidget(body);
     auto *waveLayout = new QVBoxLayout(m_waveArea);
     waveLayout->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new kit::Spinner(m_waveArea, QColor::fromRgba(kit::colors::kBlack));
+    m_spinner = new kit::Spinner(m_waveArea);
     waveLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     column->addWidget(m_waveArea, 1);
     // One widget below the wave area holds every control, so that it paints all their shadows.
@@ -89,6 +90,8 @@ void AudioViewerScreen::build()
     connect(m_controller, &AudioController::durationChanged, this, &AudioViewerScreen::refreshProgress);
     connect(m_controller, &AudioController::isRepeatChanged, this, &AudioViewerScreen::refreshRepeat);
     connect(m_controller, &AudioController::speedChanged, this, &AudioViewerScreen::refreshSpeed);
+    connect(&kit::ThemeHost::instance(), &kit::ThemeHost::themeChanged, this, &AudioViewerScreen::refreshInks);
+    refreshInks();
     refreshFileName();
     refreshWaveArea();
     refreshTiles();
@@ -157,13 +160,23 @@ void AudioViewerScreen::refreshWaveArea()
         // First showing: the animation starts now and runs until the screen closes.
         _waveController = new WaveAnimation(this);
         _waveController->start();
-        m_wave = new WaveVisualizer(_waveController, m_controller->isPlaying(), QColor::fromRgba(kit::colors::kBlack87),
-                                    m_waveArea);
+        m_wave = new WaveVisualizer(_waveController, m_controller->isPlaying(),
+                                    kit::theme().text(kit::colors::kBlack87), m_waveArea);
         m_wave->setAccessibleName(QStringLiteral("Sound wave"));
+        refreshInks();
         m_waveArea->layout()->addWidget(m_wave);
     }
     if (m_wave)
         m_wave->setVisible(!loading && hasFile);
+}
+
+void AudioViewerScreen::refreshInks()
+{
+    // The marks drawn straight on the base colour; tiles and chips carry their own fills.
+    const kit::SoftTheme &theme = kit::theme();
+    m_spinner->setColor(theme.text(kit::colors::kBlack));
+    if (m_wave)
+        m_wave->setColors(theme.text(kit::colors::kBlack87), theme.faintInk);
 }
 
 void AudioViewerScreen::refreshProgress()

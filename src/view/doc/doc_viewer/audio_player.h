@@ -53,6 +53,7 @@ private:
     // Rows of `parent`'s column; their widgets are made as its children.
     QLayout *buildProgressRow(QWidget *parent);
     QLayout *buildControlBlock(QWidget *parent);
+    void refreshInks();
     void refreshFileName();
     void refreshWaveArea();
     void refreshProgress();

@@ -1,5 +1,7 @@
 #include "view/doc/media/progress_slider.h"
 
+#include "kit/theme_host.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -14,6 +16,7 @@ ProgressSlider::ProgressSlider(QWidget *parent) : QAbstractSlider(parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Playback position"));
+    connect(&kit::ThemeHost::instance(), &kit::ThemeHost::themeChanged, this, qOverload<>(&QWidget::update));
     // Keys move the slider through actions; report what they did.
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (action == SliderMove || action == SliderNoAction)
@@ -85,16 +88,18 @@ void ProgressSlider::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const bool enabled = isEnabled();
+    const kit::SoftTheme &theme = kit::theme();
     const double cy = height() / 2.0;
     const double thumbX = trackLeft() + m_fraction * trackWidth();
     const QRectF track(trackLeft(), cy - kTrackHeight / 2, trackWidth(), kTrackHeight);
     const qreal round = kTrackHeight / 2;
-    painter.setBrush(QColor::fromRgba(enabled ? kRestColor : kDisabledTrackColor));
+    const QColor disabledTrack = theme.text(kDisabledTrackColor);
+    painter.setBrush(enabled ? theme.trackRest : disabledTrack);
     painter.drawRoundedRect(track, round, round);
-    painter.setBrush(QColor::fromRgba(enabled ? kPlayedColor : kDisabledTrackColor));
+    painter.setBrush(enabled ? theme.text(kPlayedColor) : disabledTrack);
     painter.drawRoundedRect(QRectF(track.left(), track.top(), thumbX - track.left(), kTrackHeight), round, round);
     if (m_pressed) {
-        painter.setBrush(QColor::fromRgba(kHaloColor));
+        painter.setBrush(theme.text(kHaloColor));
         painter.drawEllipse(QPointF(thumbX, cy), kHaloRadius, kHaloRadius);
     }
     // A faint edge keeps the white thumb visible on a light background.

@@ -1,6 +1,6 @@
 #pragma once
-// The audio viewer's progress slider: a thin track, played part dark, with a white round
-// thumb and a halo while pressed. Every change the user makes, at each step of a drag, on a
+// The audio viewer's progress slider: a thin track, played part in the theme's ink, with a
+// white round thumb and a halo while pressed. Every change the user makes, at each step of a drag, on a
 // click on the track or by key, is reported at once as a fraction from 0 to 1.
 #include <QAbstractSlider>
 #include <algorithm>
@@ -25,8 +25,8 @@ public:
     static constexpr qreal kTrackHeight = 2.5;
     static constexpr qreal kThumbRadius = 6;
     static constexpr qreal kHaloRadius = 16;
+    // Blacks of the light variant; the theme turns them into its ink. The rest is the theme's.
     static constexpr QRgb kPlayedColor = 0xDD000000;   // black at 87 %
-    static constexpr QRgb kRestColor = 0xFFE0E0E0;     // grey 300
     static constexpr QRgb kHaloColor = 0x1F000000;     // black at 12 %
     static constexpr QRgb kThumbColor = 0xFFFFFFFF;
     static constexpr QRgb kThumbEdgeColor = 0x33000000;

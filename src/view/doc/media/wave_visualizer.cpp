@@ -41,6 +41,13 @@ double WaveVisualizer::nowMs() const { return double(m_clock.nsecsElapsed()) / 1
 
 void WaveVisualizer::setPlaying(bool playing) { m_isPlaying = playing; }
 
+void WaveVisualizer::setColors(const QColor &playing, const QColor &idle)
+{
+    m_color = playing;
+    m_idleColor = idle;
+    advance(m_value, nowMs());
+}
+
 QRectF WaveVisualizer::displayRect() const
 {
     const double h = audio::waveDisplayHeight(height());
@@ -51,7 +58,9 @@ void WaveVisualizer::advance(double v, double nowMs)
 {
     m_value = v;
     const QRectF display = displayRect();
-    m_glide.retarget(audio::barTargets(display.width(), display.height(), v, m_isPlaying, m_color.rgba()), nowMs);
+    m_glide.retarget(
+        audio::barTargets(display.width(), display.height(), v, m_isPlaying, m_color.rgba(), m_idleColor.rgba()),
+        nowMs);
     m_bars = audio::placeBars(m_glide.at(nowMs), display.width(), display.height());
     for (audio::BarShape &bar : m_bars) {
         bar.x += display.x();

@@ -25,7 +25,10 @@ public:
 
     void setPlaying(bool playing);
     [[nodiscard]] bool isPlaying() const { return m_isPlaying; }
+    // The bars' colour while playing and while not; the bars glide to new colours as to any target.
+    void setColors(const QColor &playing, const QColor &idle);
     [[nodiscard]] QColor color() const { return m_color; }
+    [[nodiscard]] QColor idleColor() const { return m_idleColor; }
 
     // The display inside the widget: full width, centred vertically.
     [[nodiscard]] QRectF displayRect() const;
@@ -65,6 +68,7 @@ private:
     QPointer<WaveAnimation> m_animation;
     bool m_isPlaying;
     QColor m_color;
+    QColor m_idleColor = QColor::fromRgba(core::audio::kIdleBarColor);
     double m_value = 0;
     QElapsedTimer m_clock;
     core::audio::BarGlide m_glide;
