@@ -118,35 +118,27 @@ void TableSelection::moveBy(long rows, long columns, bool extend)
 
 bool TableSelection::dropRow(std::size_t row)
 {
-    if (m_span == Span::None || row >= m_rows)
-        return false;
-    TableSelection next = *this;
-    if (rowsFull(m_span)) {
-        // The rows come to be counted from the anchor to the current cell.
-        next.m_anchor.row = 0;
-        next.m_current.row = lastRow();
-        next.m_span = m_span == Span::All ? Span::Rows : Span::Cells;
-    }
-    switch (shrink(next.m_anchor.row, next.m_current.row, row)) {
-    case Shrink::NotAnEdge: return false;
-    case Shrink::Emptied: clear(); return true;
-    case Shrink::Shrunk: *this = next; return true;
-    }
-    return false;
+    return row < m_rows && dropEdge(&GridCell::row, row, m_rows, rowsFull(m_span), Span::Rows);
 }
 
 bool TableSelection::dropColumn(std::size_t column)
 {
-    if (m_span == Span::None || column >= m_columns)
+    return column < m_columns && dropEdge(&GridCell::column, column, m_columns, columnsFull(m_span), Span::Columns);
+}
+
+bool TableSelection::dropEdge(std::size_t GridCell::*axis, std::size_t index, std::size_t count, bool full,
+                              Span fullOtherWay)
+{
+    if (m_span == Span::None)
         return false;
     TableSelection next = *this;
-    if (columnsFull(m_span)) {
-        // The columns come to be counted from the anchor to the current cell.
-        next.m_anchor.column = 0;
-        next.m_current.column = lastColumn();
-        next.m_span = m_span == Span::All ? Span::Columns : Span::Cells;
+    if (full) {
+        // The axis comes to be counted from the anchor to the current cell.
+        next.m_anchor.*axis = 0;
+        next.m_current.*axis = count - 1;
+        next.m_span = m_span == Span::All ? fullOtherWay : Span::Cells;
     }
-    switch (shrink(next.m_anchor.column, next.m_current.column, column)) {
+    switch (shrink(next.m_anchor.*axis, next.m_current.*axis, index)) {
     case Shrink::NotAnEdge: return false;
     case Shrink::Emptied: clear(); return true;
     case Shrink::Shrunk: *this = next; return true;

@@ -65,6 +65,9 @@ public:
 
 private:
     [[nodiscard]] GridCell clamped(GridCell cell) const;
+    // Takes `index` off the rectangle's edge along `axis`; `full` when the axis is whole, and
+    // what a whole sheet becomes then: whole along the other axis.
+    bool dropEdge(std::size_t GridCell::*axis, std::size_t index, std::size_t count, bool full, Span fullOtherWay);
     [[nodiscard]] std::size_t lastRow() const { return m_rows - 1; }
     [[nodiscard]] std::size_t lastColumn() const { return m_columns - 1; }
 
