@@ -26,6 +26,7 @@ const SoftTheme &SoftTheme::light()
         .selectionVeil = QColor::fromRgba(0x382196F3),
         .faintInk = QColor::fromRgba(0x59000000),
         .trackRest = QColor::fromRgba(0xFFE0E0E0),
+        .inverseInk = QColor::fromRgba(0xFFFFFFFF),
     };
     return theme;
 }
@@ -55,6 +56,7 @@ const SoftTheme &SoftTheme::dark()
         .selectionVeil = QColor::fromRgba(0x382196F3),    // the table stays white in both
         .faintInk = QColor::fromRgba(0x66FFFFFF),
         .trackRest = QColor::fromRgba(0x4DFFFFFF),
+        .inverseInk = QColor::fromRgba(0xFF2D2F2F),
     };
     return theme;
 }

@@ -50,6 +50,9 @@ struct SoftTheme {
     // The unplayed part of a progress track: grey 300 on the light variant; on the dark one a dim
     // white, so that the played part, in the ink, keeps 3:1 against it.
     QColor trackRest;
+    // Texts and icons on a face filled with the ink (a primary control): white on the light
+    // variant, the base colour on the dark one, where the face turns light.
+    QColor inverseInk;
 
     [[nodiscard]] QColor text(QRgb lightVariantColor) const
     {

@@ -11,6 +11,7 @@
 #include "shell/viewer_frame.h"
 #include "view/doc/doc_viewer/audio_controller.h"
 #include "view/doc/doc_viewer/audio_player.h"
+#include "view/doc/media/control_tile.h"
 #include "view/doc/media/progress_slider.h"
 #include "view/doc/media/wave_visualizer.h"
 #include "view/home/about_us_screen.h"
@@ -165,6 +166,8 @@ void TestContrast::paintedColoursAreReadable_data()
         {QStringLiteral("played track"), Need::Control},
         {QStringLiteral("played against the rest of the track"), Need::Control},
         {QStringLiteral("slider thumb"), Need::Control},
+        {QStringLiteral("play tile face"), Need::Control},
+        {QStringLiteral("play tile label"), Need::Text},
         {QStringLiteral("loading spinner"), Need::Control},
         {QStringLiteral("viewer title"), Need::Text},
         {QStringLiteral("file-name line"), Need::Text},
@@ -253,6 +256,13 @@ QList<Painted> TestContrast::measureAudio(const QString &part)
         return {textOf(screen->frame()->titleLabel())};
     if (part == QLatin1String("file-name line"))
         return {textOf(screen->frame()->fileNameLabel())};
+    if (part.startsWith(QLatin1String("play tile"))) {
+        ControlTile *tile = screen->playPauseTile();
+        const QColor face = pixel(tile, {4, tile->height() / 2.0});
+        if (part.endsWith(QLatin1String("face")))
+            return {{face, kit::theme().baseColor}};
+        return {{strongestPixel(tile, face), face}};
+    }
     if (part.endsWith(QLatin1String("bars"))) {
         WaveVisualizer *wave = screen->waveVisualizer();
         const QColor ground = pixel(wave, wave->displayRect().topLeft() + QPointF(1, 1));

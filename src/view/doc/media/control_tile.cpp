@@ -1,6 +1,7 @@
 #include "view/doc/media/control_tile.h"
 
 #include "kit/icons.h"
+#include "kit/theme_host.h"
 #include "kit/text_style.h"
 
 #include <QFontMetricsF>
@@ -17,14 +18,23 @@ constexpr qreal kCornerRadius = 16;
 
 kit::TextStyle labelStyle() { return {.weight = 600, .pixelSize = 11}; }
 
-QColor contentColor(bool isPrimary) { return QColor::fromRgba(isPrimary ? kit::colors::kWhite : kit::colors::kBlack87); }
+// The primary tile is filled with the ink, so on the dark variant it turns light rather than
+// vanish into the base colour; the others are white faces in either variant.
+QColor faceColor(bool isPrimary)
+{
+    return isPrimary ? kit::theme().text(kit::colors::kBlack87) : QColor::fromRgba(kit::colors::kWhite);
+}
+
+QColor contentColor(bool isPrimary)
+{
+    return isPrimary ? kit::theme().inverseInk : QColor::fromRgba(kit::colors::kBlack87);
+}
 
 } // namespace
 
 ControlTile::ControlTile(const QString &label, const QString &icon, std::function<void()> onTap, bool enabled,
                          bool isPrimary, QWidget *parent)
-    : SoftButton({.color = QColor::fromRgba(isPrimary ? kit::colors::kBlack87 : kit::colors::kWhite),
-                  .depth = isPrimary ? 4.0 : 2.0,
+    : SoftButton({.depth = isPrimary ? 4.0 : 2.0,
                   .cornerRadius = kCornerRadius},
                  parent),
       m_icon(icon), m_isPrimary(isPrimary), m_fade(new QGraphicsOpacityEffect(this))
@@ -69,6 +79,7 @@ kit::ResolvedStyle ControlTile::resolvedSoftStyle() const
 {
     // The shadows are the parent's drawing, so they fade here rather than with the effect.
     kit::ResolvedStyle style = SoftButton::resolvedSoftStyle();
+    style.color = faceColor(m_isPrimary);
     if (!m_enabled)
         style.intensity *= kDisabledOpacity;
     return style;
