@@ -1,9 +1,9 @@
-// pellory-screens OUTDIR [NAME-PART]: renders every screen of the app into PNG files for a developer to
+// pellory-screens OUTDIR [NAME-PART [WIDTHxHEIGHT...]]: renders every screen of the app into PNG files for a developer to
 // look at before committing a visual change: home, the drawer, the information screens, each
 // viewer empty, with a small generated file and with a file it refuses, in the light and dark
-// variants, at 480 x 420 and 1280 x 800. The device pixel ratio is the environment's
+// variants, at 480 x 420 and 1280 x 800 or the sizes given. The device pixel ratio is the environment's
 // (QT_SCALE_FACTOR); scripts/screens runs it at 1 and 2. NAME-PART keeps only the pictures
-// whose names hold it. A tool, not a test: nothing is compared.
+// whose names hold it ("" keeps all). A tool, not a test: nothing is compared.
 #include "../../tests/core/xlsx_fixture.h"
 #include "core/files/file_kinds.h"
 #include "kit/side_drawer.h"
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
     MyApp::prepareEnvironment();
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pellory-screens OUTDIR [NAME-PART]\n");
+        std::fprintf(stderr, "usage: pellory-screens OUTDIR [NAME-PART [WIDTHxHEIGHT...]]\n");
         return 2;
     }
     MyApp::prepare();
@@ -199,8 +199,16 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     const Samples samples;
     Shooter shooter(out, samples, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    QList<QSize> sizes;
+    for (int i = 3; i < argc; ++i) {
+        const QStringList wh = QString::fromLocal8Bit(argv[i]).split(QLatin1Char('x'));
+        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0)
+            sizes << QSize(wh[0].toInt(), wh[1].toInt());
+    }
+    if (sizes.isEmpty())
+        sizes = {QSize(480, 420), QSize(1280, 800)};
     for (bool dark : {false, true})
-        for (QSize size : {QSize(480, 420), QSize(1280, 800)})
+        for (QSize size : sizes)
             shooter.shootAll(dark, size);
     return 0;
 }
