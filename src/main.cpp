@@ -1,5 +1,5 @@
 // Pellory: a viewer for the files on your disk.
-#include "core/files/file_kinds.h"
+#include "core/guide/usage_text.h"
 #include "my_app.h"
 
 #include <QApplication>
@@ -90,53 +90,7 @@ CommandLine parseCommandLine(const QStringList &args)
     return out;
 }
 
-QString fileTypesText()
-{
-    struct Row
-    {
-        const char *label;
-        core::DocumentKind kind;
-    };
-    static constexpr Row rows[] = {{"PDF", core::DocumentKind::Pdf},        {"Pictures", core::DocumentKind::Image},
-                                   {"Text", core::DocumentKind::Text},      {"Workbooks", core::DocumentKind::Excel},
-                                   {"CSV", core::DocumentKind::Csv},        {"Audio", core::DocumentKind::Audio},
-                                   {"Video", core::DocumentKind::Video}};
-    QString out;
-    for (const Row &row : rows) {
-        QStringList extensions;
-        for (std::string_view ext : core::acceptedExtensions(row.kind)) {
-            // The Excel dialog offers .xls only to say that it cannot be read.
-            if (ext != "xls")
-                extensions << QStringLiteral(".") + QString::fromLatin1(ext.data(), qsizetype(ext.size()));
-        }
-        out += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(row.label).leftJustified(11), extensions.join(u' '));
-    }
-    return out;
-}
-
-QString usageText()
-{
-    return QStringLiteral(
-               "Usage: pellory [OPTION] [FILE]\n"
-               "\n"
-               "Shows one file from your disk; FILE opens in its viewer. Pellory only reads files.\n"
-               "\n"
-               "Options:\n"
-               "  -h, --help     print this help and exit\n"
-               "  -v, --version  print the version and exit\n"
-               "\n"
-               "Keys:\n"
-               "  Esc, Alt+Left  back (in the PDF view Alt+Left scrolls left; use Esc there)\n"
-               "  Ctrl+O         the current viewer's file dialog\n"
-               "  PDF view:      Page Up, Page Down and Space turn pages; Home and End go to the\n"
-               "                 first and last page; arrows scroll; Ctrl+Plus and Ctrl+Minus zoom\n"
-               "  Text view:     Ctrl+C copies the selection, Ctrl+A selects all, Home and End\n"
-               "                 go to the top and the bottom\n"
-               "\n"
-               "File types:\n") +
-           fileTypesText() +
-           QStringLiteral("\nA file can also be dropped on the window.\n");
-}
+QString usageText() { return QString::fromStdString(core::usageText()); }
 
 void print(std::FILE *stream, const QString &text)
 {

@@ -6,6 +6,7 @@
 #include "kit/theme_host.h"
 #include "shell/controller_registry.h"
 #include "shell/navigation_stack.h"
+#include "shell/key_guide_sheet.h"
 #include "shell/navigator.h"
 #include "shell/titled_message_bar.h"
 #include "shell/viewer_catalog.h"
@@ -126,6 +127,11 @@ void MyApp::installShortcuts()
     }
     auto *choose = new QShortcut(QKeySequence::Open, this);
     connect(choose, &QShortcut::activated, this, onTop(&shell::Screen::chooseFile));
+    // A field that takes '?' as text keeps it: fields claim printable keys before shortcuts.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)}) {
+        auto *guide = new QShortcut(keys, this);
+        connect(guide, &QShortcut::activated, this, [this] { shell::KeyGuideSheet::showFor(this); });
+    }
 }
 
 void MyApp::openFile(const QString &path) { shell::ViewerCatalog::openFile(path); }

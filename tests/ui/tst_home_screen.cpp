@@ -6,6 +6,8 @@
 #include "kit/soft_icon_button.h"
 #include "kit/soft_scroll_area.h"
 #include "kit/theme_host.h"
+#include "core/guide/key_guide.h"
+#include "shell/key_guide_sheet.h"
 #include "shell/viewer_catalog.h"
 #include "view/home/about_us_screen.h"
 #include "view/home/catalogue_grid.h"
@@ -16,7 +18,9 @@
 #include "view/home/privacy_policy_screen.h"
 #include "view/home/support_screen.h"
 
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTreeWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -43,6 +47,7 @@ private slots:
     void openFileReportsMissingAndUnknownFiles();
     void droppedFileOpensLikeTheCommandLine();
     void tabStopsOnlyWhereTheFocusShows();
+    void keySheetListsTheKeyTable();
 
 private:
     static HomeScreen *home(MyApp &app) { return qobject_cast<HomeScreen *>(app.stack()->screenAt(0)); }
@@ -339,6 +344,37 @@ void TestHomeScreen::tabStopsOnlyWhereTheFocusShows()
         QVERIFY2(!qobject_cast<QAbstractScrollArea *>(focused), "the grid's scroll area took the focus");
         QVERIFY(screen->isAncestorOf(focused));
     }
+}
+
+void TestHomeScreen::keySheetListsTheKeyTable()
+{
+    auto app = makeApp(800, 600);
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    const auto sheet = [&] { return app->findChild<shell::KeyGuideSheet *>(); };
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)}) {
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        QTest::keySequence(app.get(), keys);
+        QTRY_VERIFY2(sheet(), qPrintable(keys.toString()));
+        QTreeWidget *table = sheet()->table();
+        QCOMPARE(std::size_t(table->topLevelItemCount()), core::keyGuide().size());
+        std::size_t rows = 0;
+        for (int i = 0; i < table->topLevelItemCount(); ++i)
+            rows += std::size_t(table->topLevelItem(i)->childCount());
+        std::size_t entries = 0;
+        for (const core::KeyGroup &group : core::keyGuide())
+            entries += group.entries.size();
+        QCOMPARE(rows, entries);
+        QCOMPARE(table->accessibleName(), QStringLiteral("Keyboard shortcuts"));
+        sheet()->reject();
+        QTRY_VERIFY(!sheet());
+    }
+    // A field that takes text keeps its question mark.
+    auto *field = new QLineEdit(home(*app));
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("?"));
+    QCOMPARE(field->text(), QStringLiteral("?"));
+    QVERIFY(!sheet());
 }
 
 QTEST_MAIN(TestHomeScreen)

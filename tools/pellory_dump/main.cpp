@@ -7,6 +7,7 @@
 #include "core/spreadsheet/number_text.h"
 #include "core/spreadsheet/spreadsheet_messages.h"
 #include "core/spreadsheet/workbook_reader.h"
+#include "core/guide/usage_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -177,24 +178,9 @@ int dumpCsv(JsonWriter &json, const std::string &path)
     return 0;
 }
 
-constexpr const char *kUsage =
-    "Usage: pellory-dump [OPTION] FILE\n"
-    "\n"
-    "Prints, as one JSON object, what Pellory's viewers would hold for FILE:\n"
-    "  .xlsx  {\"sheets\": [names], \"sheet\": name, \"columns\": N, \"rows\": [[display texts]]}\n"
-    "         for the first sheet, or the one --sheet names\n"
-    "  .csv   {\"headers\": [text forms], \"rows\": [[text forms]]}\n"
-    "When the viewer would fail it prints {\"error\": \"...\"} and exits with status 1.\n"
-    "\n"
-    "Options:\n"
-    "  --sheet NAME   print the workbook's sheet NAME instead of its first\n"
-    "  --sheets       print only the workbook's sheet names: {\"sheets\": [names]}\n"
-    "  -h, --help     print this help and exit\n"
-    "  -v, --version  print the version and exit\n";
-
 int usageError(const char *problem, const char *what)
 {
-    std::fprintf(stderr, "pellory-dump: %s%s\n\n%s", problem, what, kUsage);
+    std::fprintf(stderr, "pellory-dump: %s%s\n\n%s", problem, what, core::dumpUsageText().c_str());
     return 2;
 }
 
@@ -214,7 +200,7 @@ int main(int argc, char **argv)
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(core::dumpUsageText().c_str(), stdout);
             return 0;
         } else if (arg == "--sheets") {
             sheet.namesOnly = true;
