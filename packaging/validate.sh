@@ -23,6 +23,11 @@ if command -v appstreamcli >/dev/null 2>&1; then
 else
     echo "appstreamcli is not installed: metainfo not validated"
 fi
+# The other common validator is stricter on captions and icons.
+if command -v appstream-util >/dev/null 2>&1; then
+    ran=1
+    appstream-util validate --nonet "$metainfo" || status=1
+fi
 
 newest=$(sed -n 's/.*<release[^>]*version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
 if [ "$newest" != "$version" ]; then
