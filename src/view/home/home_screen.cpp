@@ -1,5 +1,7 @@
 #include "view/home/home_screen.h"
 
+#include "core/layout/animation_curves.h"
+
 #include "core/files/file_kinds.h"
 #include "core/layout/home_grid.h"
 #include "kit/side_drawer.h"
@@ -34,6 +36,11 @@ constexpr int kNamePadding = 8;
 // around it, and the grid keeps it as room inside, so no card's shadow meets the viewport's edge.
 constexpr int kGridRoom = kit::shadowReach(DocumentCard::kDepth) - int(core::kGridInset);
 static_assert(kGridRoom >= 0 && kGridRoom <= kInset && kGridRoom <= kGapBelowHeader && kGridRoom <= kGapBelowGrid);
+// The menu button keeps its shadows whole at the window's edges and above the grid, lifted under
+// the pointer too, as the information screens' back button does.
+constexpr double kMenuDepth = 4;
+constexpr int kMenuRoom = std::max(kInset, kit::shadowReach(kMenuDepth + core::kHoverLiftDepth));
+constexpr int kSideMargin = kInset - kGridRoom; // the screen's own margin beside the grid's area
 const QString kVersionText = QStringLiteral(PELLORY_VERSION_TEXT);
 
 template <class T>
@@ -63,7 +70,7 @@ const std::vector<CatalogueEntry> &HomeScreen::catalogue()
 HomeScreen::HomeScreen(QWidget *parent) : Screen(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kInset - kGridRoom, kInset, kInset - kGridRoom, kInset);
+    layout->setContentsMargins(kSideMargin, kInset, kSideMargin, kInset);
     layout->setSpacing(0);
     layout->addWidget(_buildHeader());
     layout->addSpacing(kGapBelowHeader - kGridRoom);
@@ -89,11 +96,13 @@ QWidget *HomeScreen::_buildHeader()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kGridRoom, 0, kGridRoom, 0); // the screen's inset, less what the grid took
+    // The screen's inset, less what the grid took, widened where the menu button's shadows need it.
+    layout->setContentsMargins(kMenuRoom - kSideMargin, kMenuRoom - kInset, kGridRoom,
+                               std::max(0, kMenuRoom - (kGapBelowHeader - kGridRoom)));
     layout->setSpacing(0);
 
     m_menu = new kit::SoftIconButton(QStringLiteral("filled/dehaze"), QStringLiteral("Menu"),
-                                     {.depth = 4, .shape = kit::SurfaceShape::Circle}, row);
+                                     {.depth = kMenuDepth, .shape = kit::SurfaceShape::Circle}, row);
     connect(m_menu, &QAbstractButton::clicked, this, [this] { m_drawer->open(); });
     layout->addWidget(m_menu, 0, Qt::AlignVCenter);
     layout->addSpacing(kHeaderGap);
