@@ -13,11 +13,12 @@
 #include "view/home/home_screen.h"
 
 #include <QDir>
-#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
@@ -68,9 +69,15 @@ void MyApp::prepare()
     registerViewers();
 }
 
+QString MyApp::windowTitleFor(const QString &shownFileName)
+{
+    const QString app = QStringLiteral("Pellory");
+    return shownFileName.isEmpty() ? app : shownFileName + QStringLiteral(" \u2014 ") + app;
+}
+
 MyApp::MyApp(QWidget *parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Pellory"));
+    setWindowTitle(windowTitleFor({}));
     setAccessibleName(QStringLiteral("Pellory"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setAcceptDrops(true);
@@ -83,6 +90,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     m_stack->pushScreen<HomeScreen>([] { return new HomeScreen; });
     m_stack->top()->installEventFilter(this);
     installShortcuts();
+    connect(m_stack, &shell::NavigationStack::topChanged, this, &MyApp::followTopScreen);
+    followTopScreen();
 
     QSize size(kPreferredWidth, kPreferredHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -92,6 +101,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
 
 MyApp::~MyApp()
 {
+    disconnect(m_topFileName);
     delete m_stack; // screens go before the registry that holds their controllers
     m_stack = nullptr;
     shell::Navigator::install(nullptr, nullptr, nullptr);
@@ -126,6 +136,36 @@ void MyApp::installShortcuts()
     }
     auto *choose = new QShortcut(QKeySequence::Open, this);
     connect(choose, &QShortcut::activated, this, onTop(&shell::Screen::chooseFile));
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, onTop(&shell::Screen::closeViewer));
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QCoreApplication::quit);
+}
+
+// F11 arrives here only when nothing inside the window took it, so a screen with its own
+// full-screen key (a shortcut or a key handler) comes first.
+void MyApp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+        setWindowState(windowState() ^ Qt::WindowFullScreen);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MyApp::followTopScreen()
+{
+    disconnect(m_topFileName);
+    if (shell::Screen *top = m_stack->top())
+        m_topFileName = connect(top, &shell::Screen::shownFileNameChanged, this, &MyApp::refreshTitle);
+    refreshTitle();
+}
+
+void MyApp::refreshTitle()
+{
+    const shell::Screen *top = m_stack->top();
+    setWindowTitle(windowTitleFor(top ? top->shownFileName() : QString()));
 }
 
 void MyApp::openFile(const QString &path) { shell::ViewerCatalog::openFile(path); }
