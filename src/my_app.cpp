@@ -7,6 +7,7 @@
 #include "shell/controller_registry.h"
 #include "shell/navigation_stack.h"
 #include "shell/navigator.h"
+#include "shell/run_folder.h"
 #include "shell/titled_message_bar.h"
 #include "shell/viewer_catalog.h"
 #include "view/doc/doc_viewer/viewers.h"
@@ -23,12 +24,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QTemporaryDir>
+#include <QThreadPool>
 
 static void initPelloryResources() { Q_INIT_RESOURCE(pellory_resources); }
 
 namespace {
 constexpr int kPreferredWidth = 1280;
+const QString kRunFolderPrefix = QStringLiteral("pellory-run-");
 constexpr int kPreferredHeight = 800;
 } // namespace
 
@@ -38,7 +40,7 @@ void MyApp::prepareEnvironment()
     // engine's processes inherit the environment), the media framework's plugin registry, and the
     // sound server's runtime link, which lands in the configuration folder when the session has
     // no runtime folder. A value the user set stays.
-    static QTemporaryDir runOnly;
+    static shell::RunFolder runOnly(QDir::tempPath(), kRunFolderPrefix);
     auto setUnlessSet = [](const char *name, const QByteArray &value) {
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, value);
@@ -58,13 +60,14 @@ void MyApp::prepare()
     initPelloryResources();
     for (const char *font : {":/fonts/caveat-brush-latin-400-normal.woff", ":/fonts/caveat-brush-latin-ext-400-normal.woff"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(font));
-    // Nothing is kept between runs: settings that Qt's own widgets write (the file
-    // dialog's history and layout) go to a folder that lives only as long as the process.
-    static QTemporaryDir runOnlySettings;
-    if (runOnlySettings.isValid()) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runOnlySettings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runOnlySettings.path());
-    }
+    // Nothing is kept between runs: settings that Qt's own widgets write (the file dialog's
+    // history and layout) go to a path under a file, where no folder can be made, so they are
+    // never written; the dialog service keeps what matters of them for the run.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/pellory-settings"));
+    // Folders of earlier runs that were killed before they could remove theirs.
+    QThreadPool::globalInstance()->start(
+        [base = QDir::tempPath()] { shell::RunFolder::sweepLeftovers(base, kRunFolderPrefix); });
     kit::SoftScrollStyle::install();
     registerViewers();
 }
