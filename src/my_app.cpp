@@ -30,8 +30,8 @@ static void initPelloryResources() { Q_INIT_RESOURCE(pellory_resources); }
 
 namespace {
 constexpr int kPreferredWidth = 1280;
-const QString kRunFolderPrefix = QStringLiteral("pellory-run-");
 constexpr int kPreferredHeight = 800;
+const QString kRunFolderPrefix = QStringLiteral("pellory-run-");
 } // namespace
 
 void MyApp::prepareEnvironment()
