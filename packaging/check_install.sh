@@ -3,8 +3,10 @@
 # layout that users and desktops rely on.
 set -eu
 cmake=$1 build=$2 id=$3
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# A space in the prefix, as in a home folder's name, must survive into the desktop entry.
+prefix="$scratch/my apps"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "check_install: $*"; exit 1; }
@@ -27,6 +29,14 @@ for size in 16 22 24 32 48 64 128 256 512; do
     dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3 * 256 + $4, $7 * 256 + $8}')
     [ "$dims" = "$size $size" ] || fail "$png is $dims, not $size x $size"
 done
-grep -q '^Exec=pellory %f$' "$share/applications/$id.desktop" || fail "Exec line"
+# A prefix's bin folder may not be on the session's PATH yet: the entry names the program in full.
+entry="$share/applications/$id.desktop"
+grep -qxF "Exec=\"$prefix/bin/pellory\" %f" "$entry" || fail "Exec line: $(grep '^Exec=' "$entry")"
+grep -qxF "TryExec=$prefix/bin/pellory" "$entry" || fail "TryExec line: $(grep '^TryExec=' "$entry")"
+# Under /usr (the Debian package, staged through DESTDIR) the plain name is found on every PATH.
+DESTDIR="$scratch/stage" "$cmake" --install "$build" --prefix /usr >/dev/null
+entry="$scratch/stage/usr/share/applications/$id.desktop"
+grep -qx 'Exec=pellory %f' "$entry" || fail "Exec line under /usr: $(grep '^Exec=' "$entry")"
+grep -qx 'TryExec=pellory' "$entry" || fail "TryExec line under /usr: $(grep '^TryExec=' "$entry")"
 grep -q "^Icon=$id\$" "$share/applications/$id.desktop" || fail "Icon line"
 echo "installed layout is complete"

@@ -1,6 +1,7 @@
 // Pellory: a viewer for the files on your disk.
 #include "core/guide/usage_text.h"
 #include "my_app.h"
+#include "shell/quit_on_signals.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -124,6 +125,7 @@ int main(int argc, char **argv)
     MyApp::prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the embedded web view needs it
     QApplication app(argc, argv);
+    const shell::QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QStringLiteral("Pellory"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pellory"));
     QApplication::setApplicationVersion(QStringLiteral(PELLORY_VERSION_TEXT).mid(1));

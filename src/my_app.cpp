@@ -8,28 +8,31 @@
 #include "shell/navigation_stack.h"
 #include "shell/key_guide_sheet.h"
 #include "shell/navigator.h"
+#include "shell/run_folder.h"
 #include "shell/titled_message_bar.h"
 #include "shell/viewer_catalog.h"
 #include "view/doc/doc_viewer/viewers.h"
 #include "view/home/home_screen.h"
 
 #include <QDir>
-#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QTemporaryDir>
+#include <QThreadPool>
 
 static void initPelloryResources() { Q_INIT_RESOURCE(pellory_resources); }
 
 namespace {
 constexpr int kPreferredWidth = 1280;
 constexpr int kPreferredHeight = 800;
+const QString kRunFolderPrefix = QStringLiteral("pellory-run-");
 } // namespace
 
 void MyApp::prepareEnvironment()
@@ -38,7 +41,7 @@ void MyApp::prepareEnvironment()
     // engine's processes inherit the environment), the media framework's plugin registry, and the
     // sound server's runtime link, which lands in the configuration folder when the session has
     // no runtime folder. A value the user set stays.
-    static QTemporaryDir runOnly;
+    static shell::RunFolder runOnly(QDir::tempPath(), kRunFolderPrefix);
     auto setUnlessSet = [](const char *name, const QByteArray &value) {
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, value);
@@ -58,20 +61,27 @@ void MyApp::prepare()
     initPelloryResources();
     for (const char *font : {":/fonts/caveat-brush-latin-400-normal.woff", ":/fonts/caveat-brush-latin-ext-400-normal.woff"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(font));
-    // Nothing is kept between runs: settings that Qt's own widgets write (the file
-    // dialog's history and layout) go to a folder that lives only as long as the process.
-    static QTemporaryDir runOnlySettings;
-    if (runOnlySettings.isValid()) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runOnlySettings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runOnlySettings.path());
-    }
+    // Nothing is kept between runs: settings that Qt's own widgets write (the file dialog's
+    // history and layout) go to a path under a file, where no folder can be made, so they are
+    // never written; the dialog service keeps what matters of them for the run.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/pellory-settings"));
+    // Folders of earlier runs that were killed before they could remove theirs.
+    QThreadPool::globalInstance()->start(
+        [base = QDir::tempPath()] { shell::RunFolder::sweepLeftovers(base, kRunFolderPrefix); });
     kit::SoftScrollStyle::install();
     registerViewers();
 }
 
+QString MyApp::windowTitleFor(const QString &shownFileName)
+{
+    const QString app = QStringLiteral("Pellory");
+    return shownFileName.isEmpty() ? app : shownFileName + QStringLiteral(" \u2014 ") + app;
+}
+
 MyApp::MyApp(QWidget *parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Pellory"));
+    setWindowTitle(windowTitleFor({}));
     setAccessibleName(QStringLiteral("Pellory"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setAcceptDrops(true);
@@ -84,6 +94,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     m_stack->pushScreen<HomeScreen>([] { return new HomeScreen; });
     m_stack->top()->installEventFilter(this);
     installShortcuts();
+    connect(m_stack, &shell::NavigationStack::topChanged, this, &MyApp::followTopScreen);
+    followTopScreen();
 
     QSize size(kPreferredWidth, kPreferredHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -93,6 +105,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
 
 MyApp::~MyApp()
 {
+    disconnect(m_topFileName);
     delete m_stack; // screens go before the registry that holds their controllers
     m_stack = nullptr;
     shell::Navigator::install(nullptr, nullptr, nullptr);
@@ -132,6 +145,36 @@ void MyApp::installShortcuts()
         auto *guide = new QShortcut(keys, this);
         connect(guide, &QShortcut::activated, this, [this] { shell::KeyGuideSheet::showFor(this); });
     }
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, onTop(&shell::Screen::closeViewer));
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QCoreApplication::quit);
+}
+
+// F11 arrives here only when nothing inside the window took it, so a screen with its own
+// full-screen key (a shortcut or a key handler) comes first.
+void MyApp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+        setWindowState(windowState() ^ Qt::WindowFullScreen);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MyApp::followTopScreen()
+{
+    disconnect(m_topFileName);
+    if (shell::Screen *top = m_stack->top())
+        m_topFileName = connect(top, &shell::Screen::shownFileNameChanged, this, &MyApp::refreshTitle);
+    refreshTitle();
+}
+
+void MyApp::refreshTitle()
+{
+    const shell::Screen *top = m_stack->top();
+    setWindowTitle(windowTitleFor(top ? top->shownFileName() : QString()));
 }
 
 void MyApp::openFile(const QString &path) { shell::ViewerCatalog::openFile(path); }

@@ -30,6 +30,9 @@ public:
     // Opens a file from outside the dialogs (command line, drop) in its viewer.
     void openFile(const QString &path);
 
+    // "report.pdf — Pellory", or the app's name alone for a screen that shows no file.
+    [[nodiscard]] static QString windowTitleFor(const QString &shownFileName);
+
     static constexpr int kMinimumWidth = 480;
     static constexpr int kMinimumHeight = 420;
 
@@ -40,14 +43,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void installShortcuts();
     void applyToolkitTheme();
+    void followTopScreen();
+    void refreshTitle();
 
     shell::ControllerRegistry *m_registry;
     shell::NavigationStack *m_stack;
     shell::TitledMessageBarHost *m_bars;
+    QMetaObject::Connection m_topFileName;
     bool m_painted = false;
 };

@@ -63,8 +63,11 @@ void QtFileDialogService::open(const FileDialogRequest &request, std::function<v
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly | QFileDialog::HideNameFilterDetails);
     dialog->setNameFilter(qtNameFilter(request.extensions));
+    if (!m_history.isEmpty())
+        dialog->setHistory(m_history);
     auto callback = std::make_shared<std::function<void(FileDialogResult)>>(std::move(done));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, callback](int result) {
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [this, dialog, callback](int result) {
+        m_history = dialog->history();
         if (!*callback)
             return;
         auto deliver = std::exchange(*callback, {});

@@ -35,11 +35,15 @@ public:
 };
 
 // The toolkit's own dialog, without an owner window and without the platform's native
-// dialog (which would add the chosen file to the desktop's recent-files list).
+// dialog (which would add the chosen file to the desktop's recent-files list). The folders
+// visited are kept here for the run only, since the dialog's own settings are never written.
 class QtFileDialogService : public FileDialogService
 {
 public:
     void open(const FileDialogRequest &request, std::function<void(FileDialogResult)> done) override;
+
+private:
+    QStringList m_history;
 };
 
 } // namespace shell

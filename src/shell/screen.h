@@ -25,10 +25,17 @@ public:
     virtual void chooseFile() {}
     // Opens a file as if it had just been chosen in this screen's dialog.
     virtual void openFile(const QString &path) { Q_UNUSED(path) }
+    // What Ctrl+W does: closes the viewer this screen is; other screens stay.
+    virtual void closeViewer() {}
+    // The name of the file this screen shows, for the window's title; empty when it shows none.
+    [[nodiscard]] virtual QString shownFileName() const { return {}; }
 
     // Shows a one-line bar at the bottom of this screen; bars wait for each other.
     void showPlainMessage(const QString &text, int shownMs = 4000);
     [[nodiscard]] PlainMessageBar *plainMessageBar() const { return m_plainBar; }
+
+signals:
+    void shownFileNameChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -86,11 +86,14 @@ QString ViewerFrame::fileNameLineText() const { return m_fileName->fullText(); }
 
 void ViewerFrame::setCurrentFile(const QString &path)
 {
+    if (path == m_currentFile)
+        return;
     m_currentFile = path;
     const std::string utf8 = path.toStdString();
     const QString shown = path.isEmpty() ? m_params.emptyText : QString::fromStdString(std::string(core::displayFileName(utf8)));
     m_fileName->setFullText(shown);
     refreshChooseGap();
+    emit currentFileChanged();
 }
 
 void ViewerFrame::refreshChooseGap()

@@ -46,6 +46,7 @@ public:
 
 signals:
     void chooseRequested();
+    void currentFileChanged();
 
 private:
     void refreshChooseGap();

@@ -15,6 +15,8 @@ public:
     [[nodiscard]] ViewerFrame *frame() const { return m_frame; }
     void goBack() override { m_frame->goBack(); }
     void chooseFile() override { pickFile(); }
+    void closeViewer() override;
+    [[nodiscard]] QString shownFileName() const override;
 
 protected:
     // The choose button's operation.

@@ -73,11 +73,11 @@ void TestCommandLine::answersWithoutDisplay_data()
     QTest::addColumn<QStringList>("texts"); // each must appear in the one stream written
 
     const QStringList appUsage = {QStringLiteral("Usage: pellory [OPTION] [FILE]")};
-    const QStringList appHelp = appUsage + QStringList{QStringLiteral("Ctrl+O"), QStringLiteral("Esc"),
-                                                       QStringLiteral(".pdf"), QStringLiteral(".jpeg"),
-                                                       QStringLiteral(".md"), QStringLiteral(".xlsx"),
-                                                       QStringLiteral(".csv"), QStringLiteral(".mp3"),
-                                                       QStringLiteral(".mkv")};
+    const QStringList appHelp =
+        appUsage + QStringList{QStringLiteral("Ctrl+O"), QStringLiteral("Esc"),    QStringLiteral("Ctrl+W"),
+                               QStringLiteral("F11"),    QStringLiteral("Ctrl+Q"), QStringLiteral(".pdf"),
+                               QStringLiteral(".jpeg"),  QStringLiteral(".md"),    QStringLiteral(".xlsx"),
+                               QStringLiteral(".csv"),   QStringLiteral(".mp3"),   QStringLiteral(".mkv")};
     const QString pellory = QStringLiteral("pellory");
     QTest::newRow("help") << pellory << QStringList{"--help"} << 0 << true << appHelp;
     QTest::newRow("-h") << pellory << QStringList{"-h"} << 0 << true << appHelp;

@@ -1,5 +1,6 @@
 // Arithmetic and text rules of the application shell that screens rely on.
 #include "core/files/file_kinds.h"
+#include "core/files/run_stamp.h"
 #include "core/layout/animation_curves.h"
 #include "core/layout/home_grid.h"
 #include "core/layout/scaled_units.h"
@@ -33,6 +34,10 @@ private slots:
     void pushSlideAndBarCurves();
     void titledBarTimeline_data();
     void titledBarTimeline();
+    void startTicksFromStat_data();
+    void startTicksFromStat();
+    void runFolderNames_data();
+    void runFolderNames();
 };
 
 void TestShellRules::scaledUnits_data()
@@ -267,6 +272,62 @@ void TestShellRules::titledBarTimeline()
     const TitledBarFrame frame = titledBarFrame(elapsedMs);
     QCOMPARE(int(frame.phase), phase);
     QVERIFY(qAbs(frame.visibility - visibility) < 1e-12);
+}
+
+void TestShellRules::startTicksFromStat_data()
+{
+    QTest::addColumn<QByteArray>("stat");
+    QTest::addColumn<qint64>("ticks"); // -1: none
+    const QByteArray tail =
+        " S 1 4242 4242 0 -1 4194560 900 0 0 0 12 3 0 0 20 0 4 0 8675309 1000 50 18446744073709551615\n";
+    QTest::newRow("plain command") << "4243 (pellory)" + tail << qint64(8675309);
+    QTest::newRow("command with spaces and parentheses") << "4243 (a) (b c))" + tail << qint64(8675309);
+    QTest::newRow("field 22 ends the line")
+        << QByteArray("7 (x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 99\n") << qint64(99);
+    QTest::newRow("too few fields") << QByteArray("7 (x) S 1 2 3\n") << qint64(-1);
+    QTest::newRow("no command") << QByteArray("7 x S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 99") << qint64(-1);
+    QTest::newRow("start time not a number")
+        << QByteArray("7 (x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 9x9") << qint64(-1);
+    QTest::newRow("empty") << QByteArray() << qint64(-1);
+}
+
+void TestShellRules::startTicksFromStat()
+{
+    QFETCH(QByteArray, stat);
+    QFETCH(qint64, ticks);
+    const std::optional<std::uint64_t> got =
+        core::startTicksFromStat(std::string_view(stat.constData(), size_t(stat.size())));
+    QCOMPARE(got ? qint64(*got) : qint64(-1), ticks);
+}
+
+void TestShellRules::runFolderNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("pid"); // 0: not a run folder of the prefix
+    QTest::addColumn<qint64>("ticks");
+    const std::string stem = runFolderStem("pellory-run-", {4243, 8675309});
+    QTest::newRow("made from the stem") << QString::fromStdString(stem + "a1B2c3") << qint64(4243) << qint64(8675309);
+    QTest::newRow("older form: id and tail") << QStringLiteral("pellory-run-4243-a1B2c3") << qint64(4243) << qint64(0);
+    QTest::newRow("older form with a tail of digits")
+        << QStringLiteral("pellory-run-4243-123456") << qint64(4243) << qint64(0);
+    QTest::newRow("no tail") << QStringLiteral("pellory-run-4243-8675309-") << qint64(0) << qint64(0);
+    QTest::newRow("no id") << QStringLiteral("pellory-run-notes") << qint64(0) << qint64(0);
+    QTest::newRow("signed id") << QStringLiteral("pellory-run--4243-1-abc") << qint64(0) << qint64(0);
+    QTest::newRow("id 0") << QStringLiteral("pellory-run-0-1-abc") << qint64(0) << qint64(0);
+    QTest::newRow("another prefix") << QStringLiteral("pellory-pixels-4243-1-abc") << qint64(0) << qint64(0);
+}
+
+void TestShellRules::runFolderNames()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, pid);
+    QFETCH(qint64, ticks);
+    const std::optional<RunStamp> stamp = parseRunFolderName("pellory-run-", name.toStdString());
+    QCOMPARE(stamp.has_value(), pid != 0);
+    if (stamp) {
+        QCOMPARE(qint64(stamp->pid), pid);
+        QCOMPARE(qint64(stamp->startTicks), ticks);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestShellRules)

@@ -33,6 +33,27 @@ class OtherScreen : public shell::Screen
     Q_OBJECT
 };
 
+// A screen whose focused part handles F11 itself, as a player's full-screen key would.
+class F11Screen : public shell::Screen
+{
+    Q_OBJECT
+public:
+    F11Screen() { setFocusPolicy(Qt::StrongFocus); }
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() != Qt::Key_F11)
+            return shell::Screen::keyPressEvent(event);
+        ++presses;
+        event->accept();
+    }
+};
+
+enum class TopScreen { Home, Viewer, NoViewer, OwnF11 };
+Q_DECLARE_METATYPE(TopScreen)
+
 class TestNavigation : public QObject
 {
     Q_OBJECT
@@ -47,6 +68,10 @@ private slots:
     void backClosesAShowingBarFirst();
     void plainBarsWaitForEachOther();
     void escapeRunsTheTopScreensBack();
+    void windowKeys_data();
+    void windowKeys();
+    void ctrlQQuits();
+    void windowTitleNamesTheShownFile();
 };
 
 void TestNavigation::homeIsTheFirstScreen()
@@ -205,6 +230,84 @@ void TestNavigation::escapeRunsTheTopScreensBack()
     app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
     QTest::keyClick(app.get(), Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(app->stack()->depth(), 1);
+}
+
+void TestNavigation::windowKeys_data()
+{
+    QTest::addColumn<TopScreen>("top");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("depthAfter");
+    QTest::addColumn<bool>("fullScreenAfter");
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    const QKeySequence f11(Qt::Key_F11);
+    QTest::newRow("Ctrl+W closes a viewer") << TopScreen::Viewer << ctrlW << 1 << false;
+    QTest::newRow("Ctrl+W keeps the home screen") << TopScreen::Home << ctrlW << 1 << false;
+    QTest::newRow("Ctrl+W keeps a screen that is no viewer") << TopScreen::NoViewer << ctrlW << 2 << false;
+    QTest::newRow("F11 on the home screen") << TopScreen::Home << f11 << 1 << true;
+    QTest::newRow("F11 on a viewer") << TopScreen::Viewer << f11 << 2 << true;
+    QTest::newRow("F11 on a screen that is no viewer") << TopScreen::NoViewer << f11 << 2 << true;
+    QTest::newRow("F11 twice goes back to the window")
+        << TopScreen::Viewer << QKeySequence(Qt::Key_F11, Qt::Key_F11) << 2 << false;
+    QTest::newRow("F11 with a modifier is no window key")
+        << TopScreen::Home << QKeySequence(Qt::SHIFT | Qt::Key_F11) << 1 << false;
+    QTest::newRow("a screen's own F11 comes first") << TopScreen::OwnF11 << f11 << 2 << false;
+}
+
+void TestNavigation::windowKeys()
+{
+    QFETCH(TopScreen, top);
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, depthAfter);
+    QFETCH(bool, fullScreenAfter);
+    auto app = makeApp();
+    app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    switch (top) {
+    case TopScreen::Home: break;
+    case TopScreen::Viewer: app->stack()->pushScreen<StandInViewer>([] { return new StandInViewer; }); break;
+    case TopScreen::NoViewer: app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; }); break;
+    case TopScreen::OwnF11: app->stack()->pushScreen<F11Screen>([] { return new F11Screen; }); break;
+    }
+    // Keys go where typing goes: to the focused part, and up from there.
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused && app->isAncestorOf(focused));
+    QTest::keySequence(focused, keys);
+    QCOMPARE(app->stack()->depth(), depthAfter);
+    QCOMPARE(app->isFullScreen(), fullScreenAfter);
+    if (auto *own = qobject_cast<F11Screen *>(app->stack()->top()))
+        QCOMPARE(own->presses, 1);
+}
+
+void TestNavigation::ctrlQQuits()
+{
+    auto app = makeApp();
+    app->stack()->pushScreen<StandInViewer>([] { return new StandInViewer; });
+    app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    QTimer::singleShot(0, app.get(), [&app] { QTest::keyClick(app.get(), Qt::Key_Q, Qt::ControlModifier); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void TestNavigation::windowTitleNamesTheShownFile()
+{
+    auto app = makeApp();
+    QCOMPARE(app->windowTitle(), QStringLiteral("Pellory"));
+    app->stack()->pushScreen<StandInViewer>([] { return new StandInViewer; });
+    auto *viewer = qobject_cast<StandInViewer *>(app->stack()->top());
+    QVERIFY(viewer);
+    QCOMPARE(app->windowTitle(), QStringLiteral("Pellory"));
+    viewer->openFile(QStringLiteral("/home/ann/Documents/report.pdf"));
+    QCOMPARE(app->windowTitle(), QStringLiteral("report.pdf \u2014 Pellory"));
+    viewer->openFile(QStringLiteral("/home/ann/notes — draft.pdf"));
+    QCOMPARE(app->windowTitle(), QStringLiteral("notes — draft.pdf \u2014 Pellory"));
+    app->stack()->pop();
+    QCOMPARE(app->windowTitle(), QStringLiteral("Pellory"));
+    app->stack()->pushScreen<OtherScreen>([] { return new OtherScreen; });
+    QCOMPARE(app->windowTitle(), QStringLiteral("Pellory"));
 }
 
 QTEST_MAIN(TestNavigation)

@@ -1,7 +1,6 @@
 #include "view/doc/preview/engine_client.h"
 
 #include "view/doc/preview/engine_document_source.h"
-#include "view/doc/preview/process_liveness.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,26 +48,6 @@ QString pixelFolderBase()
 }
 
 const QString kPixelFolderPrefix = QStringLiteral("pellory-pixels-");
-
-// The folder is named after this process, so a later run can tell a folder whose app is gone.
-QString pixelFolderTemplate()
-{
-    return pixelFolderBase() + QLatin1Char('/') + kPixelFolderPrefix +
-           QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
-}
-
-// Folders left by runs that were killed together with their engine.
-void sweepAbandonedPixelFolders()
-{
-    const QDir base(pixelFolderBase());
-    for (const QString &name :
-         base.entryList({kPixelFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const qint64 pid = name.mid(kPixelFolderPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        if (ok && pid != QCoreApplication::applicationPid() && !isProcessAlive(pid))
-            QDir(base.filePath(name)).removeRecursively();
-    }
-}
 
 QString fromUtf8(const std::string &text) { return QString::fromStdString(text); }
 
@@ -161,9 +140,12 @@ int EngineClient::stallLimitMs() { return g_stallLimitMs; }
 void EngineClient::setTestCommandsEnabled(bool enabled) { g_testCommands = enabled; }
 
 EngineClient::EngineClient(QObject *parent)
-    : QObject(parent), m_pixelFolder((sweepAbandonedPixelFolders(), pixelFolderTemplate())),
+    : QObject(parent), m_pixelFolder(pixelFolderBase(), kPixelFolderPrefix),
       m_watchdog({g_stallLimitMs, g_silenceLimitMs, kStartLimitMs})
 {
+    // Folders of runs that were killed together with their engine.
+    QThreadPool::globalInstance()->start(
+        [base = pixelFolderBase()] { shell::RunFolder::sweepLeftovers(base, kPixelFolderPrefix); });
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &EngineClient::onConnection);

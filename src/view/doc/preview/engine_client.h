@@ -13,12 +13,12 @@
 #include "core/engine/engine_watchdog.h"
 #include "view/doc/preview/pdf_document_source.h"
 #include "render/picture_decoder.h"
+#include "shell/run_folder.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -113,7 +113,7 @@ private:
     void refusePicture(quint64 id, const QString &error);
     [[nodiscard]] bool hasWork() const;
 
-    QTemporaryDir m_pixelFolder;
+    shell::RunFolder m_pixelFolder;
     QLocalServer *m_server = nullptr;
     QProcess *m_process = nullptr;
     QLocalSocket *m_socket = nullptr;
