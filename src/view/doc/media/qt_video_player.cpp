@@ -43,7 +43,8 @@ QtVideoPlayer::QtVideoPlayer(const QString &file, QObject *parent)
     connect(m_player, &QMediaPlayer::metaDataChanged, this, [this] {
         const QMediaMetaData meta = m_player->metaData();
         m_resolution = meta.value(QMediaMetaData::Resolution).toSize();
-        m_picture->setOrientation(orientationOf(meta.value(QMediaMetaData::Orientation)));
+        if (m_picture)
+            m_picture->setOrientation(orientationOf(meta.value(QMediaMetaData::Orientation)));
         emit changed();
     });
     m_openTimeout.setSingleShot(true);
