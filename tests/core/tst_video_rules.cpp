@@ -100,6 +100,22 @@ private slots:
         QCOMPARE(got.height, expected.height);
     }
 
+    void turnsBetweenOrientations()
+    {
+        using core::image::Orientation;
+        // Turned first and mirrored after, as a video frame is painted.
+        QCOMPARE(mirrorFirst(90, true), (Orientation{true, 270}));
+        QCOMPARE(mirrorFirst(180, true), (Orientation{true, 180}));
+        QCOMPARE(mirrorFirst(0, true), (Orientation{true, 0}));
+        QCOMPARE(mirrorFirst(270, false), (Orientation{false, 270}));
+        // What is left to turn after a frame painted one way to show it another.
+        QCOMPARE(turnBetween({true, 180}, {true, 0}).value_or(-1), 180);
+        QCOMPARE(turnBetween({false, 90}, {false, 90}).value_or(-1), 0);
+        QCOMPARE(turnBetween({false, 270}, {false, 90}).value_or(-1), 180);
+        QCOMPARE(turnBetween({false, 0}, {false, 270}).value_or(-1), 270);
+        QVERIFY(!turnBetween({false, 0}, {true, 0})); // no turn mirrors
+    }
+
     void playButton_data()
     {
         QTest::addColumn<bool>("ready");

@@ -665,17 +665,21 @@ void TestVideoViewer::realStreamOfUnknownLengthCanBePaused()
 void TestVideoViewer::realTurnedVideoShowsUpright_data()
 {
     QTest::addColumn<Matrix>("matrix");
+    QTest::addColumn<bool>("mirror");
     QTest::addColumn<int>("degrees");
     constexpr qint32 one = 0x10000, w = 0x40000000;
-    QTest::newRow("as stored") << Matrix{one, 0, 0, 0, one, 0, 0, 0, w} << 0;
-    QTest::newRow("90") << Matrix{0, one, 0, -one, 0, 0, 0, 0, w} << 90;
-    QTest::newRow("180") << Matrix{-one, 0, 0, 0, -one, 0, 0, 0, w} << 180;
-    QTest::newRow("270") << Matrix{0, -one, 0, one, 0, 0, 0, 0, w} << 270;
+    QTest::newRow("as stored") << Matrix{one, 0, 0, 0, one, 0, 0, 0, w} << false << 0;
+    QTest::newRow("90") << Matrix{0, one, 0, -one, 0, 0, 0, 0, w} << false << 90;
+    QTest::newRow("180") << Matrix{-one, 0, 0, 0, -one, 0, 0, 0, w} << false << 180;
+    QTest::newRow("270") << Matrix{0, -one, 0, one, 0, 0, 0, 0, w} << false << 270;
+    QTest::newRow("mirrored") << Matrix{-one, 0, 0, 0, one, 0, 0, 0, w} << true << 0;
+    QTest::newRow("mirrored and turned") << Matrix{0, one, 0, one, 0, 0, 0, 0, w} << true << 270;
 }
 
 void TestVideoViewer::realTurnedVideoShowsUpright()
 {
     QFETCH(Matrix, matrix);
+    QFETCH(bool, mirror);
     QFETCH(int, degrees);
     if (m_bars.isEmpty())
         m_bars = generatedVideo(QStringLiteral("bars.mp4"), 30);
@@ -691,15 +695,18 @@ void TestVideoViewer::realTurnedVideoShowsUpright()
     auto *frames = qobject_cast<VideoFrameWidget *>(player->picture());
     QVERIFY(frames);
     QTRY_VERIFY_WITH_TIMEOUT(frames->framesReceived() > 0, 10000);
-    QTRY_COMPARE(frames->orientation(), (core::image::Orientation{false, degrees}));
+    QTRY_COMPARE(frames->orientation(), (core::image::Orientation{mirror, degrees}));
     // Shown at the turned width and height.
     const bool quarter = degrees % 180 == 90;
     const QSize upright = quarter ? QSize(120, 160) : QSize(160, 120);
     QTRY_COMPARE(player->value().size, upright);
     QTRY_VERIFY(std::abs(double(frames->width()) / frames->height() - double(upright.width()) / upright.height()) < 0.02);
 
-    // The bars' first (white), middle (green) and last (blue) column land where the turn takes them.
-    auto shownAt = [degrees](double u, double v) {
+    // The bars' first (white), middle (green) and last (blue) column land where the mirror and
+    // then the turn take them.
+    auto shownAt = [mirror, degrees](double u, double v) {
+        if (mirror)
+            u = 1 - u;
         switch (degrees) {
         case 90: return QPointF(1 - v, u);
         case 180: return QPointF(1 - u, 1 - v);

@@ -70,6 +70,20 @@ image::Orientation orientationFromDegrees(int degrees)
     return {false, quarters * 90};
 }
 
+image::Orientation mirrorFirst(int clockwiseDegrees, bool mirrored)
+{
+    const int degrees = orientationFromDegrees(clockwiseDegrees).clockwiseDegrees;
+    // A mirror after a turn is the mirror before the opposite turn.
+    return mirrored ? image::Orientation{true, (360 - degrees) % 360} : image::Orientation{false, degrees};
+}
+
+std::optional<int> turnBetween(const image::Orientation &from, const image::Orientation &to)
+{
+    if (from.mirror != to.mirror)
+        return std::nullopt;
+    return (to.clockwiseDegrees - from.clockwiseDegrees + 360) % 360;
+}
+
 PlayIcon playIcon(bool ready, microseconds position, microseconds duration, bool playing)
 {
     if (ready && hasEnded(position, duration))

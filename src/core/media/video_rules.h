@@ -5,6 +5,7 @@
 #include "core/image/picture_fit.h"
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 namespace core::media {
@@ -38,6 +39,10 @@ inline constexpr int kSkipSeconds = 10;
 [[nodiscard]] image::Orientation orientationFromTag(std::string_view tag);
 // A clockwise rotation in degrees, to the nearest quarter turn.
 [[nodiscard]] image::Orientation orientationFromDegrees(int degrees);
+// A turn given the other way round, clockwise first and then mirrored, as mirror-first.
+[[nodiscard]] image::Orientation mirrorFirst(int clockwiseDegrees, bool mirrored);
+// The clockwise degrees that, turned after `from`, give `to`; none when they differ in mirroring.
+[[nodiscard]] std::optional<int> turnBetween(const image::Orientation &from, const image::Orientation &to);
 
 enum class PlayIcon { Play, Pause, Replay };
 [[nodiscard]] PlayIcon playIcon(bool ready, microseconds position, microseconds duration, bool playing);

@@ -3,11 +3,13 @@
 // delivered, turned upright, at the upright picture's aspect ratio, centred in whatever
 // geometry it is given.
 //
-// Qt 6.4's GStreamer sink marks each frame with the turn the stream's orientation asks for,
-// and QVideoFrame::paint applies it; what this widget adds is the upright size. Until the
-// first frame it goes by the orientation the stream's metadata names.
+// Qt 6.4's GStreamer sink marks each frame with a turn for the stream's orientation, and
+// QVideoFrame::paint applies it (turning, then mirroring). The mark is half a turn off for
+// mirrored streams, so the widget turns what paint draws by whatever is left to reach the
+// orientation the metadata names, and sizes the picture by that orientation.
 #include "core/image/picture_fit.h"
 
+#include <QTransform>
 #include <QVideoFrame>
 #include <QWidget>
 
@@ -39,11 +41,14 @@ protected:
 
 private:
     void present(const QVideoFrame &frame);
-    [[nodiscard]] core::image::Orientation frameTurn() const;
+    [[nodiscard]] core::image::Orientation paintedTurn() const;
+    [[nodiscard]] core::image::Orientation wantedTurn() const;
     void place();
 
     QVideoFrame m_frame;
     core::image::Orientation m_orientation;
-    QRectF m_target; // where paint draws the upright frame, worked out when its size or the geometry change
+    // Where paint draws, worked out when the frame's size or turn, the orientation or the geometry change.
+    QTransform m_transform;
+    QRectF m_target;
     int m_framesReceived = 0;
 };
