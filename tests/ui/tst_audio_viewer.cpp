@@ -714,9 +714,17 @@ void TestAudioViewer::realPlayerPlaysAtTheChosenSpeed()
     QTest::mouseClick(screen->speedChip(), Qt::LeftButton);
     QTest::mouseClick(screen->speedChip(), Qt::LeftButton);
     QCOMPARE(screen->speedChip()->label(), QStringLiteral("1x"));
+    auto playsAtOnce = [controller](const char *when) {
+        const double rate = measuredRate(controller);
+        if (rate > 0.6 && rate < 1.4)
+            return true;
+        qWarning("%s: played at %.2fx", when, rate);
+        return false;
+    };
     controller->restart();
-    const double rate = measuredRate(controller);
-    QVERIFY2(rate > 0.6 && rate < 1.4, qPrintable(QString::number(rate)));
+    QVERIFY(playsAtOnce("restarted"));
+    screen->openFile(first);
+    QVERIFY(playsAtOnce("a file after one played at 2x"));
 }
 
 void TestAudioViewer::realPlayerRejectsAnUndecodableFile()

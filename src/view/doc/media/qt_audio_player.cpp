@@ -94,7 +94,7 @@ void QtAudioPlayer::setSource(const QString &path, Done done)
     const QString superseded = tr("Another file was chosen");
     failAll(superseded);
     m_path = path;
-    forgetRate();
+    m_rateInEffect = 1.0; // a new source starts at 1x, whatever rate the media player reports
     // Registered first: the media player may report synchronously from setSource.
     wait(Wait::Loaded, std::move(done));
     m_player->setSource(QUrl::fromLocalFile(path));
@@ -245,9 +245,9 @@ void QtAudioPlayer::onPlaybackState(QMediaPlayer::PlaybackState state)
         return;
     switch (state) {
     case QMediaPlayer::PlayingState:
-        applyRate();
         settle(Wait::Playing);
         emit stateChanged(State::Playing);
+        applyRate();
         break;
     case QMediaPlayer::PausedState:
         emit stateChanged(State::Paused);
@@ -264,6 +264,5 @@ void QtAudioPlayer::dropSourceAtEnd()
         return; // a new source was set meanwhile
     m_quiet = true;
     m_player->setSource(QUrl());
-    forgetRate();
     m_quiet = false;
 }

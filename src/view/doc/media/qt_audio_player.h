@@ -54,7 +54,7 @@ private:
     QString m_path; // the source set last; empty while none is loaded
     EndMode m_mode = EndMode::ReleaseAtEnd;
     double m_rate = 1.0;
-    std::optional<double> m_rateInEffect; // what the loaded source plays at; none until it is applied
+    std::optional<double> m_rateInEffect; // what the loaded source plays at; none when unknown (after a stop)
     std::vector<Waiter> m_waiters;
     QTimer m_waitLimit;
     bool m_released = false;
