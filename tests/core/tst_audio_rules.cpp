@@ -82,8 +82,10 @@ void TestAudioRules::seekTargets()
     QCOMPARE(seekRelativeTarget(177s, 180s, 10), Micros(180s));
     QCOMPARE(seekRelativeTarget(60s, 180s, 10), Micros(70s));
     QCOMPARE(seekRelativeTarget(60s, 180s, -10), Micros(50s));
-    // No duration yet: anything forward lands on zero.
-    QCOMPARE(seekRelativeTarget(0s, 0s, 10), Micros(0));
+    // An unknown length (a stream) bounds nothing forward.
+    QCOMPARE(seekRelativeTarget(0s, 0s, 10), Micros(10s));
+    QCOMPARE(seekRelativeTarget(95s, 0s, 10), Micros(105s));
+    QCOMPARE(seekRelativeTarget(5s, 0s, -10), Micros(0));
     QCOMPARE(seekToTarget(180s, 0.5), Micros(90s));
     QCOMPARE(seekToTarget(Micros(3), 0.5), Micros(2)); // to the nearest microsecond
     QCOMPARE(seekToTarget(Micros(1001), 1.0 / 3), Micros(334));

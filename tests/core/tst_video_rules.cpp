@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("forward 3 s before the end stops at the end") << us(57s) << us(60s) << 10 << us(60s);
         QTest::newRow("forward in the middle") << us(20s) << us(60s) << 10 << us(30s);
         QTest::newRow("back in the middle keeps microseconds") << us(20s) + 250 << us(60s) << -10 << us(10s) + 250;
-        QTest::newRow("forward in a zero-length video") << qint64(0) << qint64(0) << 10 << qint64(0);
+        QTest::newRow("forward with an unknown length is not bounded") << us(95s) << qint64(0) << 10 << us(105s);
+        QTest::newRow("back with an unknown length stops at 0:00") << us(4s) << qint64(0) << -10 << qint64(0);
         QTest::newRow("back from past the end") << us(75s) << us(60s) << -10 << us(60s);
     }
     void skipTarget()
@@ -99,6 +100,22 @@ private slots:
         QCOMPARE(got.height, expected.height);
     }
 
+    void turnsBetweenOrientations()
+    {
+        using core::image::Orientation;
+        // Turned first and mirrored after, as a video frame is painted.
+        QCOMPARE(mirrorFirst(90, true), (Orientation{true, 270}));
+        QCOMPARE(mirrorFirst(180, true), (Orientation{true, 180}));
+        QCOMPARE(mirrorFirst(0, true), (Orientation{true, 0}));
+        QCOMPARE(mirrorFirst(270, false), (Orientation{false, 270}));
+        // What is left to turn after a frame painted one way to show it another.
+        QCOMPARE(turnBetween({true, 180}, {true, 0}).value_or(-1), 180);
+        QCOMPARE(turnBetween({false, 90}, {false, 90}).value_or(-1), 0);
+        QCOMPARE(turnBetween({false, 270}, {false, 90}).value_or(-1), 180);
+        QCOMPARE(turnBetween({false, 0}, {false, 270}).value_or(-1), 270);
+        QVERIFY(!turnBetween({false, 0}, {true, 0})); // no turn mirrors
+    }
+
     void playButton_data()
     {
         QTest::addColumn<bool>("ready");
@@ -117,9 +134,48 @@ private slots:
                                << int(PlayPauseStep::RestartFromZero);
         QTest::newRow("past the end while still playing") << true << us(10s) << us(9s) << true << int(PlayIcon::Replay)
                                                           << int(PlayPauseStep::RestartFromZero);
-        QTest::newRow("zero-length video") << true << qint64(0) << qint64(0) << false << int(PlayIcon::Replay)
-                                           << int(PlayPauseStep::RestartFromZero);
+        // A duration of zero is unknown (a stream): a position past it has not ended anything.
+        QTest::newRow("unknown length, playing") << true << us(7s) << qint64(0) << true << int(PlayIcon::Pause)
+                                                 << int(PlayPauseStep::Pause);
+        QTest::newRow("unknown length, paused") << true << us(7s) << qint64(0) << false << int(PlayIcon::Play)
+                                                << int(PlayPauseStep::Play);
+        QTest::newRow("unknown length, at its start") << true << qint64(0) << qint64(0) << false << int(PlayIcon::Play)
+                                                      << int(PlayPauseStep::Play);
     }
+    void orientationTags_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("mirror");
+        QTest::addColumn<int>("degrees");
+        QTest::newRow("upright") << "rotate-0" << false << 0;
+        QTest::newRow("phone held upright") << "rotate-90" << false << 90;
+        QTest::newRow("upside down") << "rotate-180" << false << 180;
+        QTest::newRow("other way up") << "rotate-270" << false << 270;
+        QTest::newRow("mirrored") << "flip-rotate-0" << true << 0;
+        QTest::newRow("mirrored and turned") << "flip-rotate-270" << true << 270;
+        QTest::newRow("not a quarter turn") << "rotate-45" << false << 0;
+        QTest::newRow("unknown word") << "sideways" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("trailing text") << "rotate-90x" << false << 0;
+    }
+    void orientationTags()
+    {
+        QFETCH(QString, tag);
+        QFETCH(bool, mirror);
+        QFETCH(int, degrees);
+        const std::string text = tag.toStdString();
+        QCOMPARE(orientationFromTag(text), (core::image::Orientation{mirror, degrees}));
+    }
+
+    void orientationDegrees()
+    {
+        QCOMPARE(orientationFromDegrees(90).clockwiseDegrees, 90);
+        QCOMPARE(orientationFromDegrees(-90).clockwiseDegrees, 270);
+        QCOMPARE(orientationFromDegrees(450).clockwiseDegrees, 90);
+        QCOMPARE(orientationFromDegrees(100).clockwiseDegrees, 90); // nearest quarter
+        QCOMPARE(orientationFromDegrees(0), core::image::Orientation{});
+    }
+
     void playButton()
     {
         QFETCH(bool, ready);

@@ -8,6 +8,7 @@
 #include "shell/pick_procedure.h"
 #include "shell/titled_message_bar.h"
 #include "shell/viewer_screen.h"
+#include "view/doc/media/sound_output.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,11 +85,16 @@ inline QString writeFile(const QTemporaryDir &dir, const QString &name, const st
     return path;
 }
 
+// The screens behave as on a machine with a sound device, whatever this one has; a test of the
+// missing-device notice sets its own check and puts this one back.
+inline void assumeSoundOutput() { SoundOutput::setCheck([] { return true; }); }
+
 inline std::unique_ptr<MyApp> makeApp(int width = 1280, int height = 800)
 {
     static bool prepared = false;
     if (!prepared) {
         MyApp::prepare();
+        assumeSoundOutput();
         prepared = true;
     }
     auto app = std::make_unique<MyApp>();

@@ -16,8 +16,11 @@
 #include "kit/soft_label_button.h"
 #include "kit/spinner.h"
 #include "kit/styled_label.h"
+#include "shell/plain_message_bar.h"
+#include "view/doc/media/sound_output.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtEndian>
@@ -63,6 +66,20 @@ QByteArray toneWav(int sampleRate = 16000, double seconds = 1.0)
     return wav + data;
 }
 
+// Media time per wall time over about `wallMs`, once the player has moved off the start.
+double measuredRate(AudioController *controller, int wallMs = 700)
+{
+    if (!QTest::qWaitFor([controller] { return controller->isPlaying() && controller->position() > Micros::zero(); },
+                         15000))
+        return 0;
+    const Micros from = controller->position();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(wallMs);
+    const Micros to = controller->position();
+    return double((to - from).count()) / 1000.0 / double(wall.elapsed());
+}
+
 } // namespace
 
 class TestAudioViewer : public QObject
@@ -70,7 +87,11 @@ class TestAudioViewer : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
-    void cleanup() { AudioController::setPlayerFactory({}); }
+    void cleanup()
+    {
+        AudioController::setPlayerFactory({});
+        assumeSoundOutput();
+    }
 
     void justOpened();
     void cardOpensTheScreen();
@@ -83,6 +104,9 @@ private slots:
     void repeatTurnedOnAfterTheEndRestarts();
     void pauseAndResumeAtThePosition();
     void speedChosenBeforeAFileCarriesOver();
+    void streamOfUnknownLengthIsNotFinished();
+    void noSoundOutputIsToldOnce_data();
+    void noSoundOutputIsToldOnce();
     void speedChipCycles();
     void skipTilesKeepWithinTheTrack_data();
     void skipTilesKeepWithinTheTrack();
@@ -94,6 +118,7 @@ private slots:
     void openFileFromOutside();
     void barDisplayDrawsItsBars();
     void realPlayerPlaysAWavToItsEnd();
+    void realPlayerPlaysAtTheChosenSpeed();
     void realPlayerRejectsAnUndecodableFile();
 
 private:
@@ -376,6 +401,63 @@ void TestAudioViewer::speedChosenBeforeAFileCarriesOver()
                                                   "setPlaybackRate 1.5", "resume"}));
 }
 
+void TestAudioViewer::streamOfUnknownLengthIsNotFinished()
+{
+    FakeFileDialog dialog;
+    auto s = open();
+    dialog.queue(FakeFileDialog::chosen(kSong));
+    s.controller->pickAudio();
+    QTRY_VERIFY(!s.controller->isLoading());
+    // The player never learns a duration; the position still moves.
+    emit s.log->player->stateChanged(AudioPlayer::State::Playing);
+    emit s.log->player->positionChanged(7s);
+    s.log->commands.clear();
+    QVERIFY(!s.controller->isFinished());
+    QCOMPARE(s.screen->playPauseTile()->label(), QStringLiteral("Pause"));
+    QCOMPARE(s.screen->positionLabel()->fullText(), QStringLiteral("00:07"));
+    QCOMPARE(s.screen->durationLabel()->fullText(), QStringLiteral("00:00"));
+    QCOMPARE(s.screen->slider()->progress(), 0.0);
+    // It pauses rather than starting over, and skipping ahead is not held at zero.
+    QTest::mouseClick(s.screen->playPauseTile(), Qt::LeftButton);
+    QTest::mouseClick(s.screen->nextTile(), Qt::LeftButton);
+    QTRY_COMPARE(s.log->commands, (QStringList{"pause", "seek 17000ms"}));
+}
+
+void TestAudioViewer::noSoundOutputIsToldOnce_data()
+{
+    QTest::addColumn<bool>("device");
+    QTest::newRow("no device: told once") << false;
+    QTest::newRow("a device: nothing to tell") << true;
+}
+
+void TestAudioViewer::noSoundOutputIsToldOnce()
+{
+    QFETCH(bool, device);
+    SoundOutput::setCheck([device] { return device; });
+    FakeFileDialog dialog;
+    auto s = open();
+    playSong(s, dialog);
+    emit s.log->player->positionChanged(2s);
+    // Playing again, and another file, tell nothing more.
+    emit s.log->player->stateChanged(AudioPlayer::State::Paused);
+    emit s.log->player->stateChanged(AudioPlayer::State::Playing);
+    playSong(s, dialog, kOther);
+    emit s.log->player->positionChanged(3s);
+    shell::PlainMessageBar *bar = s.screen->plainMessageBar();
+    if (device) {
+        QVERIFY(!bar);
+        return;
+    }
+    QVERIFY(bar && bar->isShowing());
+    QCOMPARE(bar->text(), QStringLiteral("No sound output found"));
+    QCOMPARE(accessibleName(bar), QStringLiteral("No sound output found"));
+    QCOMPARE(bar->queuedCount(), 0);
+    // Playback goes on: time still advances.
+    QVERIFY(s.controller->isPlaying());
+    QCOMPARE(s.screen->positionLabel()->fullText(), QStringLiteral("00:03"));
+    QVERIFY(!s.app->messageBars()->isShowing());
+}
+
 void TestAudioViewer::speedChipCycles()
 {
     auto s = open();
@@ -574,6 +656,7 @@ void TestAudioViewer::barDisplayDrawsItsBars()
 
 void TestAudioViewer::realPlayerPlaysAWavToItsEnd()
 {
+    SoundOutput::setCheck({}); // the machine's own devices
     auto app = makeApp(800, 700);
     app->stack()->pushScreen<AudioViewerScreen>([] { return new AudioViewerScreen; });
     auto *screen = qobject_cast<AudioViewerScreen *>(app->stack()->top());
@@ -592,10 +675,56 @@ void TestAudioViewer::realPlayerPlaysAWavToItsEnd()
     QCOMPARE(controller->progress(), 1.0);
     QCOMPARE(screen->playPauseTile()->label(), QStringLiteral("Play"));
     QVERIFY(!app->messageBars()->isShowing());
+    // Without a sound device it played all the same, and said so once.
+    const bool told = screen->plainMessageBar() && screen->plainMessageBar()->text() == SoundOutput::kMissingMessage;
+    QCOMPARE(told, !SoundOutput::available());
     // Played again from the start, the dropped source is set anew.
     screen->controller()->playPause();
     QTRY_VERIFY_WITH_TIMEOUT(controller->isPlaying(), 15000);
     QVERIFY(!controller->isFinished());
+}
+
+void TestAudioViewer::realPlayerPlaysAtTheChosenSpeed()
+{
+    auto app = makeApp(800, 700);
+    app->stack()->pushScreen<AudioViewerScreen>([] { return new AudioViewerScreen; });
+    auto *screen = qobject_cast<AudioViewerScreen *>(app->stack()->top());
+    AudioController *controller = screen->controller();
+    for (int tap = 0; tap < 3; ++tap)
+        QTest::mouseClick(screen->speedChip(), Qt::LeftButton);
+    QCOMPARE(screen->speedChip()->label(), QStringLiteral("2.00x"));
+    const QString first = writeFile(m_dir, QStringLiteral("first.wav"), toneWav(16000, 3.0).toStdString());
+    const QString second = writeFile(m_dir, QStringLiteral("second.wav"), toneWav(16000, 3.0).toStdString());
+    // The machine is loaded: 2x is told from 1x with room to spare.
+    auto playsAtTwice = [controller](const char *when) {
+        const double rate = measuredRate(controller);
+        if (rate > 1.5 && rate < 2.8)
+            return true;
+        qWarning("%s: played at %.2fx", when, rate);
+        return false;
+    };
+    screen->openFile(first);
+    QVERIFY(playsAtTwice("the first file"));
+    screen->openFile(second);
+    QVERIFY(playsAtTwice("a second file"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller->isFinished(), 15000);
+    controller->playPause();
+    QVERIFY(playsAtTwice("played again after its end"));
+    // Back to 1x while playing.
+    QTest::mouseClick(screen->speedChip(), Qt::LeftButton);
+    QTest::mouseClick(screen->speedChip(), Qt::LeftButton);
+    QCOMPARE(screen->speedChip()->label(), QStringLiteral("1x"));
+    auto playsAtOnce = [controller](const char *when) {
+        const double rate = measuredRate(controller);
+        if (rate > 0.6 && rate < 1.4)
+            return true;
+        qWarning("%s: played at %.2fx", when, rate);
+        return false;
+    };
+    controller->restart();
+    QVERIFY(playsAtOnce("restarted"));
+    screen->openFile(first);
+    QVERIFY(playsAtOnce("a file after one played at 2x"));
 }
 
 void TestAudioViewer::realPlayerRejectsAnUndecodableFile()

@@ -18,18 +18,23 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QtEndian>
+#include <array>
 
 using namespace std::chrono_literals;
 using Content = VideoPictureArea::Content;
 using core::media::PlayIcon;
 
 Q_DECLARE_METATYPE(Content)
+using Matrix = std::array<qint32, 9>;
+Q_DECLARE_METATYPE(Matrix)
 
 class TestVideoViewer : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { assumeSoundOutput(); }
     void cardOpensTheScreen();
     void freshScreenAndCancel();
     void firstFileOpensAndPlays();
@@ -50,7 +55,12 @@ private slots:
     void pictureKeepsItsAspectRatio_data();
     void pictureKeepsItsAspectRatio();
     void progressBarNeverOverfills();
+    void unknownLengthIsNotTheEnd();
+    void noSoundOutputIsToldOnce();
     void realVideoPlaysToItsEnd();
+    void realStreamOfUnknownLengthCanBePaused();
+    void realTurnedVideoShowsUpright_data();
+    void realTurnedVideoShowsUpright();
     void undecodableFileFailsWithoutHanging();
 
 private:
@@ -90,8 +100,9 @@ private:
             QCOMPARE(screen->pictureArea()->failedLabel()->text(), QStringLiteral("Failed to load video"));
         QCOMPARE(screen->pictureArea()->failedLabel()->isVisible(), content == Content::Failed);
     }
-    // A short MP4 made by GStreamer's command-line tool; empty when the tool cannot make one.
-    QString generatedVideo(const QString &name, int frames)
+    // A short clip of colour bars made by GStreamer's command-line tool, in an MP4 or, with
+    // `muxer` "mpegtsmux", in an MPEG-TS stream; empty when the tool cannot make one.
+    QString generatedVideo(const QString &name, int frames, const QString &muxer = QStringLiteral("mp4mux"))
     {
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
         if (tool.isEmpty())
@@ -102,15 +113,37 @@ private:
                              QStringLiteral("!"), QStringLiteral("video/x-raw,width=160,height=120,framerate=30/1"),
                              QStringLiteral("!"), QStringLiteral("videoconvert"), QStringLiteral("!"),
                              QStringLiteral("openh264enc"), QStringLiteral("!"), QStringLiteral("h264parse"),
-                             QStringLiteral("!"), QStringLiteral("mp4mux"), QStringLiteral("!"), QStringLiteral("filesink"),
+                             QStringLiteral("!"), muxer, QStringLiteral("!"), QStringLiteral("filesink"),
                              QStringLiteral("location=%1").arg(path)});
         if (!process.waitForFinished(60000) || process.exitCode() != 0 || QFileInfo(path).size() == 0)
             return {};
         return path;
     }
 
+    // A copy of the MP4 at `source` whose track header carries the display matrix `matrix`
+    // (a, b, u, c, d, v, x, y, w), as a phone writes it; empty when it has no track header.
+    QString withDisplayMatrix(const QString &source, const QString &name, const std::array<qint32, 9> &matrix)
+    {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray bytes = in.readAll();
+        const qsizetype type = bytes.indexOf("tkhd");
+        if (type < 4)
+            return {};
+        // Version and flags, then the times, track and duration (wider in version 1), then
+        // reserved words, layer, group, volume and padding before the matrix.
+        const qsizetype at = type + 4 + 4 + (bytes.at(type + 4) == 1 ? 32 : 20) + 8 + 8;
+        if (at + 36 > bytes.size())
+            return {};
+        for (int i = 0; i < 9; ++i)
+            qToBigEndian<qint32>(matrix[size_t(i)], bytes.data() + at + 4 * i);
+        return writeFile(m_dir, name, bytes.toStdString());
+    }
+
     QTemporaryDir m_dir;
     FakeFileDialog m_dialog;
+    QString m_bars; // colour bars made once, turned per case
 };
 
 void TestVideoViewer::cardOpensTheScreen()
@@ -535,6 +568,45 @@ void TestVideoViewer::progressBarNeverOverfills()
     QCOMPARE(screen->progressBar()->fraction(), 0.0);
 }
 
+void TestVideoViewer::unknownLengthIsNotTheEnd()
+{
+    FakeVideoPlayers players;
+    players.opensWith.duration = 0s; // a stream that does not tell its length
+    auto app = makeApp();
+    VideoViewerScreen *screen = push(*app);
+    FakeVideoPlayer *player = show(screen, players, QStringLiteral("live.mp4"));
+    QVERIFY(player);
+    VideoPlayer::Value v = player->value();
+    v.position = 7s;
+    player->setValue(v);
+    QCOMPARE(screen->playIcon(), PlayIcon::Pause);
+    QCOMPARE(screen->playButton()->accessibleName(), QStringLiteral("Pause"));
+    QCOMPARE(screen->progressBar()->fraction(), 0.0);
+    players.records[0]->commands.clear();
+    QTest::mouseClick(screen->playButton(), Qt::LeftButton);
+    QCOMPARE(screen->playIcon(), PlayIcon::Play);
+    QTest::mouseClick(screen->skipForwardButton(), Qt::LeftButton);
+    QCOMPARE(players.records[0]->commands, (QStringList{QStringLiteral("pause"), QStringLiteral("seek 17000")}));
+}
+
+void TestVideoViewer::noSoundOutputIsToldOnce()
+{
+    SoundOutput::setCheck([] { return false; });
+    FakeVideoPlayers players;
+    auto app = makeApp();
+    VideoViewerScreen *screen = push(*app);
+    QVERIFY(show(screen, players, QStringLiteral("first.mp4")));
+    QCOMPARE(message(screen), QStringLiteral("No sound output found"));
+    pick(screen, m_dir.filePath(QStringLiteral("second.mp4")));
+    QTRY_COMPARE(players.count(), 2);
+    QVERIFY(players.last()->complete(QStringLiteral("initialize")));
+    QTRY_VERIFY(players.last()->value().isPlaying);
+    QCOMPARE(screen->plainMessageBar()->queuedCount(), 0);
+    // The video plays on.
+    expect(screen, false, QStringLiteral("second.mp4"), Content::Picture, true);
+    QCOMPARE(screen->playIcon(), PlayIcon::Pause);
+}
+
 void TestVideoViewer::realVideoPlaysToItsEnd()
 {
     const QString path = generatedVideo(QStringLiteral("generated.mp4"), 45);
@@ -567,6 +639,89 @@ void TestVideoViewer::realVideoPlaysToItsEnd()
     QVERIFY(player->value().position < player->value().duration);
     QTRY_COMPARE_WITH_TIMEOUT(screen->playIcon(), PlayIcon::Replay, 20000);
     QVERIFY(message(screen).isEmpty());
+}
+
+void TestVideoViewer::realStreamOfUnknownLengthCanBePaused()
+{
+    const QString path = generatedVideo(QStringLiteral("stream.ts"), 60, QStringLiteral("mpegtsmux"));
+    if (path.isEmpty())
+        QSKIP("gst-launch-1.0 with openh264enc and mpegtsmux is needed to make the fixture");
+    auto app = makeApp(640, 700);
+    VideoViewerScreen *screen = push(*app);
+    screen->openFile(path);
+    _VideoViewerScreenState *state = screen->state();
+    QTRY_VERIFY_WITH_TIMEOUT(state->isReady(), 20000);
+    VideoPlayer *player = state->videoPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(player->value().isPlaying && player->value().position > 0ms, 10000);
+    QCOMPARE(player->value().duration, 0us); // the stream does not tell its length
+    QCOMPARE(screen->playIcon(), PlayIcon::Pause);
+    QCOMPARE(screen->progressBar()->fraction(), 0.0);
+    QTest::mouseClick(screen->playButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->value().isPlaying, 10000);
+    QCOMPARE(screen->playIcon(), PlayIcon::Play);
+    QVERIFY2(message(screen).isEmpty(), qPrintable(message(screen)));
+}
+
+void TestVideoViewer::realTurnedVideoShowsUpright_data()
+{
+    QTest::addColumn<Matrix>("matrix");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<int>("degrees");
+    constexpr qint32 one = 0x10000, w = 0x40000000;
+    QTest::newRow("as stored") << Matrix{one, 0, 0, 0, one, 0, 0, 0, w} << false << 0;
+    QTest::newRow("90") << Matrix{0, one, 0, -one, 0, 0, 0, 0, w} << false << 90;
+    QTest::newRow("180") << Matrix{-one, 0, 0, 0, -one, 0, 0, 0, w} << false << 180;
+    QTest::newRow("270") << Matrix{0, -one, 0, one, 0, 0, 0, 0, w} << false << 270;
+    QTest::newRow("mirrored") << Matrix{-one, 0, 0, 0, one, 0, 0, 0, w} << true << 0;
+    QTest::newRow("mirrored and turned") << Matrix{0, one, 0, one, 0, 0, 0, 0, w} << true << 270;
+}
+
+void TestVideoViewer::realTurnedVideoShowsUpright()
+{
+    QFETCH(Matrix, matrix);
+    QFETCH(bool, mirror);
+    QFETCH(int, degrees);
+    if (m_bars.isEmpty())
+        m_bars = generatedVideo(QStringLiteral("bars.mp4"), 30);
+    if (m_bars.isEmpty())
+        QSKIP("gst-launch-1.0 with openh264enc and mp4mux is needed to make the fixture");
+    const QString path = withDisplayMatrix(m_bars, QStringLiteral("turned %1.mp4").arg(QTest::currentDataTag()), matrix);
+    QVERIFY(!path.isEmpty());
+    auto app = makeApp(640, 900);
+    VideoViewerScreen *screen = push(*app);
+    screen->openFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->state()->isReady(), 20000);
+    VideoPlayer *player = screen->state()->videoPlayer();
+    auto *frames = qobject_cast<VideoFrameWidget *>(player->picture());
+    QVERIFY(frames);
+    QTRY_VERIFY_WITH_TIMEOUT(frames->framesReceived() > 0, 10000);
+    QTRY_COMPARE(frames->orientation(), (core::image::Orientation{mirror, degrees}));
+    // Shown at the turned width and height.
+    const bool quarter = degrees % 180 == 90;
+    const QSize upright = quarter ? QSize(120, 160) : QSize(160, 120);
+    QTRY_COMPARE(player->value().size, upright);
+    QTRY_VERIFY(std::abs(double(frames->width()) / frames->height() - double(upright.width()) / upright.height()) < 0.02);
+
+    // The bars' first (white), middle (green) and last (blue) column land where the mirror and
+    // then the turn take them.
+    auto shownAt = [mirror, degrees](double u, double v) {
+        if (mirror)
+            u = 1 - u;
+        switch (degrees) {
+        case 90: return QPointF(1 - v, u);
+        case 180: return QPointF(1 - u, 1 - v);
+        case 270: return QPointF(v, 1 - u);
+        default: return QPointF(u, v);
+        }
+    };
+    const QImage image = frames->grab().toImage();
+    auto colourAt = [&image](QPointF p) { return image.pixelColor(int(p.x() * image.width()), int(p.y() * image.height())); };
+    const QColor white = colourAt(shownAt(0.07, 0.3));
+    const QColor green = colourAt(shownAt(0.5, 0.3));
+    const QColor blue = colourAt(shownAt(0.93, 0.3));
+    QVERIFY2(white.green() > 140 && white.blue() > 140, qPrintable(white.name()));
+    QVERIFY2(green.green() > 120 && green.red() < 90 && green.blue() < 90, qPrintable(green.name()));
+    QVERIFY2(blue.green() < 90 && blue.blue() > 120, qPrintable(blue.name()));
 }
 
 void TestVideoViewer::undecodableFileFailsWithoutHanging()

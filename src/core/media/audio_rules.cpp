@@ -36,7 +36,8 @@ Micros seekRelativeTarget(Micros position, Micros duration, int seconds)
     const Micros target = position + std::chrono::seconds(seconds);
     if (target < Micros::zero())
         return Micros::zero();
-    return target > duration ? duration : target;
+    // An unknown length (zero) sets no upper bound.
+    return duration > Micros::zero() && target > duration ? duration : target;
 }
 
 Micros seekToTarget(Micros duration, double fraction)

@@ -22,7 +22,7 @@ using Micros = std::chrono::microseconds;
     return duration != Micros::zero() && position >= duration;
 }
 
-// Where a skip of `seconds` from `position` lands, kept within 0..duration.
+// Where a skip of `seconds` from `position` lands: not below 0, nor past a known duration.
 [[nodiscard]] Micros seekRelativeTarget(Micros position, Micros duration, int seconds);
 // `fraction` of `duration`, rounded to the nearest microsecond.
 [[nodiscard]] Micros seekToTarget(Micros duration, double fraction);

@@ -1,6 +1,7 @@
 #include "core/media/video_rules.h"
 
 #include <algorithm>
+#include <string>
 
 namespace core::media {
 
@@ -21,7 +22,8 @@ microseconds relativeSeekTarget(microseconds position, microseconds duration, in
     const microseconds target = position + std::chrono::seconds(seconds);
     if (target < microseconds::zero())
         return microseconds::zero();
-    return std::min(target, std::max(duration, microseconds::zero()));
+    // An unknown length sets no upper bound.
+    return duration > microseconds::zero() ? std::min(target, duration) : target;
 }
 
 double pictureAspectRatio(int width, int height)
@@ -41,9 +43,50 @@ image::FitRect fitAspectRatio(double aspect, image::FitRect area)
     return {area.x + (w - width) / 2, area.y + (h - height) / 2, width, height};
 }
 
+image::Orientation orientationFromTag(std::string_view tag)
+{
+    constexpr std::string_view flip = "flip-";
+    constexpr std::string_view rotate = "rotate-";
+    image::Orientation orientation;
+    if (tag.starts_with(flip)) {
+        orientation.mirror = true;
+        tag.remove_prefix(flip.size());
+    }
+    if (!tag.starts_with(rotate))
+        return {};
+    tag.remove_prefix(rotate.size());
+    for (int degrees : {0, 90, 180, 270}) {
+        if (tag == std::to_string(degrees)) {
+            orientation.clockwiseDegrees = degrees;
+            return orientation;
+        }
+    }
+    return {};
+}
+
+image::Orientation orientationFromDegrees(int degrees)
+{
+    const int quarters = ((degrees % 360 + 360 + 45) / 90) % 4;
+    return {false, quarters * 90};
+}
+
+image::Orientation mirrorFirst(int clockwiseDegrees, bool mirrored)
+{
+    const int degrees = orientationFromDegrees(clockwiseDegrees).clockwiseDegrees;
+    // A mirror after a turn is the mirror before the opposite turn.
+    return mirrored ? image::Orientation{true, (360 - degrees) % 360} : image::Orientation{false, degrees};
+}
+
+std::optional<int> turnBetween(const image::Orientation &from, const image::Orientation &to)
+{
+    if (from.mirror != to.mirror)
+        return std::nullopt;
+    return (to.clockwiseDegrees - from.clockwiseDegrees + 360) % 360;
+}
+
 PlayIcon playIcon(bool ready, microseconds position, microseconds duration, bool playing)
 {
-    if (ready && position >= duration)
+    if (ready && hasEnded(position, duration))
         return PlayIcon::Replay;
     return ready && playing ? PlayIcon::Pause : PlayIcon::Play;
 }
@@ -52,9 +95,9 @@ PlayPauseStep playPauseStep(bool ready, microseconds position, microseconds dura
 {
     if (!ready)
         return PlayPauseStep::Nothing;
-    if (position < duration)
-        return playing ? PlayPauseStep::Pause : PlayPauseStep::Play;
-    return PlayPauseStep::RestartFromZero;
+    if (hasEnded(position, duration))
+        return PlayPauseStep::RestartFromZero;
+    return playing ? PlayPauseStep::Pause : PlayPauseStep::Play;
 }
 
 } // namespace core::media

@@ -86,6 +86,10 @@ void AudioViewerScreen::build()
     });
     connect(m_controller, &AudioController::isLoadingChanged, this, &AudioViewerScreen::refreshWaveArea);
     connect(m_controller, &AudioController::isPlayingChanged, this, &AudioViewerScreen::refreshPlayPause);
+    connect(m_controller, &AudioController::isPlayingChanged, this, [this] {
+        if (m_controller->isPlaying())
+            m_noSound.playbackStarted();
+    });
     connect(m_controller, &AudioController::positionChanged, this, &AudioViewerScreen::refreshProgress);
     connect(m_controller, &AudioController::durationChanged, this, &AudioViewerScreen::refreshProgress);
     connect(m_controller, &AudioController::isRepeatChanged, this, &AudioViewerScreen::refreshRepeat);

@@ -3,6 +3,7 @@
 // a progress slider between two time labels, three transport tiles and the Repeat and speed
 // chips. All playback state lives in the controller; the screen keeps only the wave animation.
 #include "shell/viewer_screen.h"
+#include "view/doc/media/no_sound_notice.h"
 
 class QLayout;
 
@@ -75,4 +76,5 @@ private:
     ControlTile *m_next = nullptr;
     ModeChip *m_repeat = nullptr;
     SpeedChip *m_speed = nullptr;
+    NoSoundNotice m_noSound{this};
 };

@@ -16,7 +16,7 @@
 
 using core::media::PlayIcon;
 
-_VideoViewerScreenState::_VideoViewerScreenState(shell::Screen *screen) : m_screen(screen) {}
+_VideoViewerScreenState::_VideoViewerScreenState(shell::Screen *screen) : m_screen(screen), m_noSound(screen) {}
 
 _VideoViewerScreenState::~_VideoViewerScreenState()
 {
@@ -136,6 +136,8 @@ void _VideoViewerScreenState::loopingSet(VideoPlayer *player, const QString &err
     });
     if (!issued.isEmpty())
         startFailed(issued);
+    else
+        m_noSound.playbackStarted();
 }
 
 void _VideoViewerScreenState::openingFailed(VideoPlayer *player, const QString &error)

@@ -9,6 +9,7 @@
 // opening is still waiting on, and an older opening that completes late is dropped.
 #include "core/media/video_rules.h"
 #include "shell/viewer_screen.h"
+#include "view/doc/media/no_sound_notice.h"
 
 #include <functional>
 #include <memory>
@@ -71,6 +72,7 @@ private:
     VideoPlayer *m_opening = nullptr; // the newest choice's player until it is shown or fails
     int m_runs = 0;                   // openings started; only the newest may go on
     bool m_openingUnderWay = false;
+    NoSoundNotice m_noSound;
 };
 
 class VideoViewerScreen : public shell::ViewerScreen

@@ -94,6 +94,7 @@ void QtAudioPlayer::setSource(const QString &path, Done done)
     const QString superseded = tr("Another file was chosen");
     failAll(superseded);
     m_path = path;
+    m_rateInEffect = 1.0; // a new source starts at 1x, whatever rate the media player reports
     // Registered first: the media player may report synchronously from setSource.
     wait(Wait::Loaded, std::move(done));
     m_player->setSource(QUrl::fromLocalFile(path));
@@ -152,6 +153,7 @@ void QtAudioPlayer::stop(Done done)
         return;
     settle(Wait::Playing, tr("Stopped before playing"));
     m_player->stop();
+    forgetRate();
     complete(std::move(done));
 }
 
@@ -167,9 +169,24 @@ void QtAudioPlayer::setPlaybackRate(double rate, Done done)
 {
     if (m_released)
         return;
-    m_player->setPlaybackRate(rate);
+    m_rate = rate;
+    applyRate();
     complete(std::move(done));
 }
+
+void QtAudioPlayer::applyRate()
+{
+    // A rate reaches the media only while a loaded source is playing or paused; set earlier,
+    // the media player reports it but plays at 1x, and setting the same value again is ignored.
+    if (!isLoaded() || m_player->playbackState() == QMediaPlayer::StoppedState || m_rateInEffect == m_rate)
+        return;
+    if (m_player->playbackRate() == m_rate)
+        m_player->setPlaybackRate(m_rate == 1.0 ? 2.0 : 1.0);
+    m_player->setPlaybackRate(m_rate);
+    m_rateInEffect = m_rate;
+}
+
+void QtAudioPlayer::forgetRate() { m_rateInEffect.reset(); }
 
 void QtAudioPlayer::setEndMode(EndMode mode, Done done)
 {
@@ -202,6 +219,7 @@ void QtAudioPlayer::onMediaStatus(QMediaPlayer::MediaStatus status)
     switch (status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
+        applyRate();
         settle(Wait::Loaded);
         break;
     case QMediaPlayer::InvalidMedia:
@@ -229,6 +247,7 @@ void QtAudioPlayer::onPlaybackState(QMediaPlayer::PlaybackState state)
     case QMediaPlayer::PlayingState:
         settle(Wait::Playing);
         emit stateChanged(State::Playing);
+        applyRate();
         break;
     case QMediaPlayer::PausedState:
         emit stateChanged(State::Paused);

@@ -2,6 +2,8 @@
 // The audio player on QtMultimedia (QMediaPlayer with a QAudioOutput). Interface thread only.
 // Loading and starting to play are confirmed by the media player's own reports; a command
 // that waits for one is failed by a newer source, a stop or a pause, an error, or after 15 s.
+// The playback rate is kept here and applied whenever a loaded source starts to play, since
+// the media player drops a rate set while it is stopped or loading.
 #include "view/doc/media/audio_player_interface.h"
 
 #include <QMediaPlayer>
@@ -43,12 +45,16 @@ private:
     void onMediaStatus(QMediaPlayer::MediaStatus status);
     void onPlaybackState(QMediaPlayer::PlaybackState state);
     void dropSourceAtEnd();
+    void applyRate();
+    void forgetRate();
     [[nodiscard]] bool isLoaded() const;
 
     QMediaPlayer *m_player;
     QAudioOutput *m_output;
     QString m_path; // the source set last; empty while none is loaded
     EndMode m_mode = EndMode::ReleaseAtEnd;
+    double m_rate = 1.0;
+    std::optional<double> m_rateInEffect; // what the loaded source plays at; none when unknown (after a stop)
     std::vector<Waiter> m_waiters;
     QTimer m_waitLimit;
     bool m_released = false;

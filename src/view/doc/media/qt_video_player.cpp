@@ -1,5 +1,6 @@
 #include "view/doc/media/qt_video_player.h"
 
+#include "core/media/video_rules.h"
 #include "view/doc/media/video_frame_widget.h"
 
 #include <QAudioOutput>
@@ -9,6 +10,21 @@
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+
+namespace {
+
+// The GStreamer back end of Qt 6.4 hands on the stream's "image-orientation" tag as text;
+// later back ends give clockwise degrees.
+core::image::Orientation orientationOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return core::media::orientationFromTag(value.toString().toStdString());
+    bool ok = false;
+    const int degrees = value.toInt(&ok);
+    return ok ? core::media::orientationFromDegrees(degrees) : core::image::Orientation{};
+}
+
+} // namespace
 
 QtVideoPlayer::QtVideoPlayer(const QString &file, QObject *parent)
     : VideoPlayer(file, parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)),
@@ -25,7 +41,10 @@ QtVideoPlayer::QtVideoPlayer(const QString &file, QObject *parent)
     connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPlayer::changed);
     connect(m_player, &QMediaPlayer::durationChanged, this, &VideoPlayer::changed);
     connect(m_player, &QMediaPlayer::metaDataChanged, this, [this] {
-        m_resolution = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
+        const QMediaMetaData meta = m_player->metaData();
+        m_resolution = meta.value(QMediaMetaData::Resolution).toSize();
+        if (m_picture)
+            m_picture->setOrientation(orientationOf(meta.value(QMediaMetaData::Orientation)));
         emit changed();
     });
     m_openTimeout.setSingleShot(true);
@@ -231,8 +250,17 @@ VideoPlayer::Value QtVideoPlayer::value() const
     const microseconds position = milliseconds(std::max<qint64>(0, m_player->position()));
     v.position = m_atEnd ? v.duration : v.duration > microseconds::zero() ? std::min(position, v.duration) : position;
     v.isPlaying = m_player->playbackState() == QMediaPlayer::PlayingState;
-    v.size = m_picture && m_picture->frameSize().isValid() ? m_picture->frameSize() : m_resolution;
+    v.size = m_picture && m_picture->shownSize().isValid() ? m_picture->shownSize() : uprightResolution();
     return v;
+}
+
+QSize QtVideoPlayer::uprightResolution() const
+{
+    if (!m_resolution.isValid() || !m_picture)
+        return m_resolution;
+    const core::image::PixelSize upright =
+        core::image::orientedSize({m_resolution.width(), m_resolution.height()}, m_picture->orientation());
+    return {upright.width, upright.height};
 }
 
 QWidget *QtVideoPlayer::picture() { return m_picture; }

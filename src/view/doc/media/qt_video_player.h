@@ -1,6 +1,7 @@
 #pragma once
 // The video player on QtMultimedia: a QMediaPlayer with its sound output and a video sink
-// whose frames a VideoFrameWidget shows. Opening completes once the media is loaded and fails
+// whose frames a VideoFrameWidget shows, turned upright by the orientation the stream carries
+// (value().size is the upright size). Opening completes once the media is loaded and fails
 // on invalid media, on an error or after kOpenTimeoutMs, so it never hangs.
 #include "view/doc/media/video_player_interface.h"
 
@@ -49,12 +50,13 @@ private:
     void finishOpening(const QString &error);
     void waitFor(QMediaPlayer::PlaybackState state, Done done);
     void failWaiting(const QString &error);
+    [[nodiscard]] QSize uprightResolution() const;
 
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
     QVideoSink *m_sink;
     QPointer<VideoFrameWidget> m_picture;
-    QSize m_resolution; // from the media's metadata, until a frame tells
+    QSize m_resolution; // as stored, from the media's metadata, until a frame tells
     Done m_opening;
     QTimer m_openTimeout;
     std::vector<Waiting> m_waiting;

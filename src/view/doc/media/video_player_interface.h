@@ -20,7 +20,7 @@ public:
         std::chrono::microseconds duration{0};
         bool isPlaying = false;
         bool isInitialized = false;
-        QSize size; // invalid while the player knows none
+        QSize size; // as shown, turned upright; invalid while the player knows none
     };
     using Done = std::function<void(const QString &error)>;
     using Factory = std::function<VideoPlayer *(const QString &file, QObject *parent)>;
