@@ -1,10 +1,11 @@
 // Pellory: a viewer for the files on your disk.
-#include "core/files/file_kinds.h"
+#include "core/files/content_types.h"
 #include "my_app.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QIcon>
+#include <QMimeDatabase>
 #include <QTimer>
 #include <cstdio>
 
@@ -90,6 +91,26 @@ CommandLine parseCommandLine(const QStringList &args)
     return out;
 }
 
+// `words` after `lead`, in lines of at most 80 columns, later lines indented as far as the first's words.
+QString wrapped(const QString &lead, const QStringList &words)
+{
+    constexpr qsizetype kWidth = 80;
+    QString out = lead;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0 && out.size() - lineStart + 1 + words[i].size() > kWidth) {
+            out += QLatin1Char('\n');
+            lineStart = out.size();
+            out += QString(lead.size(), QLatin1Char(' '));
+        } else if (i > 0) {
+            out += QLatin1Char(' ');
+        }
+        out += words[i];
+    }
+    return out + QLatin1Char('\n');
+}
+
+// The usual names of the types each viewer opens; the content decides, so these are a guide.
 QString fileTypesText()
 {
     struct Row
@@ -101,15 +122,21 @@ QString fileTypesText()
                                    {"Text", core::DocumentKind::Text},      {"Workbooks", core::DocumentKind::Excel},
                                    {"CSV", core::DocumentKind::Csv},        {"Audio", core::DocumentKind::Audio},
                                    {"Video", core::DocumentKind::Video}};
+    const QMimeDatabase db;
     QString out;
     for (const Row &row : rows) {
         QStringList extensions;
-        for (std::string_view ext : core::acceptedExtensions(row.kind)) {
-            // The Excel dialog offers .xls only to say that it cannot be read.
-            if (ext != "xls")
-                extensions << QStringLiteral(".") + QString::fromLatin1(ext.data(), qsizetype(ext.size()));
+        for (const core::ContentTypeRow &type : core::contentTypeRows()) {
+            if (type.route.kind != row.kind || type.offer != core::DesktopOffer::Offered)
+                continue;
+            const QString name = QString::fromLatin1(type.mimeType.data(), qsizetype(type.mimeType.size()));
+            for (const QString &suffix : db.mimeTypeForName(name).suffixes())
+                if (!extensions.contains(QLatin1Char('.') + suffix))
+                    extensions << QLatin1Char('.') + suffix;
         }
-        out += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(row.label).leftJustified(11), extensions.join(u' '));
+        if (row.kind == core::DocumentKind::Text)
+            extensions << QStringLiteral("and other plain text");
+        out += wrapped(QStringLiteral("  ") + QString::fromLatin1(row.label).leftJustified(11), extensions);
     }
     return out;
 }
@@ -133,7 +160,7 @@ QString usageText()
                "  Text view:     Ctrl+C copies the selection, Ctrl+A selects all, Home and End\n"
                "                 go to the top and the bottom\n"
                "\n"
-               "File types:\n") +
+               "File types (a file opens by its content; these are the usual names):\n") +
            fileTypesText() +
            QStringLiteral("\nA file can also be dropped on the window.\n");
 }
