@@ -42,7 +42,7 @@ Examined examine(const QString &path)
     return {Examined::Status::Routed, info.absoluteFilePath(), *route};
 }
 
-void open(NavigationStack *stack, const QString &path, const Examined &examined)
+void openExamined(NavigationStack *stack, const QString &path, const Examined &examined)
 {
     if (examined.status == Examined::Status::Missing) {
         stack->popToFirst();
@@ -109,7 +109,7 @@ void ViewerCatalog::openFile(const QString &path)
     QObject::connect(watcher, &QFutureWatcherBase::finished, stack, [stack, watcher, request, path] {
         watcher->deleteLater();
         if (request == newestRequest())
-            open(stack, path, watcher->result());
+            openExamined(stack, path, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(examine, path));
 }
