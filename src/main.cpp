@@ -1,6 +1,7 @@
 // Pellory: a viewer for the files on your disk.
 #include "core/guide/usage_text.h"
 #include "my_app.h"
+#include "shell/offered_file_types.h"
 #include "shell/quit_on_signals.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ CommandLine parseCommandLine(const QStringList &args)
     return out;
 }
 
-QString usageText() { return QString::fromStdString(core::usageText()); }
+QString usageText() { return QString::fromStdString(core::usageText(shell::offeredFileTypes())); }
 
 void print(std::FILE *stream, const QString &text)
 {

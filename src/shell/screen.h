@@ -1,6 +1,8 @@
 #pragma once
 // A page on the navigation stack. Screens are constructed by the stack's push and
 // deleted by its pop; they own their state and their plain message bar.
+#include "core/files/content_types.h"
+
 #include <QWidget>
 
 namespace shell {
@@ -29,6 +31,14 @@ public:
     virtual void closeViewer() {}
     // The name of the file this screen shows, for the window's title; empty when it shows none.
     [[nodiscard]] virtual QString shownFileName() const { return {}; }
+    // Opens a file from the command line or a drop as what its content was found to be, even
+    // when its name is not one this screen's dialog lists. Screens that read every file by
+    // its content leave this to openFile.
+    virtual void openFileAs(const QString &path, const core::ContentRoute &route)
+    {
+        Q_UNUSED(route)
+        openFile(path);
+    }
 
     // Shows a one-line bar at the bottom of this screen; bars wait for each other.
     void showPlainMessage(const QString &text, int shownMs = 4000);

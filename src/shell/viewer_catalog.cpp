@@ -1,8 +1,11 @@
 #include "shell/viewer_catalog.h"
 
+#include "shell/content_router.h"
 #include "shell/navigator.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <map>
 
 namespace shell {
@@ -12,6 +15,54 @@ std::map<core::DocumentKind, ViewerCatalog::Viewer> &viewers()
 {
     static std::map<core::DocumentKind, ViewerCatalog::Viewer> table;
     return table;
+}
+
+int &newestRequest()
+{
+    static int count = 0;
+    return count;
+}
+
+// What the worker found out about a path.
+struct Examined {
+    enum class Status { Missing, Unsupported, Routed };
+    Status status = Status::Missing;
+    QString absolutePath;
+    core::ContentRoute route; // Routed only
+};
+
+Examined examine(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return {};
+    const std::optional<core::ContentRoute> route = routeForFile(path);
+    if (!route)
+        return {Examined::Status::Unsupported, {}, {}};
+    return {Examined::Status::Routed, info.absoluteFilePath(), *route};
+}
+
+void openExamined(NavigationStack *stack, const QString &path, const Examined &examined)
+{
+    if (examined.status == Examined::Status::Missing) {
+        stack->popToFirst();
+        Navigator::showError(ViewerCatalog::missingFileMessage(path));
+        return;
+    }
+    const ViewerCatalog::Viewer *viewer =
+        examined.status == Examined::Status::Routed ? ViewerCatalog::find(examined.route.kind) : nullptr;
+    if (!viewer) {
+        stack->popToFirst();
+        Navigator::showError(ViewerCatalog::unsupportedFileMessage(path));
+        return;
+    }
+    // A viewer of that kind already on top takes the file; otherwise it opens over home.
+    if (Screen *top = stack->top(); !top || top->routeName() != viewer->routeName) {
+        stack->popToFirst();
+        stack->push(viewer->routeName, viewer->make);
+    }
+    if (Screen *top = stack->top(); top && top->routeName() == viewer->routeName)
+        top->openFileAs(examined.absolutePath, examined.route);
 }
 
 } // namespace
@@ -51,27 +102,16 @@ void ViewerCatalog::openFile(const QString &path)
     NavigationStack *stack = Navigator::stack();
     if (!stack)
         return;
-    const QFileInfo info(path);
-    const std::optional<core::DocumentKind> kind = core::documentKindForPath(path.toStdString());
-    const Viewer *viewer = kind ? find(*kind) : nullptr;
-    if (!info.exists() || !info.isFile()) {
-        stack->popToFirst();
-        Navigator::showError(missingFileMessage(path));
-        return;
-    }
-    if (!viewer) {
-        stack->popToFirst();
-        Navigator::showError(unsupportedFileMessage(path));
-        return;
-    }
-    const QString absolute = info.absoluteFilePath();
-    // A viewer of that kind already on top takes the file; otherwise it opens over home.
-    if (Screen *top = stack->top(); !top || top->routeName() != viewer->routeName) {
-        stack->popToFirst();
-        stack->push(viewer->routeName, viewer->make);
-    }
-    if (Screen *top = stack->top(); top && top->routeName() == viewer->routeName)
-        top->openFile(absolute);
+    // The file is looked at off the interface thread (a slow disk must not hold the window);
+    // only the newest request opens, and none once the stack is gone.
+    const int request = ++newestRequest();
+    auto *watcher = new QFutureWatcher<Examined>(stack);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, stack, [stack, watcher, request, path] {
+        watcher->deleteLater();
+        if (request == newestRequest())
+            openExamined(stack, path, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(examine, path));
 }
 
 } // namespace shell

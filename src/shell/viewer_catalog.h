@@ -1,6 +1,6 @@
 #pragma once
 // Which screen shows each kind of document, and opening a file from outside the
-// dialogs (command line, drop) in the viewer of its kind, over the home screen.
+// dialogs (command line, drop) in the viewer of its content type, over the home screen.
 #include "core/files/file_kinds.h"
 #include "shell/navigation_stack.h"
 
@@ -25,8 +25,9 @@ public:
     // Pushes the kind's viewer; false when it has none or the push was ignored.
     static bool push(core::DocumentKind kind, NavigationStack::Completion done = {});
 
-    // Opens `path` as if it had just been chosen in its viewer's dialog. A missing file
-    // or a kind without a viewer shows a titled message bar instead.
+    // Opens `path` in the viewer that shows its content type, as that type, soon after the
+    // call: the file is looked at on a worker. A missing file or a type without a viewer
+    // shows a titled message bar instead. A newer call replaces one still being looked at.
     static void openFile(const QString &path);
 
     [[nodiscard]] static QString missingFileMessage(const QString &path);

@@ -77,7 +77,9 @@ void TestCommandLine::answersWithoutDisplay_data()
         appUsage + QStringList{QStringLiteral("Ctrl+O"), QStringLiteral("Esc"),    QStringLiteral("Ctrl+W"),
                                QStringLiteral("F11"),    QStringLiteral("Ctrl+Q"), QStringLiteral(".pdf"),
                                QStringLiteral(".jpeg"),  QStringLiteral(".md"),    QStringLiteral(".xlsx"),
-                               QStringLiteral(".csv"),   QStringLiteral(".mp3"),   QStringLiteral(".mkv")};
+                               QStringLiteral(".csv"),   QStringLiteral(".mp3"),   QStringLiteral(".mkv"),
+                               QStringLiteral(".tif"),   QStringLiteral(".opus"),  QStringLiteral(".m4v"),
+                               QStringLiteral("other plain text")};
     const QString pellory = QStringLiteral("pellory");
     QTest::newRow("help") << pellory << QStringList{"--help"} << 0 << true << appHelp;
     QTest::newRow("-h") << pellory << QStringList{"-h"} << 0 << true << appHelp;

@@ -1,5 +1,5 @@
-// The desktop entry offers Pellory for the files its viewers accept, and only for those.
-#include "core/files/file_kinds.h"
+// The desktop entry offers Pellory for the content types that open, and only for those.
+#include "core/files/content_types.h"
 
 #include <QtTest>
 
@@ -21,14 +21,12 @@ QStringList entryMimeTypes()
     return {};
 }
 
-// The Excel dialog lists .xls only to say that such files cannot be read; no desktop should offer it.
-QSet<QString> openedExtensions()
+QStringList offeredTypes()
 {
-    QSet<QString> out;
-    for (core::DocumentKind kind : core::kAllDocumentKinds)
-        for (std::string_view ext : core::acceptedExtensions(kind))
-            if (ext != "xls")
-                out.insert(QString::fromLatin1(ext.data(), qsizetype(ext.size())));
+    QStringList out;
+    for (const core::ContentTypeRow &row : core::contentTypeRows())
+        if (row.offer == core::DesktopOffer::Offered)
+            out << QString::fromLatin1(row.mimeType.data(), qsizetype(row.mimeType.size()));
     return out;
 }
 
@@ -39,50 +37,48 @@ class TestDesktopEntry : public QObject
     Q_OBJECT
 
 private slots:
-    void everyOpenedExtensionIsOffered_data();
-    void everyOpenedExtensionIsOffered();
-    void everyOfferedTypeIsOpened();
+    void listsExactlyTheOfferedTypes();
+    void everyRowIsReachable_data();
+    void everyRowIsReachable();
 };
 
-void TestDesktopEntry::everyOpenedExtensionIsOffered_data()
+void TestDesktopEntry::listsExactlyTheOfferedTypes()
 {
-    QTest::addColumn<QString>("extension");
-    QStringList extensions = openedExtensions().values();
-    extensions.sort();
-    for (const QString &ext : extensions)
-        QTest::newRow(qPrintable(ext)) << ext;
+    const QStringList listed = entryMimeTypes();
+    QVERIFY(!listed.isEmpty());
+    const QSet<QString> entry(listed.begin(), listed.end());
+    const QStringList offered = offeredTypes();
+    const QSet<QString> table(offered.begin(), offered.end());
+    QVERIFY2(entry.size() == listed.size(), "a type is listed twice");
+    QVERIFY2((entry - table).isEmpty(),
+             qPrintable(QStringList((entry - table).values()).join(u' ') + " listed, but nothing opens it"));
+    QVERIFY2((table - entry).isEmpty(),
+             qPrintable(QStringList((table - entry).values()).join(u' ') + " opens, but is not listed"));
 }
 
-void TestDesktopEntry::everyOpenedExtensionIsOffered()
+void TestDesktopEntry::everyRowIsReachable_data()
 {
-    QFETCH(QString, extension);
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
-    QVERIFY2(!type.isDefault(), "the MIME database knows no type for it");
-    QVERIFY2(entryMimeTypes().contains(type.name()), qPrintable(type.name() + QStringLiteral(" is not in MimeType=")));
+    QTest::addColumn<int>("index");
+    const auto rows = core::contentTypeRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        QTest::newRow(std::string(rows[i].mimeType).c_str()) << int(i);
 }
 
-void TestDesktopEntry::everyOfferedTypeIsOpened()
+// A row names a type the database knows by that very name (desktops match aliases unevenly),
+// and no earlier row takes its files first.
+void TestDesktopEntry::everyRowIsReachable()
 {
-    const QStringList offered = entryMimeTypes();
-    QVERIFY(!offered.isEmpty());
-    const QSet<QString> opened = openedExtensions();
+    QFETCH(int, index);
+    const auto rows = core::contentTypeRows();
     const QMimeDatabase db;
-    auto hasOpenedSuffix = [&](const QMimeType &type) {
-        for (const QString &suffix : type.suffixes())
-            if (opened.contains(suffix))
-                return true;
-        return false;
-    };
-    for (const QString &name : offered) {
-        const QMimeType type = db.mimeTypeForName(name);
-        QVERIFY2(type.isValid(), qPrintable(name + QStringLiteral(" is no known MIME type")));
-        // Aliases work on some desktops only.
-        QCOMPARE(type.name(), name);
-        // A type sniffed from content (Vorbis in Ogg) counts through its parent (Ogg audio).
-        bool covered = hasOpenedSuffix(type);
-        for (const QString &parent : type.parentMimeTypes())
-            covered = covered || (offered.contains(parent) && hasOpenedSuffix(db.mimeTypeForName(parent)));
-        QVERIFY2(covered, qPrintable(name + QStringLiteral(" is offered but no viewer opens its files")));
+    const QString name = QString::fromLatin1(rows[index].mimeType.data(), qsizetype(rows[index].mimeType.size()));
+    const QMimeType type = db.mimeTypeForName(name);
+    QVERIFY2(type.isValid(), "the MIME database does not know it");
+    QCOMPARE(type.name(), name);
+    for (int earlier = 0; earlier < index; ++earlier) {
+        const QString before =
+            QString::fromLatin1(rows[earlier].mimeType.data(), qsizetype(rows[earlier].mimeType.size()));
+        QVERIFY2(!type.inherits(before), qPrintable(before + " comes first and takes its files"));
     }
 }
 

@@ -17,15 +17,16 @@ private slots:
 };
 
 namespace {
+const std::vector<core::FileTypeGroup> kTypes{{"PDF", {".pdf"}}, {"Text", {".txt", "and other plain text"}}};
 QString q(const std::string &s) { return QString::fromStdString(s); }
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 } // namespace
 
 void TestKeyGuide::everyEntryReachesEveryText()
 {
-    const QString help = q(core::usageText());
+    const QString help = q(core::usageText(kTypes));
     const QString markdown = q(core::keyGuideMarkdown());
-    const QString roff = q(core::manualPage("pellory", "1.0"));
+    const QString roff = q(core::manualPage("pellory", "1.0", kTypes));
     // The terminal text wraps actions, so words are looked for one at a time there.
     const auto wordsIn = [](const QString &action, QString text) {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -76,9 +77,10 @@ void TestKeyGuide::roffEscape()
 
 void TestKeyGuide::manualPagesNameTheirProgram()
 {
-    const QString app = q(core::manualPage("pellory", "1.2.3"));
+    const QString app = q(core::manualPage("pellory", "1.2.3", kTypes));
     QVERIFY(app.startsWith(QStringLiteral(".TH PELLORY 1 ")));
     QVERIFY(app.contains(QStringLiteral(".SH KEYS")) && app.contains(QStringLiteral(".SH FILE TYPES")));
+    QVERIFY(app.contains(QStringLiteral(".B Text\n.txt and other plain text\n")));
     const QString dump = q(core::manualPage("pellory-dump", "1.2.3"));
     QVERIFY(dump.startsWith(QStringLiteral(".TH PELLORY-DUMP 1 ")));
     QVERIFY(dump.contains(QStringLiteral("\\-\\-sheet NAME")));

@@ -28,8 +28,6 @@ private slots:
     void displayFileName_data();
     void displayFileName();
     void kindKeysAreExact();
-    void kindForPath_data();
-    void kindForPath();
     void pressFrames();
     void pushSlideAndBarCurves();
     void titledBarTimeline_data();
@@ -193,28 +191,6 @@ void TestShellRules::kindKeysAreExact()
     QVERIFY(!documentKindFromKey("spreadsheet"));
     for (DocumentKind kind : kAllDocumentKinds)
         QCOMPARE(documentKindFromKey(documentKindKey(kind)), std::optional(kind));
-}
-
-void TestShellRules::kindForPath_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("kind"); // -1: none
-    QTest::newRow("xls goes to the Excel viewer") << "/d/old.XLS" << int(DocumentKind::Excel);
-    QTest::newRow("markdown") << "/d/readme.markdown" << int(DocumentKind::Text);
-    QTest::newRow("tiff") << "/d/scan.TIFF" << int(DocumentKind::Image);
-    QTest::newRow("tif is not offered") << "/d/scan.tif" << -1;
-    QTest::newRow("mkv") << "/d/film.mkv" << int(DocumentKind::Video);
-    QTest::newRow("flac") << "/d/song.flac" << int(DocumentKind::Audio);
-    QTest::newRow("dot in folder only") << "/d/x.pdf/file" << -1;
-    QTest::newRow("no extension") << "/d/Makefile" << -1;
-}
-
-void TestShellRules::kindForPath()
-{
-    QFETCH(QString, path);
-    QFETCH(int, kind);
-    const auto found = documentKindForPath(path.toStdString());
-    QCOMPARE(found ? int(*found) : -1, kind);
 }
 
 void TestShellRules::pressFrames()

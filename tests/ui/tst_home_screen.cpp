@@ -42,7 +42,7 @@ private slots:
     void drawerEntriesOpenTheirScreensAndBackReopensTheDrawer_data();
     void drawerEntriesOpenTheirScreensAndBackReopensTheDrawer();
     void versionRowDoesNothing();
-    void openFileRoutesByExtension();
+    void openFileRoutesByContentType();
     void openFileReportsMissingAndUnknownFiles_data();
     void openFileReportsMissingAndUnknownFiles();
     void droppedFileOpensLikeTheCommandLine();
@@ -257,7 +257,7 @@ void TestHomeScreen::versionRowDoesNothing()
     QVERIFY(!screen->drawer()->isOpen());
 }
 
-void TestHomeScreen::openFileRoutesByExtension()
+void TestHomeScreen::openFileRoutesByContentType()
 {
     registerStandIn();
     QTemporaryDir dir;
@@ -267,15 +267,15 @@ void TestHomeScreen::openFileRoutesByExtension()
     file.close();
     auto app = makeApp();
     app->openFile(path);
-    QCOMPARE(app->stack()->depth(), 2);
+    QTRY_COMPARE(app->stack()->depth(), 2);
     auto *viewer = qobject_cast<StandInViewer *>(app->stack()->top());
     QVERIFY(viewer);
     QCOMPARE(viewer->opened, QStringList{path});
     QCOMPARE(viewer->frame()->fileNameLineText(), QStringLiteral("Quarterly REPORT.PDF"));
     // The same kind again goes to the viewer on top, not a second copy.
     app->openFile(path);
+    QTRY_COMPARE(viewer->opened.size(), 2);
     QCOMPARE(app->stack()->depth(), 2);
-    QCOMPARE(viewer->opened.size(), 2);
     viewer->goBack();
     QVERIFY(qobject_cast<HomeScreen *>(app->stack()->top()));
 }
@@ -287,7 +287,7 @@ void TestHomeScreen::openFileReportsMissingAndUnknownFiles_data()
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("missing") << "gone.pdf" << false << "The file";
     QTest::newRow("unknown kind") << "archive.zip" << true << "Pellory cannot show";
-    QTest::newRow("no extension") << "README" << true << "Pellory cannot show";
+    QTest::newRow("empty, without a name that says more") << "data" << true << "Pellory cannot show";
 }
 
 void TestHomeScreen::openFileReportsMissingAndUnknownFiles()
@@ -304,8 +304,8 @@ void TestHomeScreen::openFileReportsMissingAndUnknownFiles()
     }
     auto app = makeApp();
     app->openFile(path);
+    QTRY_VERIFY(app->messageBars()->isShowing());
     QCOMPARE(app->stack()->depth(), 1);
-    QVERIFY(app->messageBars()->isShowing());
     QVERIFY2(app->messageBars()->bar()->message().startsWith(messageStart), qPrintable(app->messageBars()->bar()->message()));
 }
 
@@ -325,7 +325,7 @@ void TestHomeScreen::droppedFileOpensLikeTheCommandLine()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(app.get(), &drop);
-    QCOMPARE(app->stack()->depth(), 2);
+    QTRY_COMPARE(app->stack()->depth(), 2);
     QCOMPARE(qobject_cast<StandInViewer *>(app->stack()->top())->opened, QStringList{path});
 }
 

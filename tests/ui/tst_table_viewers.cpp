@@ -355,14 +355,14 @@ void TestTableViewers::commandLineOpensTheTableViewers()
 {
     auto app = makeApp();
     app->openFile(write(QStringLiteral("Data.CSV"), "a,b\r\n1,2\r\n"));
+    QTRY_VERIFY(qobject_cast<UpdateCsvViewerScreen *>(app->stack()->top()));
     auto *csv = qobject_cast<UpdateCsvViewerScreen *>(app->stack()->top());
-    QVERIFY(csv);
     QCOMPARE(csv->frame()->fileNameLineText(), QStringLiteral("Data.CSV"));
     QTRY_COMPARE(csv->tableBody()->shows(), TableBody::Shows::Table);
     app->openFile(write(QStringLiteral("Book.xlsx"), fixture::singleSheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")));
+    QTRY_VERIFY(qobject_cast<UpdatedExelFileViewerScreen *>(app->stack()->top()));
     QCOMPARE(app->stack()->depth(), 2); // over home, not over the CSV viewer
     auto *excel = qobject_cast<UpdatedExelFileViewerScreen *>(app->stack()->top());
-    QVERIFY(excel);
     QTRY_COMPARE(excel->tableBody()->shows(), TableBody::Shows::Table);
     QCOMPARE(excel->frame()->fileNameLineText(), QStringLiteral("Book.xlsx"));
 }

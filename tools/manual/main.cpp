@@ -6,6 +6,7 @@
 //   pellory-manual write-readme README    puts that section into the README
 #include "core/guide/key_guide.h"
 #include "core/guide/usage_text.h"
+#include "shell/offered_file_types.h"
 
 #include <cstdio>
 #include <fstream>
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
 {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "man" && argc == 4) {
-        const std::string page = core::manualPage(argv[2], argv[3]);
+        const std::string page = core::manualPage(argv[2], argv[3], shell::offeredFileTypes());
         if (page.empty())
             return usage();
         std::fputs(page.c_str(), stdout);

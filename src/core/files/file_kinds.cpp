@@ -103,15 +103,4 @@ std::string_view displayFileName(std::string_view path)
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-std::optional<DocumentKind> documentKindForPath(std::string_view path)
-{
-    const std::string_view name = displayFileName(path);
-    if (name.rfind('.') == std::string_view::npos)
-        return std::nullopt;
-    for (DocumentKind kind : kAllDocumentKinds)
-        if (passesExtensionTest(name, acceptedExtensions(kind)))
-            return kind;
-    return std::nullopt;
-}
-
 } // namespace core

@@ -34,7 +34,4 @@ inline constexpr DocumentKind kAllDocumentKinds[] = {DocumentKind::Image, Docume
 // Name shown for a path: the text after its last backslash or slash, the whole path when it has neither.
 [[nodiscard]] std::string_view displayFileName(std::string_view path);
 
-// Which viewer opens a path given on the command line or dropped on the window.
-[[nodiscard]] std::optional<DocumentKind> documentKindForPath(std::string_view path);
-
 } // namespace core

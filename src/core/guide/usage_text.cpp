@@ -1,44 +1,43 @@
 #include "core/guide/usage_text.h"
 
-#include "core/files/file_kinds.h"
 #include "core/guide/key_guide.h"
+
+#include <algorithm>
 
 namespace core {
 namespace {
 
 constexpr std::size_t kTerminalWidth = 80;
 
-struct FileTypeRow {
-    std::string_view label;
-    DocumentKind kind;
-};
-constexpr FileTypeRow kFileTypeRows[]{{"PDF", DocumentKind::Pdf},     {"Pictures", DocumentKind::Image},
-                                      {"Text", DocumentKind::Text},   {"Workbooks", DocumentKind::Excel},
-                                      {"CSV", DocumentKind::Csv},     {"Audio", DocumentKind::Audio},
-                                      {"Video", DocumentKind::Video}};
-
-// ".pdf", or ".xlsx": the Excel dialog offers .xls only to say that it cannot be read.
-std::string extensionsOf(DocumentKind kind)
+// `words` after a label column, in lines of at most `width` columns, later lines indented as far.
+std::string fileTypesText(std::span<const FileTypeGroup> groups, std::size_t width)
 {
+    constexpr std::size_t kLabelColumn = 13;
     std::string out;
-    for (std::string_view ext : acceptedExtensions(kind)) {
-        if (ext == "xls")
-            continue;
-        if (!out.empty())
-            out.push_back(' ');
-        out.append(".").append(ext);
+    for (const FileTypeGroup &group : groups) {
+        std::string line = "  " + group.label;
+        line.resize(std::max(kLabelColumn, line.size() + 1), ' ');
+        bool first = true;
+        for (const std::string &word : group.extensions) {
+            if (!first && line.size() + 1 + word.size() > width) {
+                out.append(line).append("\n");
+                line.assign(kLabelColumn, ' ');
+            } else if (!first) {
+                line.push_back(' ');
+            }
+            line.append(word);
+            first = false;
+        }
+        out.append(line).append("\n");
     }
     return out;
 }
 
-std::string fileTypesText()
+std::string joined(const std::vector<std::string> &words)
 {
     std::string out;
-    for (const FileTypeRow &row : kFileTypeRows) {
-        std::string label(row.label);
-        label.resize(11, ' ');
-        out.append("  ").append(label).append(extensionsOf(row.kind)).append("\n");
-    }
+    for (const std::string &word : words)
+        out.append(out.empty() ? "" : " ").append(word);
     return out;
 }
 
@@ -95,11 +94,11 @@ std::string header(std::string_view program, std::string_view version, std::stri
 
 } // namespace
 
-std::string usageText()
+std::string usageText(std::span<const FileTypeGroup> fileTypes)
 {
     std::string out = "Usage: pellory [OPTION] [FILE]\n\n";
     out.append(kSummary).append("\n\nOptions:\n").append(kOptions).append("\nKeys (F1 in the app shows them too):\n\n");
-    out.append(keyGuideText(kTerminalWidth)).append("\nFile types:\n").append(fileTypesText());
+    out.append(keyGuideText(kTerminalWidth)).append("\nFile types:\n").append(fileTypesText(fileTypes, kTerminalWidth));
     out.append("\n").append(kDrop).append("\n");
     return out;
 }
@@ -112,15 +111,15 @@ std::string dumpUsageText()
     return out;
 }
 
-std::string manualPage(std::string_view program, std::string_view version)
+std::string manualPage(std::string_view program, std::string_view version, std::span<const FileTypeGroup> fileTypes)
 {
     if (program == "pellory") {
         std::string out = header(program, version, "a viewer for the files on your disk");
         out.append(".SH SYNOPSIS\n.B pellory\n[\\fIOPTION\\fR] [\\fIFILE\\fR]\n.SH DESCRIPTION\n");
         out.append(roffEscape(kSummary)).append("\n").append(roffEscape(kDrop)).append("\n.SH OPTIONS\n");
         out.append(roffTagged(kOptions)).append(".SH KEYS\n").append(keyGuideRoff()).append(".SH FILE TYPES\n");
-        for (const FileTypeRow &row : kFileTypeRows)
-            out.append(".TP\n.B ").append(roffEscape(row.label)).append("\n").append(roffEscape(extensionsOf(row.kind))).append("\n");
+        for (const FileTypeGroup &group : fileTypes)
+            out.append(".TP\n.B ").append(roffEscape(group.label)).append("\n").append(roffEscape(joined(group.extensions))).append("\n");
         out.append(".SH SEE ALSO\n.BR pellory\\-dump (1)\n");
         return out;
     }

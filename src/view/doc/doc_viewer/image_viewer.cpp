@@ -22,21 +22,21 @@ void ImageViewerScreen::pickFile()
                               {.extensions = shell::dialogExtensions(core::DocumentKind::Image), .extensionTest = true,
                                .wrongTypeMessage = kWrongTypeMessage,
                                .failure = shell::FailureReport::diagnostic(QString())},
-                              [this](const QString &path) { accept(path); });
+                              [this](const QString &path) {
+                                  accept(path, core::previewKindForPath(path.toStdString()));
+                              });
 }
 
-void ImageViewerScreen::openFile(const QString &path)
+void ImageViewerScreen::openFileAs(const QString &path, const core::ContentRoute &route)
 {
-    if (!core::passesExtensionTest(path.toStdString(), core::acceptedExtensions(core::DocumentKind::Image))) {
-        showPlainMessage(kWrongTypeMessage, 4000);
-        return;
-    }
-    accept(path);
+    Q_UNUSED(route)
+    accept(path, core::PreviewKind::Picture);
 }
 
-void ImageViewerScreen::accept(const QString &path)
+void ImageViewerScreen::accept(const QString &path, core::PreviewKind preview)
 {
     _selectedFile = QFileInfo(path).isRelative() ? QFileInfo(path).absoluteFilePath() : path;
+    _selectedPreview = preview;
     build();
 }
 
@@ -49,5 +49,5 @@ void ImageViewerScreen::build()
         m_preview = new FilePreview;
         frame()->setBody(m_preview);
     }
-    m_preview->setFile(_selectedFile, kInset, QColor::fromRgba(kit::colors::kGrey200));
+    m_preview->setFileAs(_selectedFile, _selectedPreview, kInset, QColor::fromRgba(kit::colors::kGrey200));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The image viewer: the shared frame, and the file-preview component for the picked picture,
 // inset 8 on every side on the base colour.
+#include "core/preview/preview_kind.h"
 #include "shell/viewer_screen.h"
 
 class FilePreview;
@@ -11,7 +12,8 @@ class ImageViewerScreen : public shell::ViewerScreen
 public:
     explicit ImageViewerScreen(QWidget *parent = nullptr);
 
-    void openFile(const QString &path) override;
+    // A file from the command line or a drop: its content made it a picture, whatever its name.
+    void openFileAs(const QString &path, const core::ContentRoute &route) override;
 
     [[nodiscard]] QString selectedFile() const { return _selectedFile; }
     [[nodiscard]] FilePreview *preview() const { return m_preview; }
@@ -24,9 +26,10 @@ protected:
     void pickFile() override;
 
 private:
-    void accept(const QString &path);
+    void accept(const QString &path, core::PreviewKind preview);
     void build();
 
     QString _selectedFile;
+    core::PreviewKind _selectedPreview = core::PreviewKind::Unsupported;
     FilePreview *m_preview = nullptr;
 };

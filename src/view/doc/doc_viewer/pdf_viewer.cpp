@@ -34,22 +34,22 @@ void PdfViewerScreen::pickFile()
                               {.extensions = shell::dialogExtensions(core::DocumentKind::Pdf), .extensionTest = true,
                                .wrongTypeMessage = kWrongTypeMessage,
                                .failure = shell::FailureReport::diagnostic(kErrorPrefix)},
-                              [this](const QString &path) { accept(path); });
+                              [this](const QString &path) {
+                                  accept(path, core::previewKindForPath(path.toStdString()));
+                              });
 }
 
-void PdfViewerScreen::openFile(const QString &path)
+void PdfViewerScreen::openFileAs(const QString &path, const core::ContentRoute &route)
 {
-    if (!core::passesExtensionTest(path.toStdString(), core::acceptedExtensions(core::DocumentKind::Pdf))) {
-        showPlainMessage(kWrongTypeMessage, 4000);
-        return;
-    }
-    accept(path);
+    Q_UNUSED(route)
+    accept(path, core::PreviewKind::Pdf);
 }
 
-void PdfViewerScreen::accept(const QString &path)
+void PdfViewerScreen::accept(const QString &path, core::PreviewKind preview)
 {
     // The path as returned, made absolute; never lower-cased.
     _selectedFile = QFileInfo(path).isRelative() ? QFileInfo(path).absoluteFilePath() : path;
+    _selectedPreview = preview;
     build();
 }
 
@@ -68,7 +68,7 @@ void PdfViewerScreen::build()
         frame()->layout()->activate(); // the body's size is known before the document opens
     }
     // Background white, no inset; the PDF view ignores both.
-    m_preview->setFile(_selectedFile, std::nullopt, QColor::fromRgba(kit::colors::kWhite));
+    m_preview->setFileAs(_selectedFile, _selectedPreview, std::nullopt, QColor::fromRgba(kit::colors::kWhite));
     if (PdfView *view = m_preview->pdfView(); view && view != m_watchedView) {
         m_watchedView = view;
         connect(view, &PdfView::outlineChanged, this, &PdfViewerScreen::refreshOutlineButton);

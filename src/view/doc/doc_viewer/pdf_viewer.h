@@ -1,5 +1,6 @@
 #pragma once
 // The PDF viewer: the shared frame, and the file-preview component for the picked file.
+#include "core/preview/preview_kind.h"
 #include "shell/viewer_screen.h"
 
 #include <QPointer>
@@ -13,8 +14,8 @@ class PdfViewerScreen : public shell::ViewerScreen
 public:
     explicit PdfViewerScreen(QWidget *parent = nullptr);
 
-    // A file from the command line or a drop, as if just chosen in the dialog.
-    void openFile(const QString &path) override;
+    // A file from the command line or a drop: its content made it a PDF, whatever its name.
+    void openFileAs(const QString &path, const core::ContentRoute &route) override;
 
     [[nodiscard]] QString selectedFile() const { return _selectedFile; }
     [[nodiscard]] FilePreview *preview() const { return m_preview; }
@@ -28,12 +29,13 @@ protected:
     void pickFile() override;
 
 private:
-    // Takes a path that passed the extension test.
-    void accept(const QString &path);
+    // Takes a path that passed the extension test, or whose content is a PDF.
+    void accept(const QString &path, core::PreviewKind preview);
     void build();
     void refreshOutlineButton();
 
     QString _selectedFile; // absolute path; empty until the first accepted pick
+    core::PreviewKind _selectedPreview = core::PreviewKind::Unsupported;
     FilePreview *m_preview = nullptr;
     QAbstractButton *m_outlineButton = nullptr;
     QPointer<QObject> m_watchedView; // the PDF view whose outline the button follows

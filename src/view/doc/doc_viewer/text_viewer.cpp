@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 struct TextFileViewerScreen::Loaded {
+    core::TextBody body = core::TextBody::Plain;
     QString text;
     QString error;
     std::shared_ptr<TextBlockSource> blocks;
@@ -45,15 +46,16 @@ void TextFileViewerScreen::pickFile()
     shell::PickProcedure::run(this, this,
                               {.extensions = shell::dialogExtensions(core::DocumentKind::Text), .extensionTest = false,
                                .failure = shell::FailureReport::diagnostic(kErrorPrefix)},
-                              [this](const QString &path) { load(path); });
+                              [this](const QString &path) { openFile(path); });
 }
 
-void TextFileViewerScreen::openFile(const QString &path) { load(path); }
+void TextFileViewerScreen::openFile(const QString &path) { load(path, core::textBodyFor(path.toStdString())); }
 
-void TextFileViewerScreen::load(const QString &path)
+void TextFileViewerScreen::openFileAs(const QString &path, const core::ContentRoute &route) { load(path, route.body); }
+
+void TextFileViewerScreen::load(const QString &path, core::TextBody body)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const core::TextBody body = core::textBodyFor(absolute.toStdString());
     const int run = ++m_loads;
     auto *watcher = new QFutureWatcher<Loaded>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, absolute] {
@@ -64,6 +66,7 @@ void TextFileViewerScreen::load(const QString &path)
     watcher->setFuture(QtConcurrent::run([absolute, body] {
         core::TextFileResult read = core::readTextFile(absolute.toStdString());
         Loaded loaded;
+        loaded.body = body;
         if (!read.ok()) {
             loaded.error = QString::fromStdString(read.error);
             return loaded;
@@ -95,6 +98,7 @@ void TextFileViewerScreen::apply(const QString &path, Loaded loaded)
     _selectedFile = path;
     _fileContent = std::move(loaded.text);
     _scale = 1.0;
+    m_body = loaded.body;
     m_blocks = std::move(loaded.blocks);
     m_arrived.clear();
     const NetworkPictureLookup network = [pictures = QPointer<NetworkPictures>(m_pictures)](const QString &address) {
@@ -117,7 +121,6 @@ void TextFileViewerScreen::build()
     frame()->setCurrentFile(_selectedFile);
     if (_selectedFile.isEmpty())
         return;
-    m_body = core::textBodyFor(_selectedFile.toStdString());
     auto *blocks = new TextBlocksView;
     blocks->setAccessibleName(m_body == core::TextBody::Plain ? tr("Text") : tr("Document"));
     blocks->setTextColor(kit::theme().text(text_style::kTextColor));

@@ -1,9 +1,10 @@
 #pragma once
 // The text viewer: the shared frame, and the picked file as plain text, rendered Markdown
-// or rendered HTML, chosen by its extension. The three bodies share one zoom: a pinch
-// scales the text from where the pinch began, within 0.8 and 3.0; a double tap toggles
-// between 1.0 and 2.0. The file is read and parsed on a worker; the result replaces file,
-// text and zoom in one step, and a failure changes nothing.
+// or rendered HTML, chosen by its extension (from outside the dialog, by its content type).
+// The three bodies share one zoom: a pinch scales the text from where the pinch began,
+// within 0.8 and 3.0; a double tap toggles between 1.0 and 2.0. The file is read and
+// parsed on a worker; the result replaces file, text, body and zoom in one step, and a
+// failure changes nothing.
 #include "core/text/text_view_rules.h"
 #include "shell/viewer_screen.h"
 
@@ -23,8 +24,10 @@ class TextFileViewerScreen : public shell::ViewerScreen
 public:
     explicit TextFileViewerScreen(QWidget *parent = nullptr);
 
-    // A file from the command line or a drop, as if just chosen in the dialog.
+    // As if just chosen in the dialog: the body follows the extension.
     void openFile(const QString &path) override;
+    // A file from the command line or a drop: the body its content type calls for, whatever its name.
+    void openFileAs(const QString &path, const core::ContentRoute &route) override;
 
     [[nodiscard]] QString selectedFile() const { return _selectedFile; }
     [[nodiscard]] const QString &fileContent() const { return _fileContent; }
@@ -49,7 +52,7 @@ protected:
 
 private:
     struct Loaded;
-    void load(const QString &path);
+    void load(const QString &path, core::TextBody body);
     void apply(const QString &path, Loaded loaded);
     void build();
     void relayout();

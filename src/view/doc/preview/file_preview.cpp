@@ -16,7 +16,13 @@ FilePreview::FilePreview(QWidget *parent) : QWidget(parent)
 
 void FilePreview::setFile(const QString &path, std::optional<int> inset, std::optional<QColor> background)
 {
-    if (path == m_path && (m_pdfPage || m_picture || m_unsupported)) {
+    setFileAs(path, core::previewKindForPath(path.toStdString()), inset, background);
+}
+
+void FilePreview::setFileAs(const QString &path, core::PreviewKind kind, std::optional<int> inset,
+                            std::optional<QColor> background)
+{
+    if (path == m_path && kind == m_kind && (m_pdfPage || m_picture || m_unsupported)) {
         if (m_picture) {
             m_picture->setInset(inset.value_or(0));
             m_picture->setBackground(background.value_or(QColor()));
@@ -24,7 +30,7 @@ void FilePreview::setFile(const QString &path, std::optional<int> inset, std::op
         return;
     }
     m_path = path;
-    m_kind = core::previewKindForPath(path.toStdString());
+    m_kind = kind;
     switch (m_kind) {
     case core::PreviewKind::Pdf:
         if (!m_pdf) {

@@ -1,7 +1,8 @@
 #pragma once
 // Shows one file by its extension: the PDF view for ".pdf", the picture for the picture
-// extensions, "File type not supported" otherwise. The inset and background apply to the
-// picture only. Given the same path again it keeps what it shows and reads nothing.
+// extensions, "File type not supported" otherwise; or as the preview it is told, for a file
+// whose content decided. The inset and background apply to the picture only. Given the same
+// path and preview again it keeps what it shows and reads nothing.
 #include "core/preview/preview_kind.h"
 
 #include <QColor>
@@ -20,6 +21,8 @@ public:
 
     void setFile(const QString &path, std::optional<int> inset = std::nullopt,
                  std::optional<QColor> background = std::nullopt);
+    void setFileAs(const QString &path, core::PreviewKind kind, std::optional<int> inset = std::nullopt,
+                   std::optional<QColor> background = std::nullopt);
     [[nodiscard]] QString file() const { return m_path; }
     [[nodiscard]] core::PreviewKind kind() const { return m_kind; }
 
