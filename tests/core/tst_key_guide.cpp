@@ -80,7 +80,7 @@ void TestKeyGuide::manualPagesNameTheirProgram()
     const QString app = q(core::manualPage("pellory", "1.2.3", kTypes));
     QVERIFY(app.startsWith(QStringLiteral(".TH PELLORY 1 ")));
     QVERIFY(app.contains(QStringLiteral(".SH KEYS")) && app.contains(QStringLiteral(".SH FILE TYPES")));
-    QVERIFY(app.contains(QStringLiteral(".B Text\n.txt and other plain text\n")));
+    QVERIFY(app.contains(QStringLiteral(".B Text\n\\&.txt and other plain text\n")));
     const QString dump = q(core::manualPage("pellory-dump", "1.2.3"));
     QVERIFY(dump.startsWith(QStringLiteral(".TH PELLORY-DUMP 1 ")));
     QVERIFY(dump.contains(QStringLiteral("\\-\\-sheet NAME")));
