@@ -1,6 +1,7 @@
 // Pellory: a viewer for the files on your disk.
 #include "core/files/file_kinds.h"
 #include "my_app.h"
+#include "view/doc/media/media_key_map.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -131,9 +132,10 @@ QString usageText()
                "  PDF view:      Page Up, Page Down and Space turn pages; Home and End go to the\n"
                "                 first and last page; arrows scroll; Ctrl+Plus and Ctrl+Minus zoom\n"
                "  Text view:     Ctrl+C copies the selection, Ctrl+A selects all, Home and End\n"
-               "                 go to the top and the bottom\n"
-               "\n"
-               "File types:\n") +
+               "                 go to the top and the bottom\n") +
+           mediaKeysHelp() +
+           QStringLiteral("\n"
+                          "File types:\n") +
            fileTypesText() +
            QStringLiteral("\nA file can also be dropped on the window.\n");
 }

@@ -8,6 +8,8 @@ class QLayout;
 
 class AudioController;
 class ControlTile;
+class LevelFlash;
+struct MediaKeyBinding;
 class ModeChip;
 class ProgressSlider;
 class SpeedChip;
@@ -42,6 +44,7 @@ public:
     [[nodiscard]] ControlTile *nextTile() const { return m_next; }
     [[nodiscard]] ModeChip *repeatChip() const { return m_repeat; }
     [[nodiscard]] SpeedChip *speedChip() const { return m_speed; }
+    [[nodiscard]] LevelFlash *levelFlash() const { return m_levelFlash; }
 
     static constexpr int kSkipSeconds = 10;
 
@@ -61,6 +64,7 @@ private:
     void refreshPlayPause();
     void refreshRepeat();
     void refreshSpeed();
+    void onKey(const MediaKeyBinding &binding);
 
     AudioController *m_controller;
     WaveAnimation *_waveController = nullptr;
@@ -75,4 +79,5 @@ private:
     ControlTile *m_next = nullptr;
     ModeChip *m_repeat = nullptr;
     SpeedChip *m_speed = nullptr;
+    LevelFlash *m_levelFlash = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "view/doc/media/qt_audio_player.h"
 
+#include <QAudio>
 #include <QAudioOutput>
 #include <QUrl>
 
@@ -168,6 +169,15 @@ void QtAudioPlayer::setPlaybackRate(double rate, Done done)
     if (m_released)
         return;
     m_player->setPlaybackRate(rate);
+    complete(std::move(done));
+}
+
+void QtAudioPlayer::setVolume(double level, Done done)
+{
+    if (m_released)
+        return;
+    m_output->setVolume(
+        float(QAudio::convertVolume(level, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale)));
     complete(std::move(done));
 }
 
