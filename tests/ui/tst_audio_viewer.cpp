@@ -637,7 +637,7 @@ void TestAudioViewer::barDisplayRepaintsOnlyWhatMoves()
     const QRegion moved = paints.taken();
     QVERIFY(!moved.isEmpty());
     const QRectF display = wave->displayRect();
-    QVERIFY2(area(moved) < display.width() * display.height() / 4, qPrintable(QString::number(area(moved))));
+    QVERIFY2(area(moved) < display.width() * display.height() / 2, qPrintable(QString::number(area(moved))));
     for (size_t i = 0; i < before.size(); ++i) {
         const core::audio::BarShape &bar = wave->bars()[i];
         const double top = std::min(bar.y, before[i].y);

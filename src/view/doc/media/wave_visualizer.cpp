@@ -113,11 +113,12 @@ void WaveVisualizer::invalidateChangedBars()
         update(paintedArea());
         return;
     }
-    for (const QRect &r : dirty) {
-        // Out to whole logical pixels.
-        const QRectF logical(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr);
-        update(logical.toAlignedRect());
-    }
+    if (dirty.isEmpty())
+        return;
+    // One rectangle: a region of a band per bar made each frame dearer (clipping, and the
+    // parents' painting piece by piece) than the rows it spared.
+    const QRect r = dirty.boundingRect();
+    update(QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect());
 }
 
 QRect WaveVisualizer::paintedArea() const

@@ -4,8 +4,9 @@
 // wave formula; the bars glide towards them over 180 ms. When a frame arrives the bars' places
 // are computed and each look (width, colour, shadow) is drawn once, shadow and pill, into a
 // strip taller than any bar; paint then only blits each bar's top part and its bottom end.
-// A frame repaints only where a bar's blit moved by a whole device pixel, and there only the
-// band around its rounded top: the rest of a bar's strip is the same row over and over.
+// A frame repaints only the rectangle around the bars whose blit moved by a whole device pixel,
+// and there only the band around their rounded tops: the rest of a bar's strip is the same row
+// over and over.
 #include "core/media/audio_rules.h"
 
 #include <QElapsedTimer>
