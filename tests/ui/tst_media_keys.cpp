@@ -141,32 +141,56 @@ void TestMediaKeys::keysIssueWhatTheirControlsIssue_data()
 
     const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
     // Audio: a 3-minute track. Its commands read as the stand-in logs them.
-    QTest::newRow("audio: Space pauses") << Kind::Audio << int(Qt::Key_Space) << none << 60 << QStringList{"pause"} << "";
-    QTest::newRow("audio: Left 10 s back") << Kind::Audio << int(Qt::Key_Left) << none << 60 << QStringList{"seek 50000ms"} << "";
-    QTest::newRow("audio: Right 10 s on") << Kind::Audio << int(Qt::Key_Right) << none << 60 << QStringList{"seek 70000ms"} << "";
-    QTest::newRow("audio: Shift+Left 5 s back") << Kind::Audio << int(Qt::Key_Left) << shift << 60 << QStringList{"seek 55000ms"} << "";
-    QTest::newRow("audio: Shift+Right 5 s on") << Kind::Audio << int(Qt::Key_Right) << shift << 60 << QStringList{"seek 65000ms"} << "";
-    QTest::newRow("audio: Left at 0:04 stops at 0:00") << Kind::Audio << int(Qt::Key_Left) << none << 4 << QStringList{"seek 0ms"} << "";
-    QTest::newRow("audio: Right 3 s before the end stops there") << Kind::Audio << int(Qt::Key_Right) << none << 177 << QStringList{"seek 180000ms"} << "";
-    QTest::newRow("audio: Home to the start") << Kind::Audio << int(Qt::Key_Home) << none << 60 << QStringList{"seek 0ms"} << "";
-    QTest::newRow("audio: End to the end") << Kind::Audio << int(Qt::Key_End) << none << 60 << QStringList{"seek 180000ms"} << "";
-    QTest::newRow("audio: Down lowers the volume") << Kind::Audio << int(Qt::Key_Down) << none << 60 << QStringList{"setVolume 0.9"} << "Volume 90 %";
-    QTest::newRow("audio: Up at full changes nothing but shows it") << Kind::Audio << int(Qt::Key_Up) << none << 60 << QStringList{} << "Volume 100 %";
-    QTest::newRow("audio: M mutes") << Kind::Audio << int(Qt::Key_M) << none << 60 << QStringList{"setVolume 0"} << "Muted";
-    QTest::newRow("audio: F is not the audio screen's") << Kind::Audio << int(Qt::Key_F) << none << 60 << QStringList{} << "";
+    QTest::newRow("audio: Space pauses") << Kind::Audio << int(Qt::Key_Space) << none << 60 << QStringList{"pause"}
+                                         << "";
+    QTest::newRow("audio: Left 10 s back")
+        << Kind::Audio << int(Qt::Key_Left) << none << 60 << QStringList{"seek 50000ms"} << "";
+    QTest::newRow("audio: Right 10 s on")
+        << Kind::Audio << int(Qt::Key_Right) << none << 60 << QStringList{"seek 70000ms"} << "";
+    QTest::newRow("audio: Shift+Left 5 s back")
+        << Kind::Audio << int(Qt::Key_Left) << shift << 60 << QStringList{"seek 55000ms"} << "";
+    QTest::newRow("audio: Shift+Right 5 s on")
+        << Kind::Audio << int(Qt::Key_Right) << shift << 60 << QStringList{"seek 65000ms"} << "";
+    QTest::newRow("audio: Left at 0:04 stops at 0:00")
+        << Kind::Audio << int(Qt::Key_Left) << none << 4 << QStringList{"seek 0ms"} << "";
+    QTest::newRow("audio: Right 3 s before the end stops there")
+        << Kind::Audio << int(Qt::Key_Right) << none << 177 << QStringList{"seek 180000ms"} << "";
+    QTest::newRow("audio: Home to the start")
+        << Kind::Audio << int(Qt::Key_Home) << none << 60 << QStringList{"seek 0ms"} << "";
+    QTest::newRow("audio: End to the end")
+        << Kind::Audio << int(Qt::Key_End) << none << 60 << QStringList{"seek 180000ms"} << "";
+    QTest::newRow("audio: Down lowers the volume")
+        << Kind::Audio << int(Qt::Key_Down) << none << 60 << QStringList{"setVolume 0.9"} << "Volume 90 %";
+    QTest::newRow("audio: Up at full changes nothing but shows it")
+        << Kind::Audio << int(Qt::Key_Up) << none << 60 << QStringList{} << "Volume 100 %";
+    QTest::newRow("audio: M mutes") << Kind::Audio << int(Qt::Key_M) << none << 60 << QStringList{"setVolume 0"}
+                                    << "Muted";
+    QTest::newRow("audio: F is not the audio screen's")
+        << Kind::Audio << int(Qt::Key_F) << none << 60 << QStringList{} << "";
 
     // Video: 60 s long. Its commands as the stand-in records them, in milliseconds.
-    QTest::newRow("video: Space pauses") << Kind::Video << int(Qt::Key_Space) << none << 30 << QStringList{"pause"} << "";
-    QTest::newRow("video: Left 10 s back") << Kind::Video << int(Qt::Key_Left) << none << 30 << QStringList{"seek 20000"} << "";
-    QTest::newRow("video: Right 10 s on") << Kind::Video << int(Qt::Key_Right) << none << 30 << QStringList{"seek 40000"} << "";
-    QTest::newRow("video: Shift+Left 5 s back") << Kind::Video << int(Qt::Key_Left) << shift << 30 << QStringList{"seek 25000"} << "";
-    QTest::newRow("video: Shift+Right 5 s on") << Kind::Video << int(Qt::Key_Right) << shift << 30 << QStringList{"seek 35000"} << "";
-    QTest::newRow("video: Left at 0:04 stops at 0:00") << Kind::Video << int(Qt::Key_Left) << none << 4 << QStringList{"seek 0"} << "";
-    QTest::newRow("video: Right 3 s before the end stops there") << Kind::Video << int(Qt::Key_Right) << none << 57 << QStringList{"seek 60000"} << "";
-    QTest::newRow("video: Home to the start") << Kind::Video << int(Qt::Key_Home) << none << 30 << QStringList{"seek 0"} << "";
-    QTest::newRow("video: End to the end") << Kind::Video << int(Qt::Key_End) << none << 30 << QStringList{"seek 60000"} << "";
-    QTest::newRow("video: Down lowers the volume") << Kind::Video << int(Qt::Key_Down) << none << 30 << QStringList{"setVolume 0.9"} << "Volume 90 %";
-    QTest::newRow("video: M mutes") << Kind::Video << int(Qt::Key_M) << none << 30 << QStringList{"setVolume 0"} << "Muted";
+    QTest::newRow("video: Space pauses") << Kind::Video << int(Qt::Key_Space) << none << 30 << QStringList{"pause"}
+                                         << "";
+    QTest::newRow("video: Left 10 s back")
+        << Kind::Video << int(Qt::Key_Left) << none << 30 << QStringList{"seek 20000"} << "";
+    QTest::newRow("video: Right 10 s on")
+        << Kind::Video << int(Qt::Key_Right) << none << 30 << QStringList{"seek 40000"} << "";
+    QTest::newRow("video: Shift+Left 5 s back")
+        << Kind::Video << int(Qt::Key_Left) << shift << 30 << QStringList{"seek 25000"} << "";
+    QTest::newRow("video: Shift+Right 5 s on")
+        << Kind::Video << int(Qt::Key_Right) << shift << 30 << QStringList{"seek 35000"} << "";
+    QTest::newRow("video: Left at 0:04 stops at 0:00")
+        << Kind::Video << int(Qt::Key_Left) << none << 4 << QStringList{"seek 0"} << "";
+    QTest::newRow("video: Right 3 s before the end stops there")
+        << Kind::Video << int(Qt::Key_Right) << none << 57 << QStringList{"seek 60000"} << "";
+    QTest::newRow("video: Home to the start")
+        << Kind::Video << int(Qt::Key_Home) << none << 30 << QStringList{"seek 0"} << "";
+    QTest::newRow("video: End to the end")
+        << Kind::Video << int(Qt::Key_End) << none << 30 << QStringList{"seek 60000"} << "";
+    QTest::newRow("video: Down lowers the volume")
+        << Kind::Video << int(Qt::Key_Down) << none << 30 << QStringList{"setVolume 0.9"} << "Volume 90 %";
+    QTest::newRow("video: M mutes") << Kind::Video << int(Qt::Key_M) << none << 30 << QStringList{"setVolume 0"}
+                                    << "Muted";
 }
 
 void TestMediaKeys::keysIssueWhatTheirControlsIssue()
@@ -210,10 +234,7 @@ void TestMediaKeys::keysWithoutAFileDoNothing()
     QVERIFY(!message(s.screen).contains(QStringLiteral("Error")));
 }
 
-void TestMediaKeys::volumeLevelShowsFadesAndHolds_data()
-{
-    keysWithoutAFileDoNothing_data();
-}
+void TestMediaKeys::volumeLevelShowsFadesAndHolds_data() { keysWithoutAFileDoNothing_data(); }
 
 void TestMediaKeys::volumeLevelShowsFadesAndHolds()
 {

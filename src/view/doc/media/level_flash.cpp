@@ -7,7 +7,8 @@
 #include <QEvent>
 #include <QPainter>
 
-static_assert(LevelFlash::opacityAt(0) == 1.0 && LevelFlash::opacityAt(LevelFlash::kHoldMs + LevelFlash::kFadeMs) == 0.0);
+static_assert(LevelFlash::opacityAt(0) == 1.0 &&
+              LevelFlash::opacityAt(LevelFlash::kHoldMs + LevelFlash::kFadeMs) == 0.0);
 
 LevelFlash::LevelFlash(QWidget *host) : QLabel(host)
 {

@@ -23,22 +23,14 @@ constexpr MediaKeyBinding kBindings[] = {
     {Qt::Key_Down, kNone, A::VolumeBy, -1, kBoth, "volume up or down by 10 %"},
     {Qt::Key_M, kNone, A::ToggleMute, 0, kBoth, "mute or unmute"},
     {Qt::Key_F, kNone, A::ToggleFullScreen, 0, kVideo, "full screen on or off (so does a double click on the picture)"},
-    {Qt::Key_F11, kNone, A::ToggleFullScreen, 0, kVideo, "full screen on or off (so does a double click on the picture)"},
+    {Qt::Key_F11, kNone, A::ToggleFullScreen, 0, kVideo,
+     "full screen on or off (so does a double click on the picture)"},
     {Qt::Key_Escape, kNone, A::LeaveFullScreen, 0, kVideo, "leave full screen"},
 };
 
 } // namespace
 
 std::span<const MediaKeyBinding> mediaKeyBindings() { return kBindings; }
-
-const MediaKeyBinding *mediaKeyBinding(MediaScreen screen, int key, Qt::KeyboardModifiers modifiers)
-{
-    modifiers &= ~Qt::KeypadModifier;
-    for (const MediaKeyBinding &b : kBindings)
-        if (b.key == key && b.modifiers == modifiers && b.on(screen))
-            return &b;
-    return nullptr;
-}
 
 QString mediaKeyText(const MediaKeyBinding &binding)
 {
@@ -49,14 +41,15 @@ QString mediaKeysHelp()
 {
     constexpr int kKeyColumn = 26;
     QString out;
-    for (const auto &[screens, heading] : {std::pair{kBoth, "  Audio and video views:\n"}, std::pair{kVideo, "  Video view:\n"}}) {
+    for (const auto &[screens, heading] :
+         {std::pair{kBoth, "  Audio and video views:\n"}, std::pair{kVideo, "  Video view:\n"}}) {
         out += QLatin1String(heading);
         const MediaKeyBinding *line = nullptr;
         QStringList keys;
         auto flush = [&] {
             if (line)
-                out += QStringLiteral("    %1%2\n").arg(keys.join(QStringLiteral(", ")).leftJustified(kKeyColumn),
-                                                        QLatin1String(line->help));
+                out += QStringLiteral("    %1%2\n")
+                           .arg(keys.join(QStringLiteral(", ")).leftJustified(kKeyColumn), QLatin1String(line->help));
             keys.clear();
         };
         for (const MediaKeyBinding &b : kBindings) {

@@ -9,10 +9,10 @@ enum class MediaScreen : unsigned { Audio = 1, Video = 2 };
 
 enum class MediaKeyAction {
     PlayPause,
-    SeekBy,      // `amount` seconds
+    SeekBy, // `amount` seconds
     SeekToStart,
     SeekToEnd,
-    VolumeBy,    // `amount` steps of the volume level
+    VolumeBy, // `amount` steps of the volume level
     ToggleMute,
     ToggleFullScreen,
     LeaveFullScreen,
@@ -29,12 +29,13 @@ struct MediaKeyBinding {
 
     [[nodiscard]] bool on(MediaScreen screen) const { return screens & unsigned(screen); }
     // Held keys repeat seeking and volume; a held toggle acts once.
-    [[nodiscard]] bool repeats() const { return action == MediaKeyAction::SeekBy || action == MediaKeyAction::VolumeBy; }
+    [[nodiscard]] bool repeats() const
+    {
+        return action == MediaKeyAction::SeekBy || action == MediaKeyAction::VolumeBy;
+    }
 };
 
 [[nodiscard]] std::span<const MediaKeyBinding> mediaKeyBindings();
-// The binding of that key on that screen; null for none. The keypad's own keys count as the others.
-[[nodiscard]] const MediaKeyBinding *mediaKeyBinding(MediaScreen screen, int key, Qt::KeyboardModifiers modifiers);
 // "Shift+Left", "Space", "F11": the key as the help and the README write it.
 [[nodiscard]] QString mediaKeyText(const MediaKeyBinding &binding);
 // The keys' lines for --help, grouped by the screens they act on.

@@ -16,18 +16,20 @@ QImage fromYuv420(QVideoFrame &frame)
     const bool swapped = pixels == QVideoFrameFormat::Format_YV12 || pixels == QVideoFrameFormat::Format_NV21;
     const YuvPlane y{frame.bits(0), frame.bytesPerLine(0)};
     YuvPlane u{frame.bits(1), frame.bytesPerLine(1)};
-    YuvPlane v = interleaved ? YuvPlane{frame.bits(1) + 1, frame.bytesPerLine(1)} : YuvPlane{frame.bits(2), frame.bytesPerLine(2)};
+    YuvPlane v = interleaved ? YuvPlane{frame.bits(1) + 1, frame.bytesPerLine(1)}
+                             : YuvPlane{frame.bits(2), frame.bytesPerLine(2)};
     if (swapped)
         std::swap(u, v);
     if (!y.data || !u.data || !v.data)
         return {};
     QImage image(frame.size(), QImage::Format_RGB32);
-    const auto matrix = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709 ||
-                                (format.colorSpace() == QVideoFrameFormat::ColorSpace_Undefined && frame.height() >= 720)
-                            ? core::media::YuvMatrix::Bt709
-                            : core::media::YuvMatrix::Bt601;
+    const auto matrix =
+        format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709 ||
+                (format.colorSpace() == QVideoFrameFormat::ColorSpace_Undefined && frame.height() >= 720)
+            ? core::media::YuvMatrix::Bt709
+            : core::media::YuvMatrix::Bt601;
     const auto range = format.colorRange() == QVideoFrameFormat::ColorRange_Full ? core::media::YuvRange::Full
-                                                                                  : core::media::YuvRange::Limited;
+                                                                                 : core::media::YuvRange::Limited;
     core::media::yuv420ToArgb(y, u, v, interleaved ? 2 : 1, frame.width(), frame.height(), matrix, range,
                               reinterpret_cast<std::uint32_t *>(image.bits()), int(image.bytesPerLine() / 4));
     return image;
