@@ -90,7 +90,7 @@ WaveVisualizer::Blit WaveVisualizer::blitOf(size_t i) const
 void WaveVisualizer::invalidateChangedBars()
 {
     const qreal dpr = devicePixelRatioF();
-    QRegion dirty; // device pixels
+    QRect dirty; // device pixels
     for (size_t i = 0; i < m_bars.size(); ++i) {
         const Blit now = blitOf(i);
         const Blit was = std::exchange(m_blits[i], now);
@@ -102,10 +102,10 @@ void WaveVisualizer::invalidateChangedBars()
             const int band = devicePixels(2 * kShadowMargin + m_bars[i].width / 2 + audio::kBarShadowOffsetY, dpr) + 1;
             const int from = std::min(was.top, now.top);
             const int to = std::min(std::max(was.top, now.top) + band, now.bottom());
-            dirty += QRect(now.left, from, now.width, to - from);
+            dirty |= QRect(now.left, from, now.width, to - from);
         } else {
-            dirty += QRect(was.left, was.top, was.width, was.bottom() - was.top);
-            dirty += QRect(now.left, now.top, now.width, now.bottom() - now.top);
+            dirty |= QRect(was.left, was.top, was.width, was.bottom() - was.top);
+            dirty |= QRect(now.left, now.top, now.width, now.bottom() - now.top);
         }
     }
     if (!m_blitsShown) {
@@ -117,8 +117,7 @@ void WaveVisualizer::invalidateChangedBars()
         return;
     // One rectangle: a region of a band per bar made each frame dearer (clipping, and the
     // parents' painting piece by piece) than the rows it spared.
-    const QRect r = dirty.boundingRect();
-    update(QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect());
+    update(QRectF(dirty.x() / dpr, dirty.y() / dpr, dirty.width() / dpr, dirty.height() / dpr).toAlignedRect());
 }
 
 QRect WaveVisualizer::paintedArea() const
@@ -180,6 +179,15 @@ void WaveVisualizer::prepareStrips()
     double tallest = 0;
     for (const audio::BarShape &bar : m_bars)
         tallest = std::max(tallest, bar.height);
+    // Most frames only move the bars: every bar keeps the strip it has.
+    const bool kept = !m_strips.empty() &&
+                      std::all_of(m_bars.begin(), m_bars.end(), [&, i = size_t(0)](const audio::BarShape &bar) mutable {
+                          const Strip &s = m_strips[m_stripOf[i++]];
+                          return s.capacity >= tallest && s.width == bar.width && s.color == bar.color &&
+                                 s.shadowAlpha == bar.shadowAlpha;
+                      });
+    if (kept)
+        return;
     const double capacity = std::max(tallest, audio::maxBarHeight(displayRect().height()));
     std::vector<Mask> masks;
     std::vector<Strip> strips;
@@ -222,7 +230,8 @@ void WaveVisualizer::paintEvent(QPaintEvent *event)
         return; // no frame yet
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
-    const QRect dirty = QRectF(QRectF(event->rect()).topLeft() * dpr, QRectF(event->rect()).size() * dpr).toAlignedRect();
+    const QRect dirty =
+        QRectF(QRectF(event->rect()).topLeft() * dpr, QRectF(event->rect()).size() * dpr).toAlignedRect();
     painter.scale(1 / dpr, 1 / dpr); // whole device pixels: every blit stays unscaled
     for (size_t i = 0; i < m_bars.size(); ++i) {
         const Blit &b = m_blits[i];
