@@ -77,7 +77,8 @@ void TestCommandLine::answersWithoutDisplay_data()
                                                        QStringLiteral(".pdf"), QStringLiteral(".jpeg"),
                                                        QStringLiteral(".md"), QStringLiteral(".xlsx"),
                                                        QStringLiteral(".csv"), QStringLiteral(".mp3"),
-                                                       QStringLiteral(".mkv")};
+                                                       QStringLiteral(".mkv"), QStringLiteral("Shift+Left"),
+                                                       QStringLiteral("F11")};
     const QString pellory = QStringLiteral("pellory");
     QTest::newRow("help") << pellory << QStringList{"--help"} << 0 << true << appHelp;
     QTest::newRow("-h") << pellory << QStringList{"-h"} << 0 << true << appHelp;
