@@ -79,7 +79,7 @@ void TestCommandLine::answersWithoutDisplay_data()
                                QStringLiteral(".jpeg"),  QStringLiteral(".md"),    QStringLiteral(".xlsx"),
                                QStringLiteral(".csv"),   QStringLiteral(".mp3"),   QStringLiteral(".mkv"),
                                QStringLiteral(".tif"),   QStringLiteral(".opus"),  QStringLiteral(".m4v"),
-                               QStringLiteral("other plain text")};
+                               QStringLiteral("other plain text"), QStringLiteral("Shift+Left")};
     const QString pellory = QStringLiteral("pellory");
     QTest::newRow("help") << pellory << QStringList{"--help"} << 0 << true << appHelp;
     QTest::newRow("-h") << pellory << QStringList{"-h"} << 0 << true << appHelp;

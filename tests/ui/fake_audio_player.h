@@ -70,6 +70,10 @@ public:
         record(QStringLiteral("setEndMode"), mode == EndMode::Loop ? QStringLiteral("loop") : QStringLiteral("release"),
                std::move(done));
     }
+    void setVolume(double level, Done done) override
+    {
+        record(QStringLiteral("setVolume"), QString::number(level), std::move(done));
+    }
     void release(Done done) override
     {
         record(QStringLiteral("release"), {}, std::move(done));

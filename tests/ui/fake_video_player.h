@@ -63,6 +63,7 @@ public:
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(position).count();
         return issue(QStringLiteral("seek %1").arg(ms), std::move(done), [this, position] { m_value.position = position; });
     }
+    QString setVolume(double level) override { return issue(QStringLiteral("setVolume %1").arg(level), {}); }
     void release(std::function<void()> done = {}) override
     {
         record->released = true;

@@ -117,6 +117,7 @@ private slots:
     void newerPickOvertakesAnOlderOne();
     void openFileFromOutside();
     void barDisplayDrawsItsBars();
+    void barDisplayRepaintsOnlyWhatMoves();
     void realPlayerPlaysAWavToItsEnd();
     void realPlayerPlaysAtTheChosenSpeed();
     void realPlayerRejectsAnUndecodableFile();
@@ -652,6 +653,80 @@ void TestAudioViewer::barDisplayDrawsItsBars()
     QVERIFY(darkness(bar7.x + bar7.width + 2, 200) < 60);   // between two bars: only shadow
     QVERIFY(darkness(middle, 262) > 5);                     // its shadow under the foot
     QVERIFY(darkness(middle, 262) < 80);
+}
+
+namespace {
+// Collects the regions a widget is asked to paint.
+class PaintRegions : public QObject
+{
+public:
+    explicit PaintRegions(QWidget *widget) { widget->installEventFilter(this); }
+    // What was painted since the last call, once the window has had its next frame.
+    QRegion taken()
+    {
+        QTest::qWait(50);
+        return std::exchange(m_region, {});
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_region;
+};
+
+int area(const QRegion &region)
+{
+    int sum = 0;
+    for (const QRect &r : region)
+        sum += r.width() * r.height();
+    return sum;
+}
+} // namespace
+
+void TestAudioViewer::barDisplayRepaintsOnlyWhatMoves()
+{
+    QWidget host;
+    auto *wave = new WaveVisualizer(nullptr, true, QColor::fromRgba(0xDD000000), &host);
+    wave->setGeometry(0, 0, 800, 300);
+    host.resize(800, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    PaintRegions paints(wave);
+    double now = 1e6;
+    wave->advance(0.5, now);
+    wave->advance(0.5, now += core::audio::kGlideMs);
+    paints.taken();
+
+    // Standing still, or moving by less than a pixel: nothing to repaint.
+    wave->advance(0.5, now += 16);
+    QVERIFY(paints.taken().isEmpty());
+    wave->advance(0.5 + 1e-5, now += 16);
+    wave->advance(0.5 + 1e-5, now += core::audio::kGlideMs);
+    QVERIFY(paints.taken().isEmpty());
+
+    // One frame of the running animation: only the bands around the bars' moving tops. (A new
+    // target starts a glide from where the bars stand, so they move from the frame after.)
+    wave->advance(0.7, now += 16);
+    paints.taken();
+    const core::audio::BarShapes before = wave->bars();
+    wave->advance(0.7, now += 16);
+    const QRegion moved = paints.taken();
+    QVERIFY(!moved.isEmpty());
+    const QRectF display = wave->displayRect();
+    QVERIFY2(area(moved) < display.width() * display.height() / 2, qPrintable(QString::number(area(moved))));
+    for (size_t i = 0; i < before.size(); ++i) {
+        const core::audio::BarShape &bar = wave->bars()[i];
+        const double top = std::min(bar.y, before[i].y);
+        if (std::abs(bar.y - before[i].y) >= 1) // the top of a bar that moved is repainted
+            QVERIFY2(moved.contains(QPoint(int(bar.x + bar.width / 2), int(top + 1))), qPrintable(QString::number(i)));
+        QVERIFY(!moved.contains(QPoint(int(bar.x + bar.width / 2), int(display.bottom() - 2)))); // its foot is not
+    }
 }
 
 void TestAudioViewer::realPlayerPlaysAWavToItsEnd()

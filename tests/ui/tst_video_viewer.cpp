@@ -14,8 +14,10 @@
 #include "view/doc/media/video_picture_area.h"
 #include "view/doc/media/video_progress_bar.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -61,6 +63,7 @@ private slots:
     void realStreamOfUnknownLengthCanBePaused();
     void realTurnedVideoShowsUpright_data();
     void realTurnedVideoShowsUpright();
+    void realVideoLeavesTheInterfaceFreeWhilePlaying();
     void undecodableFileFailsWithoutHanging();
 
 private:
@@ -102,7 +105,8 @@ private:
     }
     // A short clip of colour bars made by GStreamer's command-line tool, in an MP4 or, with
     // `muxer` "mpegtsmux", in an MPEG-TS stream; empty when the tool cannot make one.
-    QString generatedVideo(const QString &name, int frames, const QString &muxer = QStringLiteral("mp4mux"))
+    QString generatedVideo(const QString &name, int frames, const QString &muxer = QStringLiteral("mp4mux"),
+                           QSize size = {160, 120})
     {
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
         if (tool.isEmpty())
@@ -110,7 +114,7 @@ private:
         const QString path = m_dir.filePath(name);
         QProcess process;
         process.start(tool, {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=%1").arg(frames),
-                             QStringLiteral("!"), QStringLiteral("video/x-raw,width=160,height=120,framerate=30/1"),
+                             QStringLiteral("!"), QStringLiteral("video/x-raw,width=%1,height=%2,framerate=30/1").arg(size.width()).arg(size.height()),
                              QStringLiteral("!"), QStringLiteral("videoconvert"), QStringLiteral("!"),
                              QStringLiteral("openh264enc"), QStringLiteral("!"), QStringLiteral("h264parse"),
                              QStringLiteral("!"), muxer, QStringLiteral("!"), QStringLiteral("filesink"),
@@ -714,14 +718,105 @@ void TestVideoViewer::realTurnedVideoShowsUpright()
         default: return QPointF(u, v);
         }
     };
-    const QImage image = frames->grab().toImage();
-    auto colourAt = [&image](QPointF p) { return image.pixelColor(int(p.x() * image.width()), int(p.y() * image.height())); };
-    const QColor white = colourAt(shownAt(0.07, 0.3));
-    const QColor green = colourAt(shownAt(0.5, 0.3));
-    const QColor blue = colourAt(shownAt(0.93, 0.3));
-    QVERIFY2(white.green() > 140 && white.blue() > 140, qPrintable(white.name()));
-    QVERIFY2(green.green() > 120 && green.red() < 90 && green.blue() < 90, qPrintable(green.name()));
-    QVERIFY2(blue.green() < 90 && blue.blue() > 120, qPrintable(blue.name()));
+    // Frames become pictures on a worker: the first may come a little after the frame.
+    QColor white, green, blue;
+    auto bars = [&] {
+        const QImage image = frames->grab().toImage();
+        auto colourAt = [&image](QPointF p) { return image.pixelColor(int(p.x() * image.width()), int(p.y() * image.height())); };
+        white = colourAt(shownAt(0.07, 0.3));
+        green = colourAt(shownAt(0.5, 0.3));
+        blue = colourAt(shownAt(0.93, 0.3));
+        return white.green() > 140 && white.blue() > 140 && green.green() > 120 && green.red() < 90 &&
+               green.blue() < 90 && blue.green() < 90 && blue.blue() > 120;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(bars(), qPrintable(QStringLiteral("%1 %2 %3").arg(white.name(), green.name(), blue.name())),
+                              5000);
+}
+
+namespace {
+// Counts what the widgets tell assistive technology, in place of the platform's bridge (on
+// platforms that have one: the offscreen one has none and sends nothing).
+struct AccessibilityEvents {
+    static inline int count = 0;
+    static void seen(QAccessibleEvent *) { ++count; }
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+} // namespace
+
+void TestVideoViewer::realVideoLeavesTheInterfaceFreeWhilePlaying()
+{
+    // 30 s of 720p: frames and position reports keep coming for the whole test. Turning such
+    // frames into pictures on the interface thread held each assistive lookup until the end.
+    const QString path = generatedVideo(QStringLiteral("long.mp4"), 900, QStringLiteral("mp4mux"), {1280, 720});
+    if (path.isEmpty())
+        QSKIP("gst-launch-1.0 with openh264enc and mp4mux is needed to make the fixture");
+    auto app = makeApp(640, 700);
+    VideoViewerScreen *screen = push(*app);
+    screen->openFile(path);
+    _VideoViewerScreenState *state = screen->state();
+    QTRY_VERIFY_WITH_TIMEOUT(state->isReady(), 20000);
+    VideoPlayer *player = state->videoPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(player->value().isPlaying, 10000);
+    auto *frames = qobject_cast<VideoFrameWidget *>(player->picture());
+    QTRY_VERIFY_WITH_TIMEOUT(frames->framesReceived() > 0, 10000);
+
+    QAccessible::setActive(true);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&AccessibilityEvents::seen);
+    AccessibilityEvents::count = 0;
+    QSignalSpy barValues(screen->progressBar(), &QProgressBar::valueChanged);
+    const int framesBefore = frames->framesReceived();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = threadCpuMs();
+    qint64 worstWaitMs = 0;
+    QTimer probe; // posts a zero-timer every 50 ms and notes how long it waits for its turn
+    connect(&probe, &QTimer::timeout, this, [&] {
+        const qint64 posted = clock.elapsed();
+        QTimer::singleShot(0, this, [&, posted] { worstWaitMs = std::max(worstWaitMs, clock.elapsed() - posted); });
+    });
+    probe.start(50);
+    QTest::qWait(3000);
+    probe.stop();
+    const double seconds = clock.elapsed() / 1000.0;
+    const double interfaceShare = (threadCpuMs() - cpuBefore) / (seconds * 1000);
+    QAccessible::installUpdateHandler(previous);
+
+    QVERIFY2(frames->framesReceived() - framesBefore > 30, "the video should be playing while this measures");
+    QVERIFY(player->value().isPlaying);
+    QVERIFY2(worstWaitMs < 50, qPrintable(QStringLiteral("%1 ms").arg(worstWaitMs)));
+    // Frames cost the interface thread a drawing of a ready picture, whatever their size.
+    QVERIFY2(interfaceShare < 0.06, qPrintable(QString::number(interfaceShare)));
+    // Assistive technology hears of the progress in whole per cents, not at every report.
+    QVERIFY2(barValues.count() <= 15, qPrintable(QString::number(barValues.count())));
+    QVERIFY2(AccessibilityEvents::count / seconds < 5, qPrintable(QString::number(AccessibilityEvents::count)));
+
+    // The picture is the video's: the second of the test pattern's bars is yellow.
+    const QImage shown = frames->grab().toImage();
+    const QColor yellow = shown.pixelColor(shown.width() * 3 / 14, shown.height() / 3);
+    QVERIFY2(yellow.red() > 150 && yellow.green() > 150 && yellow.blue() < 80, qPrintable(yellow.name()));
+
+    // A lookup of the Pause button through the accessibility tree, as a screen reader makes it.
+    clock.restart();
+    QAccessibleInterface *pause = nullptr;
+    std::function<void(QAccessibleInterface *)> find = [&](QAccessibleInterface *node) {
+        for (int i = 0; node && !pause && i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            if (child && child->text(QAccessible::Name) == QLatin1String("Pause"))
+                pause = child;
+            else
+                find(child);
+        }
+    };
+    find(QAccessible::queryAccessibleInterface(app.get()));
+    QVERIFY(pause);
+    QCOMPARE(pause->role(), QAccessible::Button);
+    QVERIFY(clock.elapsed() < 1000);
 }
 
 void TestVideoViewer::undecodableFileFailsWithoutHanging()

@@ -48,15 +48,17 @@ constexpr KeyEntry kText[]{
     {"Ctrl+A", "select all the text"},
     {"Home, End", "the top or the bottom"},
 };
+// The media screens bind these through their own key map; its test keeps the two in step.
 constexpr KeyEntry kMedia[]{
     {"Space", "play or pause"},
-    {"Left, Right", "10 s back or forward (5 s with Shift)"},
-    {"Home, End", "the start or the end"},
+    {"Left, Right", "10 s back or forward"},
+    {"Shift+Left, Shift+Right", "5 s back or forward"},
+    {"Home, End", "to the start or the end"},
     {"Up, Down", "volume up or down by 10 %"},
     {"M", "mute or unmute"},
 };
 constexpr KeyEntry kVideo[]{
-    {"F, F11, double click", "full screen on or off"},
+    {"F, F11", "full screen on or off (so does a double click on the picture)"},
     {"Esc", "leave full screen"},
 };
 constexpr KeyEntry kFields[]{

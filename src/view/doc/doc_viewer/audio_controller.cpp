@@ -221,6 +221,19 @@ void AudioController::setPlaying(bool playing)
     emit isPlayingChanged();
 }
 
+void AudioController::changeVolume(int steps) { setVolumeLevel(m_volume.stepped(steps)); }
+
+void AudioController::toggleMute() { setVolumeLevel(m_volume.toggledMute()); }
+
+void AudioController::setVolumeLevel(core::media::VolumeLevel volume)
+{
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    emit volumeChanged();
+    runSteps({[this, heard = volume.heard()](auto done) { m_player->setVolume(heard, done); }});
+}
+
 void AudioController::setRepeat(bool repeat)
 {
     if (repeat == m_isRepeat)

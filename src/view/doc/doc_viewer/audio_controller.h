@@ -5,6 +5,7 @@
 // operation (pickAudio shows the titled bar). Once the close hook has run, or a newer pick
 // has begun, a pick stops at its next step and touches the player no more.
 #include "core/media/audio_rules.h"
+#include "core/media/volume_level.h"
 #include "shell/controller.h"
 #include "view/doc/media/audio_player_interface.h"
 
@@ -43,6 +44,7 @@ public:
     [[nodiscard]] double speed() const { return m_speed; }
     [[nodiscard]] Micros duration() const { return m_duration; }
     [[nodiscard]] Micros position() const { return m_position; }
+    [[nodiscard]] core::media::VolumeLevel volume() const { return m_volume; }
     [[nodiscard]] static constexpr const auto &speeds() { return core::audio::kPlaybackRates; }
 
     [[nodiscard]] bool isFinished() const { return core::audio::isFinished(m_position, m_duration); }
@@ -62,6 +64,9 @@ public:
     void seekTo(double fraction);
     void setSpeed(double rate);
     void toggleRepeat();
+    // The level holds for the controller's life, whatever file plays. Both work with no file.
+    void changeVolume(int steps);
+    void toggleMute();
 
     static inline const QString kLoadFailedMessage = QStringLiteral("Could not load audio file");
 
@@ -73,6 +78,7 @@ signals:
     void speedChanged();
     void durationChanged();
     void positionChanged();
+    void volumeChanged();
 
 private:
     using Step = std::function<void(AudioPlayer::Done)>;
@@ -93,6 +99,7 @@ private:
     void setSpeedValue(double speed);
     void setDuration(Micros duration);
     void setPosition(Micros position);
+    void setVolumeLevel(core::media::VolumeLevel volume);
 
     AudioPlayer *m_player;
     QString m_filePath;
@@ -102,6 +109,7 @@ private:
     double m_speed = 1.0;
     Micros m_duration{0};
     Micros m_position{0};
+    core::media::VolumeLevel m_volume;
 
     bool m_closed = false;
     int m_pick = 0; // the newest pick; older ones stop at their next step

@@ -7,6 +7,8 @@
 #include "shell/navigator.h"
 #include "view/doc/doc_viewer/audio_controller.h"
 #include "view/doc/media/control_tile.h"
+#include "view/doc/media/level_flash.h"
+#include "view/doc/media/media_keys.h"
 #include "view/doc/media/mode_chip.h"
 #include "view/doc/media/progress_slider.h"
 #include "view/doc/media/speed_chip.h"
@@ -76,6 +78,8 @@ void AudioViewerScreen::build()
     controlColumn->addLayout(buildControlBlock(controls));
     column->addWidget(controls);
     frame()->setBody(body);
+    m_levelFlash = new LevelFlash(m_waveArea);
+    new MediaKeys(this, MediaScreen::Audio, [this](const MediaKeyBinding &b) { onKey(b); });
 
     // Each part follows only the values it reads.
     connect(m_controller, &AudioController::filePathChanged, this, [this] {
@@ -205,6 +209,23 @@ void AudioViewerScreen::refreshPlayPause()
     m_playPause->setIcon(playing ? kPauseIcon : kPlayIcon);
     if (m_wave)
         m_wave->setPlaying(playing);
+}
+
+void AudioViewerScreen::onKey(const MediaKeyBinding &binding)
+{
+    // The operations the tiles and the slider call.
+    AudioController *c = m_controller;
+    switch (binding.action) {
+    case MediaKeyAction::PlayPause: c->playPause(); return;
+    case MediaKeyAction::SeekBy: c->seekRelative(binding.amount); return;
+    case MediaKeyAction::SeekToStart: c->seekTo(0.0); return;
+    case MediaKeyAction::SeekToEnd: c->seekTo(1.0); return;
+    case MediaKeyAction::VolumeBy: c->changeVolume(binding.amount); break;
+    case MediaKeyAction::ToggleMute: c->toggleMute(); break;
+    case MediaKeyAction::ToggleFullScreen:
+    case MediaKeyAction::LeaveFullScreen: return;
+    }
+    m_levelFlash->flash(QString::fromStdString(c->volume().text()));
 }
 
 void AudioViewerScreen::refreshRepeat() { m_repeat->setActive(m_controller->isRepeat()); }

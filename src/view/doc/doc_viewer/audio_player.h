@@ -9,6 +9,8 @@ class QLayout;
 
 class AudioController;
 class ControlTile;
+class LevelFlash;
+struct MediaKeyBinding;
 class ModeChip;
 class ProgressSlider;
 class SpeedChip;
@@ -43,6 +45,7 @@ public:
     [[nodiscard]] ControlTile *nextTile() const { return m_next; }
     [[nodiscard]] ModeChip *repeatChip() const { return m_repeat; }
     [[nodiscard]] SpeedChip *speedChip() const { return m_speed; }
+    [[nodiscard]] LevelFlash *levelFlash() const { return m_levelFlash; }
 
     static constexpr int kSkipSeconds = 10;
 
@@ -62,6 +65,7 @@ private:
     void refreshPlayPause();
     void refreshRepeat();
     void refreshSpeed();
+    void onKey(const MediaKeyBinding &binding);
 
     AudioController *m_controller;
     WaveAnimation *_waveController = nullptr;
@@ -77,4 +81,5 @@ private:
     ModeChip *m_repeat = nullptr;
     SpeedChip *m_speed = nullptr;
     NoSoundNotice m_noSound{this};
+    LevelFlash *m_levelFlash = nullptr;
 };

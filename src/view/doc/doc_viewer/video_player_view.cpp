@@ -2,7 +2,10 @@
 
 #include "core/files/file_kinds.h"
 #include "kit/soft_icon_button.h"
+#include "kit/soft_surface.h"
 #include "shell/pick_procedure.h"
+#include "view/doc/media/level_flash.h"
+#include "view/doc/media/media_keys.h"
 #include "view/doc/media/qt_video_player.h"
 #include "view/doc/media/video_picture_area.h"
 #include "view/doc/media/video_player_interface.h"
@@ -129,6 +132,8 @@ void _VideoViewerScreenState::loopingSet(VideoPlayer *player, const QString &err
     _videoFile = player->file();
     _isLoading = false;
     emit changed();
+    if (m_volume != core::media::VolumeLevel{})
+        player->setVolume(m_volume.heard());
     // Every newly opened video plays at once from its beginning.
     const QString issued = player->play([this, alive = QPointer(this), player](const QString &error) {
         if (alive && !error.isEmpty() && player == _videoPlayer)
@@ -173,13 +178,44 @@ void _VideoViewerScreenState::discard(VideoPlayer *player, std::function<void()>
 
 void _VideoViewerScreenState::seekRelative(int seconds)
 {
+    seekWith([seconds](Micros position, Micros duration) {
+        return core::media::relativeSeekTarget(position, duration, seconds);
+    });
+}
+
+void _VideoViewerScreenState::seekToStart()
+{
+    seekWith([](Micros, Micros) { return Micros::zero(); });
+}
+
+void _VideoViewerScreenState::seekToEnd()
+{
+    seekWith([](Micros, Micros duration) { return duration; });
+}
+
+void _VideoViewerScreenState::seekWith(const std::function<Micros(Micros, Micros)> &target)
+{
     if (!isReady())
         return;
     const VideoPlayer::Value v = _videoPlayer->value();
-    const QString error = _videoPlayer->seekTo(core::media::relativeSeekTarget(v.position, v.duration, seconds));
+    const QString error = _videoPlayer->seekTo(target(v.position, v.duration));
     if (!error.isEmpty())
         report(kSeekErrorPrefix + error);
     emit changed();
+}
+
+void _VideoViewerScreenState::changeVolume(int steps) { setVolume(m_volume.stepped(steps)); }
+
+void _VideoViewerScreenState::toggleMute() { setVolume(m_volume.toggledMute()); }
+
+void _VideoViewerScreenState::setVolume(core::media::VolumeLevel volume)
+{
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    // A player not open yet takes the level when it opens.
+    if (isReady())
+        _videoPlayer->setVolume(volume.heard());
 }
 
 void _VideoViewerScreenState::playPause()
@@ -273,17 +309,63 @@ VideoViewerScreen::VideoViewerScreen(QWidget *parent)
     connect(m_play, &QAbstractButton::clicked, this, [this] { m_state->playPause(); });
     connect(m_skipForward, &QAbstractButton::clicked, this, [this] { m_state->seekRelative(core::media::kSkipSeconds); });
     connect(m_state.get(), &_VideoViewerScreenState::changed, this, &VideoViewerScreen::build);
+    connect(m_pictureArea, &VideoPictureArea::doubleClicked, this, &VideoViewerScreen::toggleFullScreen);
+    m_levelFlash = new LevelFlash(m_pictureArea);
+    new MediaKeys(this, MediaScreen::Video, [this](const MediaKeyBinding &b) { onKey(b); });
     build();
 }
 
 VideoViewerScreen::~VideoViewerScreen()
 {
+    if (m_fullScreen)
+        window()->setWindowState(m_windowBeforeFullScreen);
     // Players go first, while the widgets showing their pictures still stand.
     disconnect(m_state.get(), nullptr, this, nullptr);
     m_state.reset();
 }
 
 void VideoViewerScreen::pickFile() { m_state->pickVideo(); }
+
+void VideoViewerScreen::goBack()
+{
+    if (m_fullScreen)
+        return setFullScreen(false);
+    ViewerScreen::goBack();
+}
+
+void VideoViewerScreen::toggleFullScreen() { setFullScreen(!m_fullScreen); }
+
+void VideoViewerScreen::setFullScreen(bool on)
+{
+    if (on == m_fullScreen || (on && m_state->videoFile().isEmpty()))
+        return;
+    m_fullScreen = on;
+    if (on) {
+        m_windowBeforeFullScreen = window()->windowState();
+        window()->setWindowState((m_windowBeforeFullScreen & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    } else {
+        window()->setWindowState(m_windowBeforeFullScreen);
+    }
+    frame()->header()->setVisible(!on);
+    build();
+}
+
+void VideoViewerScreen::onKey(const MediaKeyBinding &binding)
+{
+    // The operations the buttons call, with their clamping and their messages.
+    _VideoViewerScreenState &s = *m_state;
+    switch (binding.action) {
+    case MediaKeyAction::PlayPause: s.playPause(); return;
+    case MediaKeyAction::SeekBy: s.seekRelative(binding.amount); return;
+    case MediaKeyAction::SeekToStart: s.seekToStart(); return;
+    case MediaKeyAction::SeekToEnd: s.seekToEnd(); return;
+    case MediaKeyAction::ToggleFullScreen: toggleFullScreen(); return;
+    case MediaKeyAction::LeaveFullScreen: setFullScreen(false); return;
+    case MediaKeyAction::VolumeBy: s.changeVolume(binding.amount); break;
+    case MediaKeyAction::ToggleMute: s.toggleMute(); break;
+    }
+    m_levelFlash->flash(QString::fromStdString(s.volume().text()));
+}
 
 void VideoViewerScreen::openFile(const QString &path) { m_state->openFile(path); }
 
@@ -303,7 +385,10 @@ void VideoViewerScreen::build()
     else
         m_pictureArea->showFailed();
 
-    m_controls->setVisible(!s.videoFile().isEmpty());
+    m_controls->setVisible(!s.videoFile().isEmpty() && !m_fullScreen);
+    // A failed later file leaves nothing to show full screen.
+    if (m_fullScreen && s.videoFile().isEmpty())
+        setFullScreen(false);
     m_progress->setFraction(s.progress());
     showPlayIcon(core::media::playIcon(ready, v.position, v.duration, v.isPlaying));
 }

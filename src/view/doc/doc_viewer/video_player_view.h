@@ -8,14 +8,17 @@
 // the newest choice is ever shown or started: a newer choice releases the player an older
 // opening is still waiting on, and an older opening that completes late is dropped.
 #include "core/media/video_rules.h"
+#include "core/media/volume_level.h"
 #include "shell/viewer_screen.h"
 #include "view/doc/media/no_sound_notice.h"
 
 #include <functional>
 #include <memory>
 
+class LevelFlash;
 class VideoPlayer;
 class VideoPictureArea;
+struct MediaKeyBinding;
 class VideoProgressBar;
 namespace kit {
 class SoftIconButton;
@@ -41,7 +44,13 @@ public:
     void openFile(const QString &path);
     void initializeVideo(const QString &file);
     void seekRelative(int seconds);
+    void seekToStart();
+    void seekToEnd();
     void playPause();
+    // The level holds across files; each newly opened video starts at it.
+    [[nodiscard]] core::media::VolumeLevel volume() const { return m_volume; }
+    void changeVolume(int steps);
+    void toggleMute();
 
     static inline const QString kPickErrorPrefix = QStringLiteral("Error picking video: ");
     static inline const QString kLoadErrorPrefix = QStringLiteral("Error loading video: ");
@@ -63,6 +72,10 @@ private:
     // Releases `player` and deletes it once released; `then` runs after that.
     void discard(VideoPlayer *player, std::function<void()> then = {});
     void report(const QString &text);
+    using Micros = std::chrono::microseconds;
+    // Seeks to where `target` puts it from the position and the duration; nothing unless ready.
+    void seekWith(const std::function<Micros(Micros position, Micros duration)> &target);
+    void setVolume(core::media::VolumeLevel volume);
 
     QString _videoFile;
     VideoPlayer *_videoPlayer = nullptr;
@@ -73,6 +86,7 @@ private:
     int m_runs = 0;                   // openings started; only the newest may go on
     bool m_openingUnderWay = false;
     NoSoundNotice m_noSound;
+    core::media::VolumeLevel m_volume;
 };
 
 class VideoViewerScreen : public shell::ViewerScreen
@@ -83,6 +97,12 @@ public:
     ~VideoViewerScreen() override;
 
     void openFile(const QString &path) override;
+    // Leaves full screen first; only then back.
+    void goBack() override;
+
+    // The picture alone fills the window. Only while there is a video.
+    [[nodiscard]] bool isFullScreen() const { return m_fullScreen; }
+    void toggleFullScreen();
 
     [[nodiscard]] _VideoViewerScreenState *state() const { return m_state.get(); }
     [[nodiscard]] VideoPictureArea *pictureArea() const { return m_pictureArea; }
@@ -93,6 +113,7 @@ public:
     [[nodiscard]] kit::SoftIconButton *playButton() const { return m_play; }
     [[nodiscard]] kit::SoftIconButton *skipForwardButton() const { return m_skipForward; }
     [[nodiscard]] core::media::PlayIcon playIcon() const { return m_playIcon; }
+    [[nodiscard]] LevelFlash *levelFlash() const { return m_levelFlash; }
 
     static constexpr int kBarSideMargin = 16;
     static constexpr int kBarVerticalMargin = 8;
@@ -105,6 +126,8 @@ protected:
 private:
     void build();
     void showPlayIcon(core::media::PlayIcon icon);
+    void onKey(const MediaKeyBinding &binding);
+    void setFullScreen(bool on);
 
     std::unique_ptr<_VideoViewerScreenState> m_state;
     VideoPictureArea *m_pictureArea = nullptr;
@@ -114,4 +137,7 @@ private:
     kit::SoftIconButton *m_play = nullptr;
     kit::SoftIconButton *m_skipForward = nullptr;
     core::media::PlayIcon m_playIcon = core::media::PlayIcon::Play;
+    LevelFlash *m_levelFlash = nullptr;
+    bool m_fullScreen = false;
+    Qt::WindowStates m_windowBeforeFullScreen;
 };

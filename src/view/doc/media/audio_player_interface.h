@@ -38,6 +38,8 @@ public:
     virtual void seek(Micros position, Done done) = 0;
     virtual void setPlaybackRate(double rate, Done done) = 0;
     virtual void setEndMode(EndMode mode, Done done) = 0;
+    // 0 (silent) to 1 (full), on the scale a listener hears; it holds across sources.
+    virtual void setVolume(double level, Done done) = 0;
     // Stops and frees the player for good.
     virtual void release(Done done) = 0;
 

@@ -1,5 +1,6 @@
 #include "view/doc/media/qt_audio_player.h"
 
+#include <QAudio>
 #include <QAudioOutput>
 #include <QUrl>
 
@@ -187,6 +188,15 @@ void QtAudioPlayer::applyRate()
 }
 
 void QtAudioPlayer::forgetRate() { m_rateInEffect.reset(); }
+
+void QtAudioPlayer::setVolume(double level, Done done)
+{
+    if (m_released)
+        return;
+    m_output->setVolume(
+        float(QAudio::convertVolume(level, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale)));
+    complete(std::move(done));
+}
 
 void QtAudioPlayer::setEndMode(EndMode mode, Done done)
 {

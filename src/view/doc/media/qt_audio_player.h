@@ -27,6 +27,7 @@ public:
     void seek(Micros position, Done done) override;
     void setPlaybackRate(double rate, Done done) override;
     void setEndMode(EndMode mode, Done done) override;
+    void setVolume(double level, Done done) override;
     void release(Done done) override;
 
     static constexpr int kWaitLimitMs = 15000;

@@ -3,6 +3,7 @@
 #include "core/media/video_rules.h"
 #include "view/doc/media/video_frame_widget.h"
 
+#include <QAudio>
 #include <QAudioOutput>
 #include <QMediaMetaData>
 #include <QUrl>
@@ -221,6 +222,14 @@ QString QtVideoPlayer::seekTo(microseconds position, Done done)
     m_player->setPosition(target);
     later(std::move(done));
     emit changed();
+    return {};
+}
+
+QString QtVideoPlayer::setVolume(double level)
+{
+    if (QString error = refusal(); !error.isEmpty())
+        return error;
+    m_audio->setVolume(float(QAudio::convertVolume(level, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale)));
     return {};
 }
 

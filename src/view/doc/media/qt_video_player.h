@@ -32,6 +32,7 @@ public:
     QString play(Done done = {}) override;
     QString pause(Done done = {}) override;
     QString seekTo(std::chrono::microseconds position, Done done = {}) override;
+    QString setVolume(double level) override;
     void release(std::function<void()> done = {}) override;
 
     [[nodiscard]] Value value() const override;

@@ -1,12 +1,13 @@
 #pragma once
 // The picture surface of the QtMultimedia player: shows the latest frame that its sink
 // delivered, turned upright, at the upright picture's aspect ratio, centred in whatever
-// geometry it is given.
+// geometry it is given. Frames become pictures on a worker; painting only draws the newest
+// picture, turned as the stream's metadata names.
 //
-// Qt 6.4's GStreamer sink marks each frame with a turn for the stream's orientation, and
-// QVideoFrame::paint applies it (turning, then mirroring). The mark is half a turn off for
-// mirrored streams, so the widget turns what paint draws by whatever is left to reach the
-// orientation the metadata names, and sizes the picture by that orientation.
+// Formats the worker does not know are drawn by the toolkit. Qt 6.4's GStreamer sink marks
+// each frame with a turn for the stream's orientation, and QVideoFrame::paint applies it
+// (turning, then mirroring). The mark is half a turn off for mirrored streams, so then the
+// widget turns what paint draws by whatever is left to reach the orientation the metadata names.
 #include "core/image/picture_fit.h"
 
 #include <QTransform>
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 class QVideoSink;
+class VideoFrameConverter;
 
 class VideoFrameWidget : public QWidget
 {
@@ -41,13 +43,19 @@ protected:
 
 private:
     void present(const QVideoFrame &frame);
+    void showPicture(const QImage &picture);
     [[nodiscard]] core::image::Orientation paintedTurn() const;
     [[nodiscard]] core::image::Orientation wantedTurn() const;
     void place();
+    void convert();
 
+    VideoFrameConverter *m_converter;
+    QImage m_picture;
+    bool m_toolkitDraws = false; // a pixel format the converter does not know
     QVideoFrame m_frame;
     core::image::Orientation m_orientation;
-    // Where paint draws, worked out when the frame's size or turn, the orientation or the geometry change.
+    // Where paint draws the frame as stored, and the turn about the picture's centre that sets it
+    // upright; worked out when the frame's size or turn, the orientation or the geometry change.
     QTransform m_transform;
     QRectF m_target;
     int m_framesReceived = 0;

@@ -55,6 +55,13 @@ void VideoPictureArea::resizeEvent(QResizeEvent *event)
     place();
 }
 
+void VideoPictureArea::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_content == Content::Picture)
+        emit doubleClicked();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 void VideoPictureArea::place()
 {
     m_failed->setGeometry(rect());

@@ -24,8 +24,12 @@ public:
     [[nodiscard]] QWidget *surface() const { return m_surface; }
     [[nodiscard]] QLabel *failedLabel() const { return m_failed; }
 
+signals:
+    void doubleClicked();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void setContent(Content content);

@@ -36,6 +36,8 @@ public:
     virtual QString play(Done done = {}) = 0;
     virtual QString pause(Done done = {}) = 0;
     virtual QString seekTo(std::chrono::microseconds position, Done done = {}) = 0;
+    // 0 (silent) to 1 (full), on the scale a listener hears.
+    virtual QString setVolume(double level) = 0;
     // Stops and frees the player's media for good; it cannot fail. The object itself is its
     // owner's to delete, afterwards.
     virtual void release(std::function<void()> done = {}) = 0;

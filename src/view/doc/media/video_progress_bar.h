@@ -8,7 +8,9 @@ class VideoProgressBar : public QProgressBar
     Q_OBJECT
 public:
     static constexpr int kHeight = 4;
-    static constexpr int kSteps = 1000;
+    // Whole per cents: assistive technology hears of a change at most a hundred times a video,
+    // not at every position report. The black part is drawn from the exact fraction.
+    static constexpr int kSteps = 100;
 
     explicit VideoProgressBar(QWidget *parent = nullptr);
 

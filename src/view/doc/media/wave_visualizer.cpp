@@ -45,6 +45,7 @@ void WaveVisualizer::setColors(const QColor &playing, const QColor &idle)
 {
     m_color = playing;
     m_idleColor = idle;
+    m_blitsShown = false;
     advance(m_value, nowMs());
 }
 
@@ -67,7 +68,56 @@ void WaveVisualizer::advance(double v, double nowMs)
         bar.y += display.y();
     }
     prepareStrips();
-    update(paintedArea());
+    invalidateChangedBars();
+}
+
+WaveVisualizer::Blit WaveVisualizer::blitOf(size_t i) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const audio::BarShape &bar = m_bars[i];
+    const Strip &strip = m_strips[m_stripOf[i]];
+    Blit b;
+    b.left = devicePixels(bar.x - kShadowMargin, dpr);
+    b.top = devicePixels(bar.y - kShadowMargin, dpr);
+    b.width = strip.pixmap.width();
+    b.topRows = std::min(strip.endStart, devicePixels(kShadowMargin + bar.height - bar.width / 2, dpr));
+    b.endRows = strip.pixmap.height() - strip.endStart;
+    b.endStart = strip.endStart;
+    b.strip = strip.pixmap.cacheKey();
+    return b;
+}
+
+void WaveVisualizer::invalidateChangedBars()
+{
+    const qreal dpr = devicePixelRatioF();
+    QRect dirty; // device pixels
+    for (size_t i = 0; i < m_bars.size(); ++i) {
+        const Blit now = blitOf(i);
+        const Blit was = std::exchange(m_blits[i], now);
+        if (!m_blitsShown || now == was)
+            continue;
+        if (now.left == was.left && now.width == was.width && now.strip == was.strip && now.bottom() == was.bottom()) {
+            // Only rows near the top differ from the strip's uniform body: the shadow above
+            // the pill, its rounded end and the shadow's blur below that end.
+            const int band = devicePixels(2 * kShadowMargin + m_bars[i].width / 2 + audio::kBarShadowOffsetY, dpr) + 1;
+            const int from = std::min(was.top, now.top);
+            const int to = std::min(std::max(was.top, now.top) + band, now.bottom());
+            dirty |= QRect(now.left, from, now.width, to - from);
+        } else {
+            dirty |= QRect(was.left, was.top, was.width, was.bottom() - was.top);
+            dirty |= QRect(now.left, now.top, now.width, now.bottom() - now.top);
+        }
+    }
+    if (!m_blitsShown) {
+        m_blitsShown = true;
+        update(paintedArea());
+        return;
+    }
+    if (dirty.isEmpty())
+        return;
+    // One rectangle: a region of a band per bar made each frame dearer (clipping, and the
+    // parents' painting piece by piece) than the rows it spared.
+    update(QRectF(dirty.x() / dpr, dirty.y() / dpr, dirty.width() / dpr, dirty.height() / dpr).toAlignedRect());
 }
 
 QRect WaveVisualizer::paintedArea() const
@@ -80,6 +130,7 @@ QRect WaveVisualizer::paintedArea() const
 void WaveVisualizer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_blitsShown = false;
     advance(m_value, nowMs());
 }
 
@@ -128,6 +179,15 @@ void WaveVisualizer::prepareStrips()
     double tallest = 0;
     for (const audio::BarShape &bar : m_bars)
         tallest = std::max(tallest, bar.height);
+    // Most frames only move the bars: every bar keeps the strip it has.
+    const bool kept = !m_strips.empty() &&
+                      std::all_of(m_bars.begin(), m_bars.end(), [&, i = size_t(0)](const audio::BarShape &bar) mutable {
+                          const Strip &s = m_strips[m_stripOf[i++]];
+                          return s.capacity >= tallest && s.width == bar.width && s.color == bar.color &&
+                                 s.shadowAlpha == bar.shadowAlpha;
+                      });
+    if (kept)
+        return;
     const double capacity = std::max(tallest, audio::maxBarHeight(displayRect().height()));
     std::vector<Mask> masks;
     std::vector<Strip> strips;
@@ -169,19 +229,17 @@ void WaveVisualizer::paintEvent(QPaintEvent *event)
     if (m_strips.empty())
         return; // no frame yet
     QPainter painter(this);
-    painter.setClipRect(event->rect());
     const qreal dpr = devicePixelRatioF();
+    const QRect dirty =
+        QRectF(QRectF(event->rect()).topLeft() * dpr, QRectF(event->rect()).size() * dpr).toAlignedRect();
     painter.scale(1 / dpr, 1 / dpr); // whole device pixels: every blit stays unscaled
     for (size_t i = 0; i < m_bars.size(); ++i) {
-        const audio::BarShape &bar = m_bars[i];
-        const Strip &strip = m_strips[m_stripOf[i]];
-        const int width = strip.pixmap.width();
-        const int left = devicePixels(bar.x - kShadowMargin, dpr);
-        const int top = devicePixels(bar.y - kShadowMargin, dpr);
-        const int topRows = std::min(strip.endStart, devicePixels(kShadowMargin + bar.height - bar.width / 2, dpr));
-        const int endRows = strip.pixmap.height() - strip.endStart;
-        painter.drawPixmap(QRect(left, top, width, topRows), strip.pixmap, QRect(0, 0, width, topRows));
-        painter.drawPixmap(QRect(left, top + topRows, width, endRows), strip.pixmap,
-                           QRect(0, strip.endStart, width, endRows));
+        const Blit &b = m_blits[i];
+        if (!dirty.intersects(QRect(b.left, b.top, b.width, b.bottom() - b.top)))
+            continue;
+        const QPixmap &pixmap = m_strips[m_stripOf[i]].pixmap;
+        painter.drawPixmap(QRect(b.left, b.top, b.width, b.topRows), pixmap, QRect(0, 0, b.width, b.topRows));
+        painter.drawPixmap(QRect(b.left, b.top + b.topRows, b.width, b.endRows), pixmap,
+                           QRect(0, b.endStart, b.width, b.endRows));
     }
 }

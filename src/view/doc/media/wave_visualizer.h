@@ -4,6 +4,9 @@
 // wave formula; the bars glide towards them over 180 ms. When a frame arrives the bars' places
 // are computed and each look (width, colour, shadow) is drawn once, shadow and pill, into a
 // strip taller than any bar; paint then only blits each bar's top part and its bottom end.
+// A frame repaints only the rectangle around the bars whose blit moved by a whole device pixel,
+// and there only the band around their rounded tops: the rest of a bar's strip is the same row
+// over and over.
 #include "core/media/audio_rules.h"
 
 #include <QElapsedTimer>
@@ -57,6 +60,18 @@ private:
         QPixmap pixmap;   // device pixels
         int endStart = 0; // first row of the bottom end
     };
+    // Where paint puts a bar, in device pixels: its strip's top rows, then its bottom end.
+    struct Blit {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int topRows = 0;
+        int endRows = 0;
+        int endStart = 0;
+        qint64 strip = 0; // the strip's pixmap, by cache key
+        [[nodiscard]] int bottom() const { return top + topRows + endRows; }
+        friend bool operator==(const Blit &, const Blit &) = default;
+    };
 
     [[nodiscard]] double nowMs() const;
     [[nodiscard]] QRect paintedArea() const;
@@ -64,6 +79,9 @@ private:
     void prepareStrips();
     [[nodiscard]] Mask makeMask(double width, double capacity) const;
     [[nodiscard]] Strip makeStrip(const core::audio::BarShape &bar, const Mask &mask) const;
+    [[nodiscard]] Blit blitOf(size_t bar) const;
+    // Takes the new blits and repaints what they change.
+    void invalidateChangedBars();
 
     QPointer<WaveAnimation> m_animation;
     bool m_isPlaying;
@@ -76,4 +94,6 @@ private:
     std::vector<Mask> m_masks;
     std::vector<Strip> m_strips;
     std::array<size_t, core::audio::kBarCount> m_stripOf{};
+    std::array<Blit, core::audio::kBarCount> m_blits{};
+    bool m_blitsShown = false; // false: the next frame repaints the whole display
 };
