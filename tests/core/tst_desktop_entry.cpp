@@ -1,4 +1,5 @@
 // The desktop entry offers Pellory for the content types that open, and only for those.
+#include "desktop_entry_file.h"
 #include "core/files/content_types.h"
 
 #include <QtTest>
@@ -7,19 +8,6 @@
 #include <QSet>
 
 namespace {
-
-QStringList entryMimeTypes()
-{
-    QFile file(QFINDTESTDATA("../../packaging/app.pellory.Pellory.desktop"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("MimeType=")))
-            return line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    }
-    return {};
-}
 
 QStringList offeredTypes()
 {

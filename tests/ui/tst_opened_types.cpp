@@ -1,6 +1,7 @@
 // Files handed over from outside the dialogs (command line, desktop, drop) open by their content
 // type: which viewer and which text body a type gets, and, for every type the desktop entry
 // lists, a real sample of it under each of its usual names opening in its viewer.
+#include "desktop_entry_file.h"
 #include "app_fixture.h"
 #include "core/xlsx_fixture.h"
 #include "pdf_fixture.h"
@@ -96,19 +97,6 @@ QList<Recipe> recipes()
         video("video/x-matroska", "x264enc ! matroskamux"),
         video("video/x-ms-wmv", "avenc_wmv2 ! asfmux"),
     };
-}
-
-QStringList entryMimeTypes()
-{
-    QFile file(QFINDTESTDATA("../../packaging/app.pellory.Pellory.desktop"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("MimeType=")))
-            return line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    }
-    return {};
 }
 
 // The elements a gst-launch description names, without their properties and caps.
