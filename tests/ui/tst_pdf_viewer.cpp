@@ -19,6 +19,7 @@
 #include "view/doc/preview/pdf_view.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,9 @@ private slots:
     void controllerWishesOnlyWhatIsMissing();
     void controllerMergesMatchesPerPage();
     void controllerIgnoresAReplacedSource();
+    void controlsReadTheirValues_data();
+    void controlsReadTheirValues();
+    void everyControlHasAName();
 
 private:
     QString write(const QString &name, int pages)
@@ -538,6 +542,71 @@ void TestPdfViewer::keyMap()
     QCOMPARE(int(pdfKeyAction(key, Qt::KeyboardModifiers(modifiers))), action);
 }
 
+// What a screen reader gets from each control, after the view moved and the fields opened.
+void TestPdfViewer::controlsReadTheirValues_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("page label") << "page label" << "Current page: 2 / 3";
+    QTest::newRow("find field") << "find field" << "Find";
+    QTest::newRow("find count") << "find count" << "Matches: 0 of 0";
+    QTest::newRow("find clear button") << "find clear" << "Clear the search";
+    QTest::newRow("go-to-page field") << "page field" << "Go to page";
+}
+
+void TestPdfViewer::controlsReadTheirValues()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    auto log = useFake(3);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openFake(screen, *log);
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QVERIFY(settled(view));
+    view->openFind();
+    QTest::keyClicks(view->findBar()->field(), QStringLiteral("x"));
+    view->openPageField();
+    const QHash<QString, QWidget *> controls{
+        {"page label", view->pageLabel()},
+        {"find field", view->findBar()->field()},
+        {"find count", view->findBar()->countLabel()},
+        {"find clear", view->findBar()->field()->findChild<QAbstractButton *>()},
+        {"page field", view->pageField()},
+    };
+    QWidget *widget = controls.value(control);
+    QVERIFY(widget);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+}
+
+void TestPdfViewer::everyControlHasAName()
+{
+    auto log = useFake(3);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openFake(screen, *log);
+    QVERIFY(view);
+    view->openFind();
+    QTest::keyClicks(view->findBar()->field(), QStringLiteral("x"));
+    view->openPageField();
+    int controls = 0;
+    for (QWidget *widget : view->findChildren<QWidget *>()) {
+        const bool control = widget->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(widget)
+                             || qobject_cast<QLabel *>(widget) || qobject_cast<PdfPageLabel *>(widget);
+        if (!control || !widget->isVisibleTo(view))
+            continue;
+        ++controls;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface);
+        QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), widget->metaObject()->className());
+    }
+    QVERIFY(controls >= 4);
+}
+
 QTEST_MAIN(TestPdfViewer)
 void TestPdfViewer::pageLabelShowsThePageAndFades()
 {
@@ -850,6 +919,8 @@ void TestPdfViewer::findCountsMatches()
     }
     QCOMPARE(found, pages);
     QCOMPARE(bar->countText(), QStringLiteral("%1 of %2").arg(pages.isEmpty() ? 0 : 1).arg(pages.size()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar->countLabel())->text(QAccessible::Name),
+             QStringLiteral("Matches: ") + bar->countText());
     QCOMPARE(view->currentMatch(), pages.isEmpty() ? -1 : 0);
     if (!pages.isEmpty()) {
         // The current match is highlighted on its sheet.

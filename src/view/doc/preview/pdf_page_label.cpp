@@ -30,7 +30,8 @@ void PdfPageLabel::setPage(int current, int count)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleDescription(text);
+    // The name carries the text, so a reader hears the page; a change tells it (NameChanged).
+    setAccessibleName(tr("Current page: %1").arg(text));
     resize(sizeHint());
     update();
 }
