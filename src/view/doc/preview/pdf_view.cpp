@@ -16,8 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEasingCurve>
-#include <QGestureEvent>
 #include <QContextMenuEvent>
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QNativeGestureEvent>
@@ -615,23 +615,20 @@ void PdfView::buildZoomMenu()
 {
     m_zoomMenu = new QMenu(this);
     m_zoomMenu->setAccessibleName(QStringLiteral("Zoom"));
-    const std::pair<QString, PdfKeyAction> entries[]{
-        {tr("Fit width"), PdfKeyAction::FitWidth},   {tr("Fit page"), PdfKeyAction::FitPage},
-        {tr("Actual size"), PdfKeyAction::ActualSize}, {tr("Zoom in"), PdfKeyAction::ZoomIn},
-        {tr("Zoom out"), PdfKeyAction::ZoomOut},
+    const struct {
+        QString text;
+        PdfKeyAction action;
+        QKeySequence keys;
+    } entries[]{
+        {tr("Fit width"), PdfKeyAction::FitWidth, QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {tr("Fit page"), PdfKeyAction::FitPage, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {tr("Actual size"), PdfKeyAction::ActualSize, QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {tr("Zoom in"), PdfKeyAction::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {tr("Zoom out"), PdfKeyAction::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
     };
-    const std::pair<PdfKeyAction, QKeySequence> keys[]{
-        {PdfKeyAction::FitWidth, QKeySequence(Qt::CTRL | Qt::Key_2)},
-        {PdfKeyAction::FitPage, QKeySequence(Qt::CTRL | Qt::Key_0)},
-        {PdfKeyAction::ActualSize, QKeySequence(Qt::CTRL | Qt::Key_1)},
-        {PdfKeyAction::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-        {PdfKeyAction::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-    };
-    for (const auto &[text, action] : entries) {
+    for (const auto &[text, action, keys] : entries) {
         QAction *entry = m_zoomMenu->addAction(text, this, [this, action = action] { act(action); });
-        for (const auto &[keyAction, sequence] : keys)
-            if (keyAction == action)
-                entry->setShortcut(sequence);
+        entry->setShortcut(keys);
         // Shown for the user to learn; the view's own key handling acts on them.
         entry->setShortcutContext(Qt::WidgetShortcut);
         entry->setShortcutVisibleInContextMenu(true);
