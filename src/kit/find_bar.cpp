@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 
 namespace kit {
 namespace {
@@ -21,6 +22,9 @@ FindBar::FindBar(const QString &fieldName, QWidget *parent)
     m_field->setPlaceholderText(tr("Find"));
     m_field->setFixedWidth(kFieldWidth);
     m_field->setClearButtonEnabled(true);
+    // The field's own clear button comes without a name.
+    for (QToolButton *button : m_field->findChildren<QToolButton *>())
+        button->setAccessibleName(tr("Clear the search"));
     m_count->setTextFormat(Qt::PlainText);
     m_count->setAccessibleName(tr("Matches"));
     m_count->setAlignment(Qt::AlignCenter);
@@ -47,7 +51,11 @@ void FindBar::open()
 
 void FindBar::setCountText(const QString &text)
 {
+    if (text == m_count->text())
+        return; // a screen reader hears the count once per change, not per search step
     m_count->setText(text);
+    // A name set on a label hides its text from a reader: the count goes into the name.
+    m_count->setAccessibleName(text.isEmpty() ? tr("Matches") : tr("Matches: %1").arg(text));
     m_count->setAccessibleDescription(text);
     // The field keeps the focus while the count changes; a reader announces its description.
     m_field->setAccessibleDescription(text);

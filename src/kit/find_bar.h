@@ -1,6 +1,6 @@
 #pragma once
 // A viewer's find field, at its top right, with the "k of n" count beside it, which a screen
-// reader reads as the count label's description. Typing hands over the text at once; Enter
+// reader reads in the count label's name ("Matches: k of n") and in the field's description. Typing hands over the text at once; Enter
 // and Shift+Enter ask for the next and previous match; Esc asks to close.
 #include "kit/command_field.h"
 

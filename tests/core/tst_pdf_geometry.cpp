@@ -245,6 +245,47 @@ private slots:
         QCOMPARE(previousZoomStop(stops, zoom), out);
     }
 
+    // The fit commands frame the page with its margin; 0 stands for none.
+    void fitZooms_data()
+    {
+        QTest::addColumn<SizeF>("view");
+        QTest::addColumn<SizeF>("page");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("page_");
+        QTest::newRow("A4 in 1200x700: height limits the page") << SizeF{1200, 700} << kA4 << 1200.0 / 659 << 700.0 / 906;
+        QTest::newRow("landscape in a tall view: width limits both")
+            << SizeF{500, 1000} << SizeF{842, 595} << 500.0 / 906 << 500.0 / 906;
+        QTest::newRow("tiny page capped at 8") << SizeF{2000, 2000} << SizeF{10, 10} << 8.0 << 8.0;
+        QTest::newRow("empty page") << SizeF{800, 600} << SizeF{0, 842} << 0.0 << 0.0;
+        QTest::newRow("view not laid out") << SizeF{0, 0} << kA4 << 0.0 << 0.0;
+    }
+    void fitZooms()
+    {
+        QFETCH(SizeF, view);
+        QFETCH(SizeF, page);
+        QFETCH(double, width);
+        QFETCH(double, page_);
+        QCOMPARE(fitZoom(FitMode::Width, view, page).value_or(0), width);
+        QCOMPARE(fitZoom(FitMode::Page, view, page).value_or(0), page_);
+    }
+
+    void zoomPercents_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("actual size") << kActualSizeZoom << 100;
+        QTest::newRow("one pixel a point") << 1.0 << 75;
+        QTest::newRow("maximum") << kMaxZoom << 600;
+        QTest::newRow("rounded to nearest") << 700.0 / 906 << 58;
+        QTest::newRow("just above a half") << 0.0067 << 1;
+    }
+    void zoomPercents()
+    {
+        QFETCH(double, zoom);
+        QFETCH(int, percent);
+        QCOMPARE(zoomPercent(zoom), percent);
+    }
+
     void goingToPages_data()
     {
         QTest::addColumn<int>("n");

@@ -17,11 +17,14 @@
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_label.h"
 #include "view/doc/preview/pdf_view.h"
+#include "view/doc/preview/pdf_zoom_label.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,6 +72,11 @@ private slots:
     void controllerWishesOnlyWhatIsMissing();
     void controllerMergesMatchesPerPage();
     void controllerIgnoresAReplacedSource();
+    void controlsReadTheirValues_data();
+    void controlsReadTheirValues();
+    void everyControlHasAName();
+    void fitCommands_data();
+    void fitCommands();
 
 private:
     QString write(const QString &name, int pages)
@@ -527,6 +535,10 @@ void TestPdfViewer::keyMap_data()
     QTest::newRow("Up with Alt") << int(Qt::Key_Up) << int(Qt::AltModifier) << int(PdfKeyAction::ScrollUp);
     QTest::newRow("Right") << int(Qt::Key_Right) << 0 << int(PdfKeyAction::ScrollRight);
     QTest::newRow("Left") << int(Qt::Key_Left) << 0 << int(PdfKeyAction::ScrollLeft);
+    QTest::newRow("Ctrl 0") << int(Qt::Key_0) << int(Qt::ControlModifier) << int(PdfKeyAction::FitPage);
+    QTest::newRow("Ctrl 1") << int(Qt::Key_1) << int(Qt::ControlModifier) << int(PdfKeyAction::ActualSize);
+    QTest::newRow("Ctrl 2") << int(Qt::Key_2) << int(Qt::ControlModifier) << int(PdfKeyAction::FitWidth);
+    QTest::newRow("2 alone") << int(Qt::Key_2) << 0 << int(PdfKeyAction::None);
     QTest::newRow("a letter") << int(Qt::Key_A) << 0 << int(PdfKeyAction::None);
 }
 
@@ -536,6 +548,142 @@ void TestPdfViewer::keyMap()
     QFETCH(int, modifiers);
     QFETCH(int, action);
     QCOMPARE(int(pdfKeyAction(key, Qt::KeyboardModifiers(modifiers))), action);
+}
+
+// What a screen reader gets from each control, after the view moved and the fields opened.
+void TestPdfViewer::controlsReadTheirValues_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("page label") << "page label" << "Current page: 2 / 3";
+    QTest::newRow("find field") << "find field" << "Find";
+    QTest::newRow("find count") << "find count" << "Matches: 0 of 0";
+    QTest::newRow("find clear button") << "find clear" << "Clear the search";
+    QTest::newRow("go-to-page field") << "page field" << "Go to page";
+    QTest::newRow("zoom label") << "zoom label" << "Zoom: 100 %";
+}
+
+void TestPdfViewer::controlsReadTheirValues()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    auto log = useFake(3);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openFake(screen, *log);
+    QVERIFY(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QVERIFY(settled(view));
+    QTest::keyClick(view, Qt::Key_1, Qt::ControlModifier); // actual size
+    QVERIFY(settled(view));
+    view->openFind();
+    QTest::keyClicks(view->findBar()->field(), QStringLiteral("x"));
+    view->openPageField();
+    const QHash<QString, QWidget *> controls{
+        {"page label", view->pageLabel()},
+        {"find field", view->findBar()->field()},
+        {"find count", view->findBar()->countLabel()},
+        {"find clear", view->findBar()->field()->findChild<QAbstractButton *>()},
+        {"page field", view->pageField()},
+        {"zoom label", view->zoomLabel()},
+    };
+    QWidget *widget = controls.value(control);
+    QVERIFY(widget);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+}
+
+void TestPdfViewer::everyControlHasAName()
+{
+    auto log = useFake(3);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openFake(screen, *log);
+    QVERIFY(view);
+    view->openFind();
+    QTest::keyClicks(view->findBar()->field(), QStringLiteral("x"));
+    view->openPageField();
+    int controls = 0;
+    for (QWidget *widget : view->findChildren<QWidget *>()) {
+        const bool control = widget->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(widget)
+                             || qobject_cast<QLabel *>(widget) || qobject_cast<PdfPageLabel *>(widget);
+        if (!control || !widget->isVisibleTo(view))
+            continue;
+        ++controls;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface);
+        QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), widget->metaObject()->className());
+    }
+    QVERIFY(controls >= 4);
+}
+
+// Each fit command by its key and by its entry in the page area's menu, from page 2 zoomed in.
+void TestPdfViewer::fitCommands_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("key");
+    QTest::newRow("fit width") << "Fit width" << int(Qt::Key_2);
+    QTest::newRow("fit page") << "Fit page" << int(Qt::Key_0);
+    QTest::newRow("actual size") << "Actual size" << int(Qt::Key_1);
+}
+
+void TestPdfViewer::fitCommands()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, key);
+    auto log = useFake(3);
+    auto app = makeApp();
+    PdfViewerScreen *screen = push(*app);
+    PdfView *view = openFake(screen, *log);
+    QVERIFY(view);
+    const core::pdf::SizeF size{double(view->width()), double(view->height())};
+    // The entry as a screen reader finds it.
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(view->zoomMenu());
+    QVERIFY(menu);
+    QAction *action = nullptr;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->text(QAccessible::Name) == entry)
+            action = view->zoomMenu()->actions().at(i);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key(key)));
+
+    for (const bool byMenu : {false, true}) {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QVERIFY(settled(view));
+        QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+        QVERIFY(settled(view));
+        QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+        QVERIFY(settled(view));
+        if (byMenu)
+            action->trigger();
+        else
+            QTest::keyClick(view, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(settled(view));
+
+        const core::pdf::Viewport v = view->viewport();
+        const core::pdf::RectF page = view->pageLayout().pageRect(1);
+        const core::pdf::PointF from = v.toView({page.x - kPageMargin, page.y - kPageMargin});
+        const core::pdf::PointF to = v.toView({page.right() + kPageMargin, page.bottom() + kPageMargin});
+        const QString at = QStringLiteral("zoom %1, page area %2,%3 to %4,%5")
+                               .arg(v.zoom).arg(from.x).arg(from.y).arg(to.x).arg(to.y);
+        if (key == Qt::Key_2) { // the page and its margins across the view
+            QVERIFY2(near(from.x, 0, 1) && near(to.x, size.width, 1), qPrintable(at));
+        } else if (key == Qt::Key_0) { // all of it inside, filling one direction
+            QVERIFY2(from.x >= -1 && from.y >= -1 && to.x <= size.width + 1 && to.y <= size.height + 1, qPrintable(at));
+            QVERIFY2(near(to.x - from.x, size.width, 1) || near(to.y - from.y, size.height, 1), qPrintable(at));
+        } else {
+            QVERIFY2(near(v.zoom, core::pdf::kActualSizeZoom, 1e-9), qPrintable(at));
+        }
+        QCOMPARE(view->currentPage(), 2);
+        QCOMPARE(view->zoomLabel()->text(), QStringLiteral("%1 %").arg(core::pdf::zoomPercent(v.zoom)));
+        QVERIFY(view->zoomLabel()->isVisible());
+        QVERIFY(view->zoomLabel()->geometry().left() > view->pageLabel()->geometry().right()); // beside it
+        QTest::keyClick(view, Qt::Key_Home);
+        QVERIFY(settled(view));
+    }
 }
 
 QTEST_MAIN(TestPdfViewer)
@@ -850,6 +998,8 @@ void TestPdfViewer::findCountsMatches()
     }
     QCOMPARE(found, pages);
     QCOMPARE(bar->countText(), QStringLiteral("%1 of %2").arg(pages.isEmpty() ? 0 : 1).arg(pages.size()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar->countLabel())->text(QAccessible::Name),
+             QStringLiteral("Matches: ") + bar->countText());
     QCOMPARE(view->currentMatch(), pages.isEmpty() ? -1 : 0);
     if (!pages.isEmpty()) {
         // The current match is highlighted on its sheet.

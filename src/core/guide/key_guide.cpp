@@ -19,6 +19,7 @@ constexpr KeyEntry kPdf[]{
     {"Page Up, Page Down, Space", "a page back or on"},
     {"Home, End", "the first or the last page"},
     {"Ctrl+Plus, Ctrl+Minus", "zoom in or out"},
+    {"Ctrl+2, Ctrl+0, Ctrl+1", "fit the page's width, fit the whole page, actual size (also on the right-click menu)"},
     {"Ctrl+G", "go to a page"},
     {"Ctrl+F", "find text; Enter and Shift+Enter go to the next and the previous match"},
     {"Shift+drag", "select text"},

@@ -39,6 +39,19 @@ std::vector<double> zoomStops(const ZoomScales &scales)
     return stops;
 }
 
+int zoomPercent(double zoom) { return int(std::lround(zoom / kActualSizeZoom * 100)); }
+
+std::optional<double> fitZoom(FitMode mode, SizeF view, SizeF page, double margin)
+{
+    const double width = page.width + 2 * margin, height = page.height + 2 * margin;
+    if (!(view.width > 0 && view.height > 0 && page.width > 0 && page.height > 0))
+        return std::nullopt;
+    double zoom = view.width / width;
+    if (mode == FitMode::Page)
+        zoom = std::min(zoom, view.height / height);
+    return std::min(zoom, kMaxZoom);
+}
+
 double nextZoomStop(const std::vector<double> &stops, double zoom)
 {
     for (double stop : stops)

@@ -1,5 +1,6 @@
 #pragma once
-// What each key does in the PDF view. Held modifiers make no difference, except Ctrl for zoom.
+// What each key does in the PDF view. Held modifiers make no difference, except Ctrl for zoom
+// and fitting.
 #include <Qt>
 
 enum class PdfKeyAction {
@@ -10,6 +11,9 @@ enum class PdfKeyAction {
     LastPage,
     ZoomIn,
     ZoomOut,
+    FitWidth,
+    FitPage,
+    ActualSize,
     ScrollDown,
     ScrollUp,
     ScrollRight,
@@ -17,3 +21,5 @@ enum class PdfKeyAction {
 };
 
 [[nodiscard]] PdfKeyAction pdfKeyAction(int key, Qt::KeyboardModifiers modifiers);
+// A held key acts again, except for the fit commands: they have one place to go.
+[[nodiscard]] bool pdfKeyRepeats(PdfKeyAction action);

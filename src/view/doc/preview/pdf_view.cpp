@@ -9,14 +9,17 @@
 #include "view/doc/preview/pdf_outline_panel.h"
 #include "view/doc/preview/pdf_page_field.h"
 #include "view/doc/preview/pdf_page_label.h"
+#include "view/doc/preview/pdf_zoom_label.h"
 #include "core/pdf/page_navigation.h"
 #include "core/pdf/text_search.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QEasingCurve>
+#include <QContextMenuEvent>
 #include <QGestureEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
@@ -32,6 +35,7 @@ constexpr double kMinFlingSpeed = 100; // logical pixels per second
 constexpr int kZoomSettleMs = 80;      // renders wait this long after a zoom change
 constexpr double kScrollPixelsPerLine = 20;
 constexpr int kLabelBottomGap = 16;
+constexpr int kBadgeGap = 8; // between the page label and the zoom label
 constexpr QRgb kMatchColour = 0x66FFEB3B;        // translucent yellow
 constexpr QRgb kCurrentMatchColour = 0x99FF9800; // stronger orange
 constexpr QRgb kSelectionColour = 0x552196F3;    // translucent blue
@@ -69,6 +73,8 @@ PdfView::PdfView(QWidget *parent) : QWidget(parent)
 
     m_pageLabel = new PdfPageLabel(this);
     connect(m_pageLabel, &PdfPageLabel::clicked, this, &PdfView::openPageField);
+    m_zoomLabel = new PdfZoomLabel(this);
+    buildZoomMenu();
     m_pageField = new PdfPageField(this);
     connect(m_pageField, &PdfPageField::submitted, this, &PdfView::onPageFieldSubmitted);
     connect(m_pageField, &PdfPageField::closed, this, &PdfView::refreshPageLabel);
@@ -163,6 +169,8 @@ void PdfView::applyState(State state)
         m_findBar->hide();
         m_pageField->hide();
         m_pageLabel->hide();
+        m_zoomLabel->hide();
+        m_zoomMenu->hide();
         setOutlineShown(false);
     }
 }
@@ -446,7 +454,10 @@ void PdfView::showFirstDisplay()
 
 void PdfView::setViewport(const Viewport &viewport)
 {
+    const double zoomBefore = m_viewport.zoom;
     m_viewport = constrained(viewport, viewSize(), pageLayout().documentSize(), m_scales.minimum);
+    if (m_viewport.zoom != zoomBefore)
+        refreshZoomLabel();
     if (!isAnimating())
         updateCurrentPage();
     locateMatchesOnCurrentPage();
@@ -506,6 +517,24 @@ void PdfView::zoomTo(double zoom)
     animateTo(zoomedAbout(m_viewport, zoom, {centre.x(), centre.y()}), kKeyAnimationMs);
 }
 
+void PdfView::fit(FitMode mode)
+{
+    const RectF page = pageLayout().pageRect(m_current);
+    const std::optional<double> zoom = fitZoom(mode, viewSize(), {page.width, page.height});
+    if (!zoom)
+        return;
+    Viewport target;
+    if (mode == FitMode::Page) {
+        target = alignPage(pageLayout(), m_current, PageAlignment::Top, viewSize(), *zoom).viewport;
+        m_navigated = m_current;
+    } else {
+        // The reading place stays at the view's middle; the page is centred across.
+        target = zoomedAbout(m_viewport, *zoom, {width() / 2.0, height() / 2.0});
+        target.origin.x = page.center().x - width() / (2 * *zoom);
+    }
+    animateTo(target, kKeyAnimationMs);
+}
+
 void PdfView::panBy(double dxView, double dyView)
 {
     Viewport v = m_viewport;
@@ -526,6 +555,9 @@ void PdfView::act(PdfKeyAction action)
     case PdfKeyAction::LastPage: goToPage(pageCount()); return;
     case PdfKeyAction::ZoomIn: zoomTo(nextZoomStop(m_stops, m_viewport.zoom)); return;
     case PdfKeyAction::ZoomOut: zoomTo(previousZoomStop(m_stops, m_viewport.zoom)); return;
+    case PdfKeyAction::FitWidth: fit(FitMode::Width); return;
+    case PdfKeyAction::FitPage: fit(FitMode::Page); return;
+    case PdfKeyAction::ActualSize: zoomTo(kActualSizeZoom); return;
     default: break;
     }
     stopMotion();
@@ -569,6 +601,40 @@ void PdfView::refreshPageLabel()
     placeOverlays();
 }
 
+void PdfView::refreshZoomLabel()
+{
+    if (state() != State::Shown || pageLayout().isEmpty() || m_firstDisplayPending)
+        return;
+    // Where an animation goes, so its text changes once, not on every frame.
+    m_zoomLabel->setZoom(isAnimating() ? m_animationTo.zoom : m_viewport.zoom);
+    m_zoomLabel->noteMovement();
+    placeOverlays();
+}
+
+void PdfView::buildZoomMenu()
+{
+    m_zoomMenu = new QMenu(this);
+    m_zoomMenu->setAccessibleName(QStringLiteral("Zoom"));
+    const struct {
+        QString text;
+        PdfKeyAction action;
+        QKeySequence keys;
+    } entries[]{
+        {tr("Fit width"), PdfKeyAction::FitWidth, QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {tr("Fit page"), PdfKeyAction::FitPage, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {tr("Actual size"), PdfKeyAction::ActualSize, QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {tr("Zoom in"), PdfKeyAction::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {tr("Zoom out"), PdfKeyAction::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+    };
+    for (const auto &[text, action, keys] : entries) {
+        QAction *entry = m_zoomMenu->addAction(text, this, [this, action = action] { act(action); });
+        entry->setShortcut(keys);
+        // Shown for the user to learn; the view's own key handling acts on them.
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        entry->setShortcutVisibleInContextMenu(true);
+    }
+}
+
 void PdfView::placeOverlays()
 {
     // Laid out beside the view by the preview; over its left only where nothing lays it out.
@@ -579,6 +645,8 @@ void PdfView::placeOverlays()
         const QSize size = overlay->size();
         overlay->move((width() - size.width()) / 2, height() - kLabelBottomGap - size.height());
     }
+    m_zoomLabel->move((width() + m_pageLabel->width()) / 2 + kBadgeGap,
+                      height() - kLabelBottomGap - m_zoomLabel->height());
 }
 
 void PdfView::scheduleRenders()
@@ -787,6 +855,15 @@ void PdfView::wheelEvent(QWheelEvent *event)
     panBy(-distance.x() * kWheelFactor, -distance.y() * kWheelFactor);
 }
 
+void PdfView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (state() != State::Shown || pageLayout().isEmpty())
+        return QWidget::contextMenuEvent(event);
+    event->accept();
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : event->globalPos();
+    m_zoomMenu->popup(at);
+}
+
 bool PdfView::isOwnShortcut(const QKeyEvent *key) const
 {
     if (!key->modifiers().testFlag(Qt::ControlModifier))
@@ -822,6 +899,8 @@ void PdfView::keyPressEvent(QKeyEvent *event)
         return;
     m_heldKeys.insert(event->key());
     act(action);
+    if (!pdfKeyRepeats(action))
+        return;
     m_repeating = action;
     m_repeatKey = event->key();
     m_repeatTimer.start(kFirstRepeatMs);

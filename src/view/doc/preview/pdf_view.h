@@ -22,6 +22,8 @@ class FindBar;
 class PdfOutlinePanel;
 class PdfPageField;
 class PdfPageLabel;
+class PdfZoomLabel;
+class QMenu;
 class QGestureEvent;
 class QKeyEvent;
 class QPainter;
@@ -59,6 +61,10 @@ public:
     [[nodiscard]] PdfErrorBanner *errorBanner() const { return m_banner; }
     [[nodiscard]] const PdfPageCache &cache() const { return m_controller.cache(); }
     [[nodiscard]] PdfPageLabel *pageLabel() const { return m_pageLabel; }
+    // The zoom in percent beside the page label, shown while the zoom changes.
+    [[nodiscard]] PdfZoomLabel *zoomLabel() const { return m_zoomLabel; }
+    // The page area's context menu: the fit commands and the zoom steps, with their keys.
+    [[nodiscard]] QMenu *zoomMenu() const { return m_zoomMenu; }
     // The document's outline, flattened; empty while unknown or when it has none.
     [[nodiscard]] const PdfOutline &outline() const { return m_controller.outline(); }
     [[nodiscard]] PdfOutlinePanel *outlinePanel() const { return m_outlinePanel; }
@@ -120,6 +126,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -154,6 +161,7 @@ private:
     void stopMotion();
     void goToPage(int n);
     void zoomTo(double zoom);
+    void fit(core::pdf::FitMode mode);
     void panBy(double dxView, double dyView);
     void updateCurrentPage();
     void scheduleRenders();
@@ -164,11 +172,15 @@ private:
     void onPageFieldSubmitted(const QString &text);
     void placeOverlays();
     void refreshPageLabel();
+    void refreshZoomLabel();
+    void buildZoomMenu();
     [[nodiscard]] bool isOwnShortcut(const QKeyEvent *key) const;
 
     PdfDocumentController m_controller;
     PdfErrorBanner *m_banner = nullptr;
     PdfPageLabel *m_pageLabel = nullptr;
+    PdfZoomLabel *m_zoomLabel = nullptr;
+    QMenu *m_zoomMenu = nullptr;
     PdfPageField *m_pageField = nullptr;
     PdfOutlinePanel *m_outlinePanel = nullptr;
     kit::FindBar *m_findBar = nullptr;
