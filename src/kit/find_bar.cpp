@@ -55,7 +55,9 @@ void FindBar::setCountText(const QString &text)
         return; // a screen reader hears the count once per change, not per search step
     m_count->setText(text);
     // A name set on a label hides its text from a reader: the count goes into the name.
-    m_count->setAccessibleName(text.isEmpty() ? tr("Matches") : tr("Matches: %1").arg(text));
+    // "No matches" already says what it counts.
+    const bool counted = !text.isEmpty() && text.front().isDigit();
+    m_count->setAccessibleName(text.isEmpty() ? tr("Matches") : counted ? tr("Matches: %1").arg(text) : text);
     m_count->setAccessibleDescription(text);
     // The field keeps the focus while the count changes; a reader announces its description.
     m_field->setAccessibleDescription(text);
