@@ -145,6 +145,10 @@ void MyApp::installShortcuts()
         auto *guide = new QShortcut(keys, this);
         connect(guide, &QShortcut::activated, this, [this] { shell::KeyGuideSheet::showFor(this); });
     }
+    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(previous, &QShortcut::activated, this, onTop(&shell::Screen::showPreviousFile));
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this, onTop(&shell::Screen::showNextFile));
     auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(close, &QShortcut::activated, this, onTop(&shell::Screen::closeViewer));
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);

@@ -7,8 +7,20 @@
 #include "shell/screen.h"
 
 #include <QDebug>
+#include <utility>
 
 namespace shell {
+namespace {
+std::optional<QString> &presetAnswer()
+{
+    static std::optional<QString> answer;
+    return answer;
+}
+} // namespace
+
+PickProcedure::PresetAnswer::PresetAnswer(const QString &path) { presetAnswer() = path; }
+PickProcedure::PresetAnswer::~PresetAnswer() { presetAnswer().reset(); }
+
 QStringList dialogExtensions(core::DocumentKind kind)
 {
     QStringList out;
@@ -48,8 +60,7 @@ void PickProcedure::run(QObject *context, Screen *screen, const PickParams &para
 {
     QPointer<QObject> alive(context);
     QPointer<Screen> screenAlive(screen);
-    FileDialogService::instance().open(
-        {params.extensions},
+    auto handle =
         [alive, screenAlive, params, onChosen = std::move(onChosen), onCancelled = std::move(onCancelled)](
             const FileDialogResult &result) {
             // The screen may have closed while the dialog was open: drop the result.
@@ -73,7 +84,12 @@ void PickProcedure::run(QObject *context, Screen *screen, const PickParams &para
             }
             if (onChosen)
                 onChosen(result.path);
-        });
+        };
+    if (std::optional<QString> preset = std::exchange(presetAnswer(), std::nullopt)) {
+        handle({FileDialogResult::Status::Chosen, *preset, {}});
+        return;
+    }
+    FileDialogService::instance().open({params.extensions}, std::move(handle));
 }
 
 } // namespace shell

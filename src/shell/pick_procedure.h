@@ -54,6 +54,18 @@ public:
     static void report(const FailureReport &failure, Screen *screen, const QString &error);
     // The diagnostic line goes to the debug log only.
     static void diagnostic(const QString &prefix, const QString &error);
+
+    // While one is alive, run() takes `path` as the dialog's answer, at once and without
+    // showing the dialog, so a file reached another way goes through the viewer's own pick
+    // (its emptying, extension test and messages). Interface thread only; does not nest.
+    class PresetAnswer
+    {
+    public:
+        explicit PresetAnswer(const QString &path);
+        ~PresetAnswer();
+        PresetAnswer(const PresetAnswer &) = delete;
+        PresetAnswer &operator=(const PresetAnswer &) = delete;
+    };
 };
 
 } // namespace shell

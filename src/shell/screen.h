@@ -27,6 +27,9 @@ public:
     virtual void chooseFile() {}
     // Opens a file as if it had just been chosen in this screen's dialog.
     virtual void openFile(const QString &path) { Q_UNUSED(path) }
+    // What Ctrl+Page Up and Ctrl+Page Down do: the file before or after the shown one in its folder.
+    virtual void showPreviousFile() {}
+    virtual void showNextFile() {}
     // What Ctrl+W does: closes the viewer this screen is; other screens stay.
     virtual void closeViewer() {}
     // The name of the file this screen shows, for the window's title; empty when it shows none.

@@ -60,6 +60,17 @@ ViewerFrame::ViewerFrame(const ViewerFrameParams &params, QWidget *parent) : QWi
     titleBlock->addWidget(m_fileName);
     m_row->addLayout(titleBlock, 1);
 
+    // Hidden until the shown file's folder turns out to hold others of its kind.
+    m_previous = new kit::IconButton(QStringLiteral("filled/navigate_before"), QStringLiteral("Previous file"), m_header);
+    m_next = new kit::IconButton(QStringLiteral("filled/navigate_next"), QStringLiteral("Next file"), m_header);
+    for (kit::IconButton *button : {m_previous, m_next}) {
+        button->setToolTip(button->accessibleName());
+        m_row->addWidget(button);
+    }
+    setNeighbourButtons({});
+    connect(m_previous, &QAbstractButton::clicked, this, &ViewerFrame::previousRequested);
+    connect(m_next, &QAbstractButton::clicked, this, &ViewerFrame::nextRequested);
+
     m_chooseGap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_row->addSpacerItem(m_chooseGap);
 
@@ -102,6 +113,15 @@ void ViewerFrame::refreshChooseGap()
                      (m_params.chooseGap == ChooseGap::WhileFileShown && !m_currentFile.isEmpty());
     m_chooseGap->changeSize(gap ? kGapBeforeChoose : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_row->invalidate();
+}
+
+void ViewerFrame::setNeighbourButtons(const NeighbourButtons &buttons)
+{
+    const bool shown = buttons.shown == NeighbourButtons::Shown::Yes;
+    m_previous->setVisible(shown);
+    m_next->setVisible(shown);
+    m_previous->setEnabled(buttons.previousEnabled);
+    m_next->setEnabled(buttons.nextEnabled);
 }
 
 void ViewerFrame::setBody(QWidget *body)

@@ -18,6 +18,14 @@ class StyledLabel;
 
 namespace shell {
 
+// What the header's previous and next buttons show.
+struct NeighbourButtons {
+    enum class Shown { No, Yes };
+    Shown shown = Shown::No;
+    bool previousEnabled = false;
+    bool nextEnabled = false;
+};
+
 class ViewerFrame : public QWidget
 {
     Q_OBJECT
@@ -41,11 +49,18 @@ public:
     [[nodiscard]] kit::StyledLabel *fileNameLabel() const { return m_fileName; }
     [[nodiscard]] kit::SoftSurface *header() const { return m_header; }
 
+    // The previous and next file buttons, between the title block and the choose button.
+    void setNeighbourButtons(const NeighbourButtons &buttons);
+    [[nodiscard]] kit::IconButton *previousButton() const { return m_previous; }
+    [[nodiscard]] kit::IconButton *nextButton() const { return m_next; }
+
     // Runs the frame's back variant.
     void goBack();
 
 signals:
     void chooseRequested();
+    void previousRequested();
+    void nextRequested();
     void currentFileChanged();
 
 private:
@@ -57,6 +72,8 @@ private:
     kit::IconButton *m_back;
     kit::StyledLabel *m_title;
     kit::StyledLabel *m_fileName;
+    kit::IconButton *m_previous;
+    kit::IconButton *m_next;
     kit::SoftLabelButton *m_choose;
     QHBoxLayout *m_trailing;
     QSpacerItem *m_chooseGap;

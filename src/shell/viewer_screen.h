@@ -6,6 +6,8 @@
 
 namespace shell {
 
+class FolderNeighbours;
+
 class ViewerScreen : public Screen
 {
     Q_OBJECT
@@ -17,13 +19,26 @@ public:
     void chooseFile() override { pickFile(); }
     void closeViewer() override;
     [[nodiscard]] QString shownFileName() const override;
+    // Opens the neighbour through the viewer's pick, as if it had been chosen in the dialog.
+    void showPreviousFile() override;
+    void showNextFile() override;
+    // Null for a frame without a kind.
+    [[nodiscard]] FolderNeighbours *neighbours() const { return m_neighbours; }
 
 protected:
     // The choose button's operation.
     virtual void pickFile() = 0;
+    // The shown file's absolute path, whose folder holds its neighbours; empty when unknown.
+    [[nodiscard]] virtual QString shownFilePath() const;
+    // Viewers whose path changes apart from the frame's current file call this after it does.
+    void followShownFile();
 
 private:
+    void pickAnswered(const QString &path);
+    void refreshNeighbourButtons();
+
     ViewerFrame *m_frame;
+    FolderNeighbours *m_neighbours = nullptr;
 };
 
 } // namespace shell

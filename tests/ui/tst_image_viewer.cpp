@@ -4,6 +4,7 @@
 #include "engine/jpeg_fixture.h"
 
 #include "core/image/picture_fit.h"
+#include "kit/icon_button.h"
 #include "kit/soft_label_button.h"
 #include "shell/plain_message_bar.h"
 #include "view/doc/doc_viewer/image_viewer.h"
@@ -74,6 +75,7 @@ private slots:
     void newPictureReplacesTheOld();
     void largePictureComesWithAReducedCopy_data();
     void largePictureComesWithAReducedCopy();
+    void keysStepThroughTheFolder();
 
 private:
     ImageViewerScreen *push(MyApp &app)
@@ -295,6 +297,34 @@ void TestImageViewer::largePictureComesWithAReducedCopy()
     QVERIFY(copy.height() >= view.pictureRect().height() * view.devicePixelRatioF());
     const QImage shot = view.grab().toImage();
     QVERIFY(sameColour(shot.pixelColor(view.pictureRect().center().toPoint()), QColor(Qt::darkCyan)));
+}
+
+void TestImageViewer::keysStepThroughTheFolder()
+{
+    QTemporaryDir dir;
+    const QImage picture(4, 4, QImage::Format_RGB32);
+    for (const char *name : {"a.png", "b.bmp", "c.jpg"})
+        QVERIFY(QImageWriter(dir.filePath(QLatin1String(name))).write(picture));
+    auto app = makeApp();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    ImageViewerScreen *screen = push(*app);
+    pick(screen, dir.filePath("b.bmp"));
+    const size_t asked = m_dialog.requests.size();
+    QTRY_VERIFY(screen->frame()->nextButton()->isEnabled() && screen->frame()->previousButton()->isEnabled());
+    // The picture takes the keys, not the choose button that opened the dialog.
+    QTRY_VERIFY(screen->hasFocus());
+    const auto press = [&](Qt::Key key, const char *expected) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return screen->selectedFile() == dir.filePath(QLatin1String(expected));
+    };
+    QVERIFY(press(Qt::Key_Right, "c.jpg"));
+    QVERIFY(press(Qt::Key_Space, "c.jpg")); // the last picture: no wrap
+    QVERIFY(press(Qt::Key_Left, "b.bmp"));
+    QVERIFY(press(Qt::Key_Backspace, "a.png"));
+    QVERIFY(press(Qt::Key_Left, "a.png"));
+    QVERIFY(press(Qt::Key_Space, "b.bmp"));
+    QCOMPARE(m_dialog.requests.size(), asked); // the steps went past the dialog
+    QTRY_COMPARE(screen->preview()->pictureView()->naturalSize(), QSize(4, 4));
 }
 
 QTEST_MAIN(TestImageViewer)

@@ -522,6 +522,8 @@ void TestPdfViewer::keyMap_data()
     QTest::addColumn<int>("action");
     QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << int(PdfKeyAction::PreviousPage);
     QTest::newRow("Page Down with Shift") << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << int(PdfKeyAction::NextPage);
+    QTest::newRow("Ctrl Page Up is left to the window") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << int(PdfKeyAction::None);
+    QTest::newRow("Ctrl Page Down is left to the window") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << int(PdfKeyAction::None);
     QTest::newRow("Space") << int(Qt::Key_Space) << 0 << int(PdfKeyAction::NextPage);
     QTest::newRow("Home") << int(Qt::Key_Home) << 0 << int(PdfKeyAction::FirstPage);
     QTest::newRow("End with Ctrl") << int(Qt::Key_End) << int(Qt::ControlModifier) << int(PdfKeyAction::LastPage);

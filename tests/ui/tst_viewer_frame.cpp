@@ -1,5 +1,6 @@
 // The viewer frame and the pick-a-file procedure.
 #include "app_fixture.h"
+#include "core/xlsx_fixture.h"
 #include "pdf_fixture.h"
 
 #include "kit/icon_button.h"
@@ -8,10 +9,14 @@
 #include "kit/soft_surface.h"
 #include "kit/styled_label.h"
 #include "kit/theme_host.h"
+#include "shell/folder_neighbours.h"
 #include "shell/plain_message_bar.h"
 #include "kit/side_drawer.h"
 #include "kit/soft_icon_button.h"
 #include "shell/viewer_catalog.h"
+#include "view/doc/doc_viewer/pdf_viewer.h"
+#include "view/doc/preview/file_preview.h"
+#include "view/doc/preview/pdf_view.h"
 #include "view/home/about_us_screen.h"
 #include "view/home/drawer_item.h"
 #include "view/home/faq_screen.h"
@@ -20,11 +25,13 @@
 #include "view/home/support_screen.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <cmath>
 
 Q_DECLARE_METATYPE(shell::ViewerFrameParams)
+Q_DECLARE_METATYPE(core::DocumentKind)
 
 class TestViewerFrame : public QObject
 {
@@ -46,6 +53,13 @@ private slots:
     void realDialogLeavesNoSettingsBehind();
     void runThroughEveryScreenLeavesNothingBehind();
     void ctrlOOpensTheDialog();
+    void neighboursOfTheShownFile_data();
+    void neighboursOfTheShownFile();
+    void stepsGoThroughThePickWithoutTheDialog();
+    void folderChangesAreFollowed();
+    void largeFolderIsReadOffTheInterfaceThread();
+    void stepKeysReachEveryViewer_data();
+    void stepKeysReachEveryViewer();
 
 private:
     StandInViewer *pushStandIn(MyApp &app)
@@ -389,6 +403,186 @@ void TestViewerFrame::ctrlOOpensTheDialog()
     QTest::keyClick(app.get(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(dialog.requests.size(), size_t(1));
     QCOMPARE(viewer->frame()->currentFile(), QStringLiteral("/data/keys.pdf"));
+}
+
+namespace {
+// Empty files are enough: the neighbours go by name only.
+void touch(const QTemporaryDir &dir, const QStringList &names)
+{
+    for (const QString &name : names)
+        writeFile(dir, name, {});
+}
+} // namespace
+
+void TestViewerFrame::neighboursOfTheShownFile_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("previous"); // empty: the button is shown disabled, or there are none
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("buttons");
+    QTest::newRow("numbers by value, case ignored")
+        << QStringList{"img10.pdf", "img2.pdf", "Img1.pdf"} << "img2.pdf" << "Img1.pdf" << "img10.pdf" << true;
+    QTest::newRow("only the viewer's extensions, in any case")
+        << QStringList{"a.pdf", "b.txt", "c.PDF", "d.pdfx", "e"} << "a.pdf" << "" << "c.PDF" << true;
+    QTest::newRow("last file does not wrap") << QStringList{"a.pdf", "b.pdf"} << "b.pdf" << "a.pdf" << "" << true;
+    QTest::newRow("hidden files are left out") << QStringList{".a.pdf", "b.pdf", "c.pdf"} << "b.pdf" << "" << "c.pdf" << true;
+    QTest::newRow("alone of its kind: no buttons") << QStringList{"only.pdf", "notes.txt"} << "only.pdf" << "" << "" << false;
+}
+
+void TestViewerFrame::neighboursOfTheShownFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, shown);
+    QFETCH(QString, previous);
+    QFETCH(QString, next);
+    QFETCH(bool, buttons);
+    QTemporaryDir dir;
+    touch(dir, files);
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    StandInViewer *viewer = pushStandIn(*app);
+    shell::ViewerFrame *frame = viewer->frame();
+    QVERIFY(frame->previousButton()->isHidden() && frame->nextButton()->isHidden());
+    QVERIFY(!frame->previousButton()->isEnabled() && !frame->nextButton()->isEnabled());
+    dialog.queue(FakeFileDialog::chosen(dir.filePath(shown)));
+    viewer->chooseFile();
+    QTRY_COMPARE(viewer->neighbours()->listing(), shell::FolderNeighbours::Listing::Read);
+    const auto inDir = [&dir](const QString &name) { return name.isEmpty() ? name : dir.filePath(name); };
+    QCOMPARE(viewer->neighbours()->previous(), inDir(previous));
+    QCOMPARE(viewer->neighbours()->next(), inDir(next));
+    QCOMPARE(frame->previousButton()->isVisible(), buttons);
+    QCOMPARE(frame->nextButton()->isVisible(), buttons);
+    QCOMPARE(frame->previousButton()->isEnabled(), !previous.isEmpty());
+    QCOMPARE(frame->nextButton()->isEnabled(), !next.isEmpty());
+    QCOMPARE(frame->previousButton()->accessibleName(), QStringLiteral("Previous file"));
+    QCOMPARE(frame->nextButton()->accessibleName(), QStringLiteral("Next file"));
+}
+
+void TestViewerFrame::stepsGoThroughThePickWithoutTheDialog()
+{
+    QTemporaryDir dir;
+    touch(dir, {"a.pdf", "b.pdf", "c.pdf"});
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    StandInViewer *viewer = pushStandIn(*app);
+    dialog.queue(FakeFileDialog::chosen(dir.filePath("b.pdf")));
+    viewer->chooseFile();
+    QTRY_VERIFY(viewer->frame()->nextButton()->isVisible());
+    viewer->frame()->nextButton()->click();
+    QCOMPARE(viewer->frame()->currentFile(), dir.filePath("c.pdf"));
+    QTRY_VERIFY(!viewer->frame()->nextButton()->isEnabled());
+    QTest::keyClick(app.get(), Qt::Key_PageDown, Qt::ControlModifier); // the last file: nothing happens
+    QCOMPARE(viewer->frame()->currentFile(), dir.filePath("c.pdf"));
+    QTest::keyClick(app.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(viewer->frame()->currentFile(), dir.filePath("b.pdf"));
+    QTest::keyClick(app.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(viewer->frame()->currentFile(), dir.filePath("a.pdf"));
+    QCOMPARE(dialog.requests.size(), size_t(1)); // only the first pick asked the dialog
+    // A later choice opens the dialog again: the step's answer was used up.
+    dialog.queue(FakeFileDialog::cancelled());
+    viewer->chooseFile();
+    QCOMPARE(dialog.requests.size(), size_t(2));
+    QCOMPARE(viewer->frame()->currentFile(), dir.filePath("a.pdf"));
+}
+
+void TestViewerFrame::folderChangesAreFollowed()
+{
+    QTemporaryDir dir;
+    touch(dir, {"a.pdf", "b.pdf", "c.pdf"});
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    StandInViewer *viewer = pushStandIn(*app);
+    dialog.queue(FakeFileDialog::chosen(dir.filePath("b.pdf")));
+    viewer->chooseFile();
+    shell::FolderNeighbours *neighbours = viewer->neighbours();
+    QTRY_COMPARE(neighbours->next(), dir.filePath("c.pdf"));
+    // The shown file removed: it keeps its place between the same two.
+    QVERIFY(QFile::remove(dir.filePath("b.pdf")));
+    touch(dir, {"b2.pdf"});
+    QTRY_COMPARE(neighbours->next(), dir.filePath("b2.pdf"));
+    QCOMPARE(neighbours->previous(), dir.filePath("a.pdf"));
+    QVERIFY(QFile::remove(dir.filePath("a.pdf")));
+    QTRY_VERIFY(!viewer->frame()->previousButton()->isEnabled());
+    QVERIFY(QFile::remove(dir.filePath("b2.pdf")));
+    QVERIFY(QFile::remove(dir.filePath("c.pdf")));
+    QTRY_VERIFY(viewer->frame()->nextButton()->isHidden());
+    viewer->frame()->nextButton()->click();
+    QCOMPARE(viewer->frame()->currentFile(), dir.filePath("b.pdf"));
+}
+
+void TestViewerFrame::largeFolderIsReadOffTheInterfaceThread()
+{
+    constexpr int kFiles = 100000;
+    QTemporaryDir dir;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile file(dir.filePath(QStringLiteral("page%1.pdf").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    shell::FolderNeighbours neighbours({QStringLiteral("pdf")});
+    QElapsedTimer clock;
+    clock.start();
+    neighbours.follow(dir.filePath(QStringLiteral("page500.pdf")));
+    QVERIFY2(clock.elapsed() < 100, "follow waited for the folder");
+    QCOMPARE(neighbours.listing(), shell::FolderNeighbours::Listing::Reading);
+    QTRY_COMPARE_WITH_TIMEOUT(neighbours.listing(), shell::FolderNeighbours::Listing::Read, 60000);
+    QCOMPARE(neighbours.previous(), dir.filePath(QStringLiteral("page499.pdf")));
+    QCOMPARE(neighbours.next(), dir.filePath(QStringLiteral("page501.pdf")));
+    // Within the folder read, the next file is placed at once.
+    clock.restart();
+    neighbours.follow(dir.filePath(QStringLiteral("page99999.pdf")));
+    QVERIFY(clock.elapsed() < 100);
+    QCOMPARE(neighbours.previous(), dir.filePath(QStringLiteral("page99998.pdf")));
+    QVERIFY(neighbours.next().isEmpty());
+}
+
+void TestViewerFrame::stepKeysReachEveryViewer_data()
+{
+    QTest::addColumn<core::DocumentKind>("kind");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("PDF, with the page view taking keys") << core::DocumentKind::Pdf << "pdf";
+    QTest::newRow("text") << core::DocumentKind::Text << "md";
+    QTest::newRow("CSV, path kept by its controller") << core::DocumentKind::Csv << "csv";
+    QTest::newRow("Excel, emptied before each pick") << core::DocumentKind::Excel << "xlsx";
+}
+
+void TestViewerFrame::stepKeysReachEveryViewer()
+{
+    QFETCH(core::DocumentKind, kind);
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const QString &stem : {QStringLiteral("a"), QStringLiteral("b")}) {
+        const QString name = stem + QLatin1Char('.') + extension;
+        if (kind == core::DocumentKind::Pdf) {
+            QVERIFY(pdf_fixture::writePages(dir.filePath(name), 1));
+            paths << dir.filePath(name);
+        } else if (kind == core::DocumentKind::Excel) {
+            paths << writeFile(dir, name, fixture::singleSheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+        } else {
+            paths << writeFile(dir, name, "x,y\n1,2\n");
+        }
+    }
+    FakeFileDialog dialog;
+    auto app = makeApp();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    QVERIFY(shell::ViewerCatalog::push(kind));
+    auto *viewer = qobject_cast<shell::ViewerScreen *>(app->stack()->top());
+    QVERIFY(viewer);
+    dialog.queue(FakeFileDialog::chosen(paths[0]));
+    viewer->chooseFile();
+    QTRY_VERIFY(viewer->frame()->nextButton()->isEnabled());
+    if (auto *pdf = qobject_cast<PdfViewerScreen *>(viewer)) {
+        QTRY_VERIFY(pdf->preview() && pdf->preview()->pdfView());
+        pdf->preview()->pdfView()->setFocus();
+    }
+    QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : app.get();
+    QTest::keyClick(keys, Qt::Key_PageDown, Qt::ControlModifier);
+    QTRY_COMPARE(viewer->shownFileName(), QFileInfo(paths[1]).fileName());
+    QTRY_VERIFY(viewer->frame()->previousButton()->isEnabled());
+    QVERIFY(!viewer->frame()->nextButton()->isEnabled());
+    QCOMPARE(dialog.requests.size(), size_t(1));
 }
 
 int main(int argc, char **argv)

@@ -9,6 +9,7 @@ namespace {
 constexpr KeyEntry kEverywhere[]{
     {"Esc, Alt+Left", "go back (in the PDF view Alt+Left scrolls left; use Esc there)"},
     {"Ctrl+O", "open the current viewer's file dialog"},
+    {"Ctrl+Page Up, Ctrl+Page Down", "the previous or the next file of the viewer's kinds in the shown file's folder"},
     {"Ctrl+W", "close the viewer and go back home"},
     {"Ctrl+Q", "quit"},
     {"F11", "full screen on or off"},
@@ -58,6 +59,10 @@ constexpr KeyEntry kMedia[]{
     {"Up, Down", "volume up or down by 10 %"},
     {"M", "mute or unmute"},
 };
+constexpr KeyEntry kImage[]{
+    {"Left, Backspace", "the previous picture in the folder"},
+    {"Right, Space", "the next picture in the folder"},
+};
 constexpr KeyEntry kVideo[]{
     {"F, F11", "full screen on or off (so does a double click on the picture)"},
     {"Esc", "leave full screen"},
@@ -71,6 +76,7 @@ constexpr KeyGroup kGroups[]{
     {"PDF view", kPdf},
     {"Tables (CSV and Excel)", kTables},
     {"Text view", kText},
+    {"Image view", kImage},
     {"Audio and video", kMedia},
     {"Video", kVideo},
     {"Go-to and find fields", kFields},

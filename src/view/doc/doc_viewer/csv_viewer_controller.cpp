@@ -67,7 +67,7 @@ void CsvViewerController::pickAndConvertToJson()
                                .failure = shell::FailureReport::controllerError(
                                    [this](const QString &e) { setError(e); }, shell::fromCore(core::kCsvPickFailurePrefix))},
                               [this](const QString &path) {
-                                  setFileName(QFileInfo(path).fileName());
+                                  setFilePath(path);
                                   processCsvFile(path);
                               });
 }
@@ -149,6 +149,12 @@ void CsvViewerController::setLoading(bool loading)
         return;
     m_isLoading = loading;
     emit isLoadingChanged();
+}
+
+void CsvViewerController::setFilePath(const QString &path)
+{
+    m_filePath = QFileInfo(path).absoluteFilePath();
+    setFileName(QFileInfo(path).fileName());
 }
 
 void CsvViewerController::setFileName(const QString &name)

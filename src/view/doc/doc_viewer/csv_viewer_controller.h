@@ -25,6 +25,8 @@ public:
 
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] QString fileName() const { return m_fileName; }
+    // The absolute path behind fileName, set just before it.
+    [[nodiscard]] QString filePath() const { return m_filePath; }
     [[nodiscard]] QStringList headers() const { return m_headers; }
     // The parsed file; its row 0 is the heading row, rows() are the others.
     [[nodiscard]] const Table &table() const { return m_table; }
@@ -38,6 +40,8 @@ public:
     void pickAndConvertToJson();
     // The name of the chosen file, shown as soon as it is chosen.
     void setFileName(const QString &name);
+    // The chosen file's path, and its name as above.
+    void setFilePath(const QString &path);
     void processCsvFile(const QString &path);
     void setError(const QString &message);
     void resetState();
@@ -61,6 +65,7 @@ private:
 
     bool m_isLoading = false;
     QString m_fileName;
+    QString m_filePath;
     QStringList m_headers;
     Table m_table;
     bool m_hasError = false;

@@ -67,6 +67,7 @@ void ExcelViewerController1::readExcel(const QString &path)
 {
     const int run = ++m_run;
     setLoading(true);
+    m_filePath = QFileInfo(path).absoluteFilePath();
     setFileName(QFileInfo(path).fileName());
     auto *watcher = new QFutureWatcher<Decoded>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
@@ -158,6 +159,7 @@ void ExcelViewerController1::cleanData()
     setRows(std::make_shared<core::TextGrid>());
     setSelectedSheet(-1);
     setSheetError(QString());
+    m_filePath.clear();
     setFileName(QString());
 }
 

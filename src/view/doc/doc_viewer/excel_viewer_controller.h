@@ -43,6 +43,8 @@ public:
     [[nodiscard]] const Rows &rows() const { return m_rows; }
     [[nodiscard]] int rowCount() const { return int(m_rows->rowCount()); }
     [[nodiscard]] QString fileName() const { return m_fileName; }
+    // The absolute path behind fileName, set just before it; empty with it.
+    [[nodiscard]] QString filePath() const { return m_filePath; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] bool isSheetLoading() const { return m_isSheetLoading; }
     [[nodiscard]] const Workbook &workbook() const { return m_workbook; }
@@ -90,6 +92,7 @@ private:
     QString m_sheetError;
     Rows m_rows;
     QString m_fileName;
+    QString m_filePath;
     bool m_isLoading = false;
     bool m_isSheetLoading = false;
     Workbook m_workbook;

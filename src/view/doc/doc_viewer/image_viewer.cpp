@@ -7,12 +7,29 @@
 #include "view/doc/preview/file_preview.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 
 ImageViewerScreen::ImageViewerScreen(QWidget *parent) : ViewerScreen(shell::frames::image(), parent)
 {
     // The engine process starts while the user is still in the dialog.
     if (EngineClient *engine = EngineClient::instance())
         engine->warmUp();
+    // The screen takes the stepping keys once a picture is shown (see build).
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void ImageViewerScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier)
+        return ViewerScreen::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Backspace: showPreviousFile(); break;
+    case Qt::Key_Right:
+    case Qt::Key_Space: showNextFile(); break;
+    default: return ViewerScreen::keyPressEvent(event);
+    }
+    event->accept();
 }
 
 void ImageViewerScreen::pickFile()
@@ -48,6 +65,8 @@ void ImageViewerScreen::build()
     if (!m_preview) {
         m_preview = new FilePreview;
         frame()->setBody(m_preview);
+        // Off the choose button, so that Space steps on instead of opening the dialog again.
+        setFocus(Qt::OtherFocusReason);
     }
     m_preview->setFileAs(_selectedFile, _selectedPreview, kInset, QColor::fromRgba(kit::colors::kGrey200));
 }

@@ -24,6 +24,8 @@ public:
 
 protected:
     void pickFile() override;
+    // Left and Backspace step to the previous picture in the folder, Right and Space to the next.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void accept(const QString &path, core::PreviewKind preview);

@@ -32,11 +32,13 @@ void UpdateCsvViewerScreen::pickFile() { m_controller->pickAndConvertToJson(); }
 
 void UpdateCsvViewerScreen::openFile(const QString &path)
 {
-    m_controller->setFileName(QFileInfo(path).fileName());
+    m_controller->setFilePath(path);
     m_controller->processCsvFile(path);
 }
 
 void UpdateCsvViewerScreen::refreshTitle() { frame()->setCurrentFile(m_controller->fileName()); }
+
+QString UpdateCsvViewerScreen::shownFilePath() const { return m_controller->fileName().isEmpty() ? QString() : m_controller->filePath(); }
 
 void UpdateCsvViewerScreen::refreshZoomButtons() { zoomButtons()->setVisible(!m_controller->headers().isEmpty()); }
 

@@ -56,6 +56,8 @@ void UpdatedExelFileViewerScreen::openFile(const QString &path)
 
 void UpdatedExelFileViewerScreen::refreshTitle() { frame()->setCurrentFile(m_controller->fileName()); }
 
+QString UpdatedExelFileViewerScreen::shownFilePath() const { return m_controller->filePath(); }
+
 void UpdatedExelFileViewerScreen::refreshZoomButtons() { zoomButtons()->setVisible(m_controller->rowCount() > 0); }
 
 void UpdatedExelFileViewerScreen::refreshBody()

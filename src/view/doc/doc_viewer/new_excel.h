@@ -19,6 +19,7 @@ public:
 
 protected:
     void pickFile() override;
+    [[nodiscard]] QString shownFilePath() const override;
 
 private:
     void build();

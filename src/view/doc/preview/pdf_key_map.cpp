@@ -4,8 +4,9 @@ PdfKeyAction pdfKeyAction(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     switch (key) {
-    case Qt::Key_PageUp: return PdfKeyAction::PreviousPage;
-    case Qt::Key_PageDown:
+    // Ctrl with the page keys steps to another file in the folder, not another page.
+    case Qt::Key_PageUp: return ctrl ? PdfKeyAction::None : PdfKeyAction::PreviousPage;
+    case Qt::Key_PageDown: return ctrl ? PdfKeyAction::None : PdfKeyAction::NextPage;
     case Qt::Key_Space: return PdfKeyAction::NextPage;
     case Qt::Key_Home: return PdfKeyAction::FirstPage;
     case Qt::Key_End: return PdfKeyAction::LastPage;
