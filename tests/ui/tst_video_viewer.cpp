@@ -103,6 +103,14 @@ private:
             QCOMPARE(screen->pictureArea()->failedLabel()->text(), QStringLiteral("Failed to load video"));
         QCOMPARE(screen->pictureArea()->failedLabel()->isVisible(), content == Content::Failed);
     }
+    // `path` opened on the screen with the real back end; its player once ready, null if it never is.
+    static VideoPlayer *openOnTheRealBackEnd(VideoViewerScreen *screen, const QString &path)
+    {
+        screen->openFile(path);
+        if (!QTest::qWaitFor([screen] { return screen->state()->isReady(); }, 20000))
+            return nullptr;
+        return screen->state()->videoPlayer();
+    }
     // A short clip of colour bars made by GStreamer's command-line tool, in an MP4 or, with
     // `muxer` "mpegtsmux", in an MPEG-TS stream; empty when the tool cannot make one.
     QString generatedVideo(const QString &name, int frames, const QString &muxer = QStringLiteral("mp4mux"),
@@ -652,10 +660,8 @@ void TestVideoViewer::realStreamOfUnknownLengthCanBePaused()
         QSKIP("gst-launch-1.0 with openh264enc and mpegtsmux is needed to make the fixture");
     auto app = makeApp(640, 700);
     VideoViewerScreen *screen = push(*app);
-    screen->openFile(path);
-    _VideoViewerScreenState *state = screen->state();
-    QTRY_VERIFY_WITH_TIMEOUT(state->isReady(), 20000);
-    VideoPlayer *player = state->videoPlayer();
+    VideoPlayer *player = openOnTheRealBackEnd(screen, path);
+    QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->value().isPlaying && player->value().position > 0ms, 10000);
     QCOMPARE(player->value().duration, 0us); // the stream does not tell its length
     QCOMPARE(screen->playIcon(), PlayIcon::Pause);
@@ -758,10 +764,8 @@ void TestVideoViewer::realVideoLeavesTheInterfaceFreeWhilePlaying()
         QSKIP("gst-launch-1.0 with openh264enc and mp4mux is needed to make the fixture");
     auto app = makeApp(640, 700);
     VideoViewerScreen *screen = push(*app);
-    screen->openFile(path);
-    _VideoViewerScreenState *state = screen->state();
-    QTRY_VERIFY_WITH_TIMEOUT(state->isReady(), 20000);
-    VideoPlayer *player = state->videoPlayer();
+    VideoPlayer *player = openOnTheRealBackEnd(screen, path);
+    QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->value().isPlaying, 10000);
     auto *frames = qobject_cast<VideoFrameWidget *>(player->picture());
     QTRY_VERIFY_WITH_TIMEOUT(frames->framesReceived() > 0, 10000);

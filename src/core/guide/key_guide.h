@@ -7,8 +7,6 @@
 
 namespace core {
 
-struct KeyGroup;
-
 struct KeyEntry {
     std::string_view keys;   // "Ctrl+Plus, Ctrl+Minus"
     std::string_view action; // "zoom in or out"
